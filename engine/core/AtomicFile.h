@@ -1,0 +1,14 @@
+#pragma once
+// Replacing a file so that a crash or a kill at any moment leaves either the old
+// or the new content, never a torn or empty file: write a temporary file beside
+// it, fsync it, rename it over the target, fsync the directory.
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// False, with a log line naming the path and the reason, when any step fails; the
+// old file is then untouched and the temporary removed.
+[[nodiscard]] bool replaceFileAtomically(const std::string& path, std::string_view content);
+
+}  // namespace engine

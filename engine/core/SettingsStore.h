@@ -1,0 +1,46 @@
+#pragma once
+// The key-value settings store: typed text/int/double/bool values under text keys,
+// with defaults and flush. Values are kept as text in one property-list file in the
+// writable directory ("Settings.plist"); `flush` replaces it atomically.
+//
+// A file that cannot be read back (damaged) is moved aside to
+// "<name>.damaged-<time>" with a log line, and the store starts empty: it is never
+// silently overwritten while it could still be recovered.
+#include <string>
+
+#include "engine/core/Value.h"
+
+namespace engine {
+
+class SettingsStore {
+public:
+    static SettingsStore& shared();
+
+    // Points the store at a file and loads it (tests use their own directory).
+    // shared() opens <writable path>/Settings.plist on first use when not opened.
+    void open(const std::string& filePath);
+    const std::string& filePath() const { return path_; }
+
+    std::string getStringForKey(const std::string& key, const std::string& defaultValue = {}) const;
+    int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
+    double getDoubleForKey(const std::string& key, double defaultValue = 0.0) const;
+    bool getBoolForKey(const std::string& key, bool defaultValue = false) const;
+    bool hasKey(const std::string& key) const;
+
+    void setStringForKey(const std::string& key, const std::string& value);
+    void setIntegerForKey(const std::string& key, int value);
+    void setDoubleForKey(const std::string& key, double value);
+    void setBoolForKey(const std::string& key, bool value);
+    void removeKey(const std::string& key);
+
+    // Writes every value to the file; false when the write failed (the old file stays).
+    bool flush();
+
+private:
+    void openDefaultIfNeeded() const;
+
+    std::string path_;
+    RefPtr<Dictionary> values_;
+};
+
+}  // namespace engine
