@@ -1,0 +1,50 @@
+#include "engine/net/TransferPolicy.h"
+
+#include <mutex>
+
+namespace engine {
+namespace {
+
+std::mutex& policyMutex() {
+    static std::mutex m;
+    return m;
+}
+TransferPolicy& storedPolicy() {
+    static TransferPolicy p;
+    return p;
+}
+
+}  // namespace
+
+TransferPolicy TransferPolicy::current() {
+    std::lock_guard lock(policyMutex());
+    return storedPolicy();
+}
+
+void TransferPolicy::setCurrent(TransferPolicy policy) {
+    std::lock_guard lock(policyMutex());
+    storedPolicy() = std::move(policy);
+}
+
+void TransferPolicy::applyTo(CURL* handle) const {
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, lowSpeedBytesPerSecond);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds);
+    // A server or CDN may move a file; follow a few redirects, but only over our
+    // own protocols, so an answer can never send a transfer to a local file.
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+}
+
+void ensureCurlInitialised() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
+}
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+// How every transfer of the process talks to servers: TLS verification is always
+// on (certificate and host name); a private server is trusted through a CA file;
+// a transfer that stalls below a minimum speed for too long is ended, so a dead
+// connection never blocks a queue for ever.
+//
+// One policy for the whole process, read by the HTTP client and the package
+// downloader each time a transfer starts; it may be changed from any thread.
+#include <curl/curl.h>
+
+#include <string>
+
+namespace engine {
+
+struct TransferPolicy {
+    // Extra trust anchors (PEM); empty means the system's store only.
+    std::string caFile;
+    long connectTimeoutSeconds = 20;
+    // A transfer slower than this many bytes a second ...
+    long lowSpeedBytesPerSecond = 1024;
+    // ... for this many seconds in a row fails.
+    long lowSpeedSeconds = 30;
+
+    static TransferPolicy current();
+    static void setCurrent(TransferPolicy policy);
+
+    // Sets verification, the CA file, the time limits and no signals on a handle
+    // (transfers run off the main thread, where signals cannot be used).
+    void applyTo(CURL* handle) const;
+};
+
+// Initialises libcurl once for the process (safe to call from any thread).
+void ensureCurlInitialised();
+
+}  // namespace engine
