@@ -11,4 +11,8 @@ namespace engine {
 // old file is then untouched and the temporary removed.
 [[nodiscard]] bool replaceFileAtomically(const std::string& path, std::string_view content);
 
+// Removes the temporaries that writers of `path` left behind when they were killed
+// mid-write (their process is gone); returns how many were removed.
+int removeLeftoverTemporaries(const std::string& path);
+
 }  // namespace engine

@@ -34,6 +34,11 @@ public:
     std::optional<std::string> readFile(const std::string& path) const;
 
 private:
+    enum class Kind { File, Directory };
+    // The existing path a name stands for: an absolute path itself, a relative name
+    // under the search paths and then the root; nothing when there is none.
+    std::optional<std::string> resolveResource(const std::string& name, Kind kind) const;
+
     std::string resourceRoot_;
     std::vector<std::string> searchPaths_{"iPhone"};
     std::string writablePath_;

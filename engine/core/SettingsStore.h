@@ -37,10 +37,21 @@ public:
     bool flush();
 
 private:
+    // The getters open the default file lazily, so the loaded state is mutable.
     void openDefaultIfNeeded() const;
+    void load(const std::string& filePath) const;
+    // Moves a damaged file aside; false when it could not be moved.
+    bool setAside(const std::string& filePath) const;
+    const String* stringFor(const std::string& key) const;
+    void store(const std::string& key, std::string text);
 
-    std::string path_;
-    RefPtr<Dictionary> values_;
+    mutable std::string path_;
+    mutable RefPtr<Dictionary> values_;
+    mutable bool opened_ = false;
+    // Set when the file on disk could not be read or moved aside: writing would
+    // destroy what may still be recovered, so flush refuses.
+    mutable bool writeBlocked_ = false;
+    mutable bool dirty_ = false;
 };
 
 }  // namespace engine
