@@ -144,7 +144,7 @@ bool planEntries(unzFile zip, const std::string& zipPath, const UnzipLimits& lim
         }
         unz_file_info64 info;
         char name[kMaxNameBytes + 1] = {};
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK) {
             engine::log("can not read file info");
             return false;
         }
