@@ -160,7 +160,10 @@ T* rootAs(RefPtr<Ref> value, const char* wanted, const std::string& source) {
 bool writeValue(tinyxml2::XMLPrinter& printer, const Ref* value) {
     if (const auto* text = dynamic_cast<const String*>(value)) {
         printer.OpenElement("string");
-        printer.PushText(text->getCString());
+        // A text of blanks alone would be read back empty (the XML reader drops
+        // blank-only text between tags); a CDATA section keeps it as it is.
+        const bool blanksOnly = text->length() > 0 && isBlank(text->getCString());
+        printer.PushText(text->getCString(), blanksOnly);
         printer.CloseElement();
         return true;
     }
