@@ -12,13 +12,43 @@ SpecialWinType specialTypeOf(int id) {
 }
 
 void checkLines(const SymbolGrid& grid, const MachineConfig& config, GridEvaluation& out) {
+    // Most lines start with two different symbols and no wild: they pay nothing and
+    // only their bonus symbols need counting. Which of the nine row pairs of reels 1
+    // and 2 start such a line is known once per grid; these lines then skip the full
+    // rule, which would give them the same outcome.
+    bool deadStart[MachineConfig::kRows][MachineConfig::kRows];
+    for (int r0 = 0; r0 < MachineConfig::kRows; ++r0) {
+        for (int r1 = 0; r1 < MachineConfig::kRows; ++r1) {
+            const int a = grid.id[0][r0], b = grid.id[1][r1];
+            deadStart[r0][r1] = a != b && a != SymbolID::Wild && b != SymbolID::Wild;
+        }
+    }
+    bool anyBonus = false;
+    for (const auto& reel : grid.id)
+        for (int id : reel) anyBonus = anyBonus || id == SymbolID::Bonus;
+
     int bestBonus = 0;
     for (int line = 0; line < config.numOfLines; ++line) {
         const auto& rows = config.lineRows[line];
-        int ids[MachineConfig::kReels];
-        for (int reel = 0; reel < MachineConfig::kReels; ++reel) ids[reel] = grid.id[reel][rows[reel]];
-        const LineOutcome lineOut = LineEvaluator::evaluate(ids, config.payTable);
-        out.lines[line] = lineOut;
+        LineOutcome& lineOut = out.lines[line];
+        if (deadStart[rows[0]][rows[1]]) {
+            lineOut = LineOutcome();
+            lineOut.numOfWinSymbol = 1;
+            if (!anyBonus) continue;
+            for (int reel = 0; reel < MachineConfig::kReels; ++reel) {
+                if (grid.id[reel][rows[reel]] == SymbolID::Bonus) {
+                    lineOut.bonusMask |= static_cast<uint8_t>(1u << reel);
+                    ++lineOut.numOfBonus;
+                }
+            }
+            if (lineOut.numOfBonus < 3) continue;
+            lineOut.winType = LineWinBonus;
+            lineOut.numOfWinSymbol = lineOut.numOfBonus;
+        } else {
+            int ids[MachineConfig::kReels];
+            for (int reel = 0; reel < MachineConfig::kReels; ++reel) ids[reel] = grid.id[reel][rows[reel]];
+            lineOut = LineEvaluator::evaluate(ids, config.payTable);
+        }
         if (lineOut.winType == LineWinCoins) {
             out.isWinCoins = true;
             out.winCoins += lineOut.winCoins;

@@ -3,6 +3,12 @@
 LineOutcome LineEvaluator::evaluate(const int s[5], const PayTable& payTable) {
     constexpr int W = SymbolID::Wild;
     LineOutcome out;
+    for (int k = 0; k < 5; ++k) {
+        if (s[k] == SymbolID::Bonus) {
+            out.bonusMask |= static_cast<uint8_t>(1u << k);
+            ++out.numOfBonus;
+        }
+    }
 
     // The candidate: what the first two symbols agree on.
     int d;
@@ -42,13 +48,6 @@ LineOutcome LineEvaluator::evaluate(const int s[5], const PayTable& payTable) {
         } else if (payTable.pay(W, w) > payTable.pay(d, n)) {
             d = W;
             n = w;
-        }
-    }
-
-    for (int k = 0; k < 5; ++k) {
-        if (s[k] == SymbolID::Bonus) {
-            out.bonusMask |= static_cast<uint8_t>(1u << k);
-            ++out.numOfBonus;
         }
     }
 

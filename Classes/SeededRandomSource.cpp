@@ -9,8 +9,6 @@ uint64_t splitmix64(uint64_t& x) {
     return z ^ (z >> 31);
 }
 
-constexpr uint32_t rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
-
 }  // namespace
 
 SeededRandomSource::SeededRandomSource(uint64_t seed) {
@@ -21,16 +19,4 @@ SeededRandomSource::SeededRandomSource(uint64_t seed) {
     s_[3] = static_cast<uint32_t>(b >> 32);
     // xoshiro must not start from an all-zero state.
     if ((s_[0] | s_[1] | s_[2] | s_[3]) == 0) s_[0] = 1;
-}
-
-uint32_t SeededRandomSource::next32() {
-    const uint32_t result = rotl(s_[1] * 5, 7) * 9;
-    const uint32_t t = s_[1] << 9;
-    s_[2] ^= s_[0];
-    s_[3] ^= s_[1];
-    s_[1] ^= s_[2];
-    s_[0] ^= s_[3];
-    s_[2] ^= t;
-    s_[3] = rotl(s_[3], 11);
-    return result;
 }

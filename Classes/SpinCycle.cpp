@@ -25,20 +25,20 @@ void SpinCycle::play(RandomSource& random, const PlacementContext& context, Spin
     for (auto& reel : reels_) reel.spinInit(random);
     readGrid(reels_, grid_);
 
-    if (playType_ == PlayTypeNormal) {
-        GridEvaluator::evaluate(grid_, config_, SpinCheckPrepare, evaluation_);
-        if (evaluation_.winType == SlotWinNone) {
-            out.placement = SpecialPlacement::decide(random, config_.specialWin, context);
-            if (out.placement.placed) {
-                out.specialPlaced = true;
-                const int position = SymbolGrid::rowOfPosition(out.placement.row);
-                reels_[out.placement.reel].setSymbolAt(static_cast<SymbolPosition>(position), out.placement.symbolID);
-                grid_.id[out.placement.reel][out.placement.row] = out.placement.symbolID;
-            }
+    // Strips hold no special symbols, so the landed grid looks exactly like the drawn one
+    // unless a special symbol was painted on it: only then is it evaluated again.
+    GridEvaluator::evaluate(grid_, config_, SpinCheckPrepare, evaluation_);
+    evaluation_.checkType = SpinCheckLanded;
+    if (playType_ == PlayTypeNormal && evaluation_.winType == SlotWinNone) {
+        out.placement = SpecialPlacement::decide(random, config_.specialWin, context);
+        if (out.placement.placed) {
+            out.specialPlaced = true;
+            const int position = SymbolGrid::rowOfPosition(out.placement.row);
+            reels_[out.placement.reel].setSymbolAt(static_cast<SymbolPosition>(position), out.placement.symbolID);
+            grid_.id[out.placement.reel][out.placement.row] = out.placement.symbolID;
+            GridEvaluator::evaluate(grid_, config_, SpinCheckLanded, evaluation_);
         }
     }
-
-    GridEvaluator::evaluate(grid_, config_, SpinCheckLanded, evaluation_);
     while (evaluation_.winType == SlotWinNormal && evaluation_.isWinCoins) {
         if (out.coinSteps == kMaxCascadeSteps) {
             engine::log("SpinCycle::play cascade stopped after %d steps: every grid wins", kMaxCascadeSteps);

@@ -16,7 +16,7 @@ public:
     // Prepares the reciprocals for strips of up to `length` entries.
     explicit StripShuffle(size_t length = 0);
     void reserve(size_t length);
-    void shuffle(int* data, size_t length, RandomSource& random) const;
+    void shuffle(int* data, size_t length, RandomSource& random);
 
     // r mod d with the reciprocal of d.
     static uint32_t fastMod(uint32_t r, uint64_t magic, uint32_t d) {
@@ -28,4 +28,5 @@ public:
 
 private:
     std::vector<uint64_t> magic_;  // magic_[i] for the divisor i
+    std::vector<uint32_t> draws_;  // the draws of one shuffle, kept to avoid allocating
 };

@@ -124,3 +124,38 @@ TEST_F(GridEvaluatorTest, ReusedEvaluationForgetsThePreviousGrid) {
 }
 
 }  // namespace
+
+namespace {
+
+// The grid's shortcut for lines that start with two different symbols must agree with
+// the line rule on every line of every grid.
+TEST(GridEvaluatorShortcut, AgreesWithTheLineRule) {
+    using namespace slottest;
+    MachineConfig config = makeTestConfig();
+    const int symbols[] = {W, A, B, C, 4, BN, BN, SC, W, A};
+    uint32_t state = 12345;
+    auto draw = [&] {
+        state = state * 1664525u + 1013904223u;
+        return symbols[(state >> 16) % 10];
+    };
+    for (int round = 0; round < 3000; ++round) {
+        SymbolGrid grid;
+        for (auto& reel : grid.id)
+            for (int& id : reel) id = draw();
+        GridEvaluation out;
+        GridEvaluator::evaluate(grid, config, SpinCheckFill, out);
+        for (int line = 0; line < config.numOfLines; ++line) {
+            int ids[5];
+            for (int reel = 0; reel < 5; ++reel) ids[reel] = grid.id[reel][config.lineRows[line][reel]];
+            const LineOutcome want = LineEvaluator::evaluate(ids, config.payTable);
+            const LineOutcome& got = out.lines[line];
+            ASSERT_EQ(got.winSymbolID, want.winSymbolID);
+            ASSERT_EQ(got.numOfWinSymbol, want.numOfWinSymbol);
+            ASSERT_EQ(got.winCoins, want.winCoins);
+            ASSERT_EQ(got.winType, want.winType);
+            ASSERT_EQ(got.bonusMask, want.bonusMask);
+        }
+    }
+}
+
+}  // namespace

@@ -24,7 +24,7 @@ int cycleLength(const std::vector<int>& permutation) {
 TEST(StripShuffle, IsAlwaysOneCycleOfTheWholeStrip) {
     SeededRandomSource random(42);
     for (size_t length = 2; length <= 60; ++length) {
-        const StripShuffle shuffle(length);
+        StripShuffle shuffle(length);
         for (int round = 0; round < 50; ++round) {
             std::vector<int> strip(length);
             std::iota(strip.begin(), strip.end(), 0);
