@@ -18,7 +18,7 @@ enum class BlendMode { Normal, Additive };
 
 struct Vertex {
     Vec2 position;   // world (design) space
-    Vec2 texCoord;   // 0..1 within the texture; ignored when drawing without one
+    Vec2 texCoord;   // 0..1 within the texture, (0, 0) its top left corner; ignored without one
     Color4B color;   // multiplied with the texture; alpha carries opacity
 };
 
