@@ -1,0 +1,89 @@
+#pragma once
+// The reference server: the content tree and the tournament on one HTTP(S) port.
+//
+//   GET  /meridian/Service.php?zipv=1.2&AppID=com.velcaro.quillreels   the slot list
+//   GET  /<path in the content tree>                                   packages as files
+//   POST /androidslot/contest/{getwin,reportscore,getrank}.php         the tournament
+//
+// One access-log line per request; bodies are never logged (they carry the
+// service key). `serve` blocks until `stop`, which lets running requests finish.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "server/ContentTree.h"
+#include "server/TournamentService.h"
+#include "server/TournamentStore.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace quillserver {
+
+using AccessLogSink = std::function<void(std::string_view line)>;
+
+struct ServerConfig {
+    static constexpr const char* kDefaultServiceKey = "71c09f5e2b3d";
+
+    std::string host = "127.0.0.1";
+    // 0 picks a free port (tests).
+    int port = 8443;
+    // Both set: HTTPS. Both empty: plain HTTP.
+    std::string certFile;
+    std::string keyFile;
+    // The address the slot list names packages under; empty derives it from host and port.
+    std::string baseUrl;
+    // No tree: the content paths answer 404.
+    std::optional<ContentTree> content;
+    std::string serviceKey = kDefaultServiceKey;
+    // Request threads; a keep-alive connection holds one while it is open.
+    int threads = 256;
+    // Empty: the lines go to standard output.
+    AccessLogSink accessLog;
+};
+
+class QuillServer {
+public:
+    static constexpr const char* kServiceListPath = "/meridian/Service.php";
+    static constexpr const char* kZipVersion = "1.2";
+    static constexpr const char* kAppId = "com.velcaro.quillreels";
+    // Tournament bodies are a few hundred bytes; anything far larger is refused
+    // (413) before it is read.
+    static constexpr size_t kMaxBodyBytes = 8192;
+
+    // `store` may be null for a content-only server; the tournament then answers 503.
+    QuillServer(ServerConfig config, std::unique_ptr<TournamentStore> store);
+    ~QuillServer();
+    QuillServer(const QuillServer&) = delete;
+    QuillServer& operator=(const QuillServer&) = delete;
+
+    // Binds the port; false, with a log line, when the certificate or key cannot
+    // be loaded or the port cannot be bound.
+    [[nodiscard]] bool bind();
+    // Serves until stop(); call after bind().
+    void serve();
+    // bind() and serve() on a thread of its own (tests).
+    [[nodiscard]] bool start();
+    void stop();
+
+    int port() const { return port_; }
+    const std::string& baseUrl() const { return baseUrl_; }
+
+private:
+    void installRoutes();
+    void writeAccessLine(std::string_view line);
+
+    ServerConfig config_;
+    std::unique_ptr<TournamentStore> store_;
+    std::unique_ptr<TournamentService> tournament_;
+    std::unique_ptr<httplib::Server> http_;
+    int port_ = 0;
+    std::string baseUrl_;
+    std::thread thread_;
+};
+
+}  // namespace quillserver

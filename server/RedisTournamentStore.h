@@ -1,0 +1,42 @@
+#pragma once
+// The leaderboards in Redis, for more traffic than one machine holds; any number
+// of servers can share one Redis.
+//
+// Per day D, under the prefix P:
+//   P:D:scores   sorted set, uid -> best run win (ZADD GT keeps the best)
+//   P:D:names    hash, uid -> name as last reported that day
+//   P:D:bet      integer, coins bet in the day's runs
+//   P:D:settled  set once when the board is closed
+//   P:D:prizes   hash, uid -> prize, written at the close
+//   P:D:paid     hash, uid -> 1 once the prize was reported
+// Every key expires a week after its board closes.
+#include <memory>
+#include <string>
+
+#include "server/RedisConnection.h"
+#include "server/ResourcePool.h"
+#include "server/TournamentStore.h"
+
+namespace quillserver {
+
+class RedisTournamentStore : public TournamentStore {
+public:
+    // Connects `connections` times to host:port; nullptr when Redis cannot be reached.
+    static std::unique_ptr<RedisTournamentStore> open(const std::string& host, int port, std::string prefix,
+                                                      int connections = 16);
+
+    bool recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet, int64_t win) override;
+    bool recordName(int64_t day, const std::string& uid, const std::string& name) override;
+    std::optional<DayBoard> board(int64_t day, const std::string& uid, int listed) override;
+    std::optional<int64_t> collectPrizes(int64_t firstDay, int64_t lastDay, const std::string& uid) override;
+
+private:
+    explicit RedisTournamentStore(std::string prefix) : prefix_(std::move(prefix)) {}
+    std::string key(int64_t day, const char* kind) const;
+    bool settle(RedisConnection& redis, int64_t day);
+
+    std::string prefix_;
+    ResourcePool<RedisConnection> connections_;
+};
+
+}  // namespace quillserver

@@ -1,0 +1,34 @@
+#pragma once
+// The command line of quillreels-server (see server/README.md).
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillserver {
+
+struct ServerOptions {
+    std::string listen = "127.0.0.1";
+    int port = 8443;
+    std::string certFile;
+    std::string keyFile;
+    bool plainHttp = false;
+    std::string baseUrl;
+    std::string contentDir;
+    std::string exportDir;
+    std::string store = "sqlite";
+    std::string dbFile = "quillreels-tournament.db";
+    std::string redisHost = "127.0.0.1";
+    int redisPort = 6379;
+    std::string redisPrefix = "quillreels";
+    std::string serviceKey;
+    std::string serviceKeyFile;
+    int threads = 256;
+    std::string accessLogFile;
+    bool help = false;
+
+    // The options, or nothing with `error` set to a sentence for the user.
+    static std::optional<ServerOptions> parse(const std::vector<std::string>& arguments, std::string& error);
+    static const char* usage();
+};
+
+}  // namespace quillserver

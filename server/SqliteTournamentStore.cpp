@@ -1,0 +1,236 @@
+#include "server/SqliteTournamentStore.h"
+
+#include "engine/core/Log.h"
+#include "server/LeaderboardRules.h"
+
+namespace quillserver {
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS players(
+  uid TEXT PRIMARY KEY, name TEXT NOT NULL, last_day INTEGER NOT NULL) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS scores(
+  day INTEGER NOT NULL, uid TEXT NOT NULL, best INTEGER NOT NULL, PRIMARY KEY(day, uid)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS scores_by_rank ON scores(day, best DESC, uid DESC);
+CREATE TABLE IF NOT EXISTS days(
+  day INTEGER PRIMARY KEY, total_bet INTEGER NOT NULL DEFAULT 0, settled INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS prizes(
+  day INTEGER NOT NULL, uid TEXT NOT NULL, amount INTEGER NOT NULL, paid INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY(day, uid)) WITHOUT ROWID;
+)sql";
+
+constexpr const char* kUpsertPlayer =
+    "INSERT INTO players(uid, name, last_day) VALUES(?, ?, ?) "
+    "ON CONFLICT(uid) DO UPDATE SET name = excluded.name, last_day = MAX(last_day, excluded.last_day)";
+constexpr const char* kUpsertScore =
+    "INSERT INTO scores(day, uid, best) VALUES(?, ?, ?) "
+    "ON CONFLICT(day, uid) DO UPDATE SET best = MAX(best, excluded.best)";
+constexpr const char* kAddBet =
+    "INSERT INTO days(day, total_bet) VALUES(?, ?) "
+    "ON CONFLICT(day) DO UPDATE SET total_bet = MIN(total_bet + excluded.total_bet, ?)";
+constexpr const char* kTotalBet = "SELECT total_bet FROM days WHERE day = ?";
+constexpr const char* kLeaders =
+    "SELECT s.uid, COALESCE(p.name, ''), s.best FROM scores s LEFT JOIN players p ON p.uid = s.uid "
+    "WHERE s.day = ? ORDER BY s.best DESC, s.uid DESC LIMIT ?";
+constexpr const char* kScoreOf = "SELECT best FROM scores WHERE day = ? AND uid = ?";
+constexpr const char* kCountAbove = "SELECT COUNT(*) FROM scores WHERE day = ? AND best > ?";
+constexpr const char* kCountEqual = "SELECT COUNT(*) FROM scores WHERE day = ? AND best = ?";
+constexpr const char* kIsSettled = "SELECT settled FROM days WHERE day = ?";
+constexpr const char* kTenthScore =
+    "SELECT best FROM scores WHERE day = ? ORDER BY best DESC LIMIT 1 OFFSET ?";
+constexpr const char* kContenders =
+    "SELECT uid, best FROM scores WHERE day = ? AND best >= ? ORDER BY best DESC, uid DESC";
+constexpr const char* kInsertPrize = "INSERT OR IGNORE INTO prizes(day, uid, amount) VALUES(?, ?, ?)";
+constexpr const char* kMarkSettled =
+    "INSERT INTO days(day, settled) VALUES(?, 1) ON CONFLICT(day) DO UPDATE SET settled = 1";
+constexpr const char* kUnpaid =
+    "SELECT COALESCE(SUM(amount), 0) FROM prizes WHERE uid = ? AND day BETWEEN ? AND ? AND paid = 0";
+constexpr const char* kMarkPaid = "UPDATE prizes SET paid = 1 WHERE uid = ? AND day BETWEEN ? AND ? AND paid = 0";
+constexpr const char* kDropScores = "DELETE FROM scores WHERE day < ?";
+constexpr const char* kDropDays = "DELETE FROM days WHERE day < ?";
+constexpr const char* kDropPrizes = "DELETE FROM prizes WHERE day < ?";
+constexpr const char* kDropPlayers = "DELETE FROM players WHERE last_day < ?";
+
+// Rolls back unless committed, so a failure half-way leaves nothing behind.
+class Transaction {
+public:
+    Transaction(SqliteConnection& db, bool writes)
+        : db_(db), open_(db.execute(writes ? "BEGIN IMMEDIATE" : "BEGIN")) {}
+    ~Transaction() {
+        if (open_ && !db_.execute("ROLLBACK")) engine::log("SqliteTournamentStore: rollback failed");
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    bool isOpen() const { return open_; }
+    bool commit() {
+        if (!open_) return false;
+        open_ = false;
+        if (db_.execute("COMMIT")) return true;
+        if (!db_.execute("ROLLBACK")) engine::log("SqliteTournamentStore: rollback failed");
+        return false;
+    }
+
+private:
+    SqliteConnection& db_;
+    bool open_;
+};
+
+bool runToEnd(SqliteConnection::Statement& statement) {
+    while (statement.next()) {
+    }
+    return statement.ok();
+}
+
+}  // namespace
+
+std::unique_ptr<SqliteTournamentStore> SqliteTournamentStore::open(const std::string& path, int connections) {
+    std::unique_ptr<SqliteTournamentStore> store(new SqliteTournamentStore());
+    for (int i = 0; i < std::max(connections, 1); ++i) {
+        std::unique_ptr<SqliteConnection> db = SqliteConnection::open(path);
+        if (!db) return nullptr;
+        // WAL with synchronous=FULL: a report answered 200 is on disk even after a
+        // power cut; readers never wait for the writer.
+        if (!db->execute("PRAGMA journal_mode=WAL") || !db->execute("PRAGMA synchronous=FULL")) return nullptr;
+        if (i == 0 && !db->execute(kSchema)) {
+            engine::log("SqliteTournamentStore::open cannot set up the tables in %s", path.c_str());
+            return nullptr;
+        }
+        store->connections_.add(std::move(db));
+    }
+    return store;
+}
+
+bool SqliteTournamentStore::recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet,
+                                      int64_t win) {
+    auto db = connections_.borrow();
+    Transaction transaction(*db, true);
+    if (!transaction.isOpen()) return false;
+    if (!runToEnd(db->statement(kUpsertPlayer).bind(uid).bind(name).bind(day))) return false;
+    if (!runToEnd(db->statement(kUpsertScore).bind(day).bind(uid).bind(win))) return false;
+    if (!runToEnd(db->statement(kAddBet).bind(day).bind(bet).bind(LeaderboardRules::kMaxTotalBet))) {
+        return false;
+    }
+    return transaction.commit();
+}
+
+bool SqliteTournamentStore::recordName(int64_t day, const std::string& uid, const std::string& name) {
+    auto db = connections_.borrow();
+    return runToEnd(db->statement(kUpsertPlayer).bind(uid).bind(name).bind(day));
+}
+
+std::optional<DayBoard> SqliteTournamentStore::board(int64_t day, const std::string& uid, int listed) {
+    auto db = connections_.borrow();
+    Transaction snapshot(*db, false);
+    if (!snapshot.isOpen()) return std::nullopt;
+    DayBoard board;
+    {
+        auto total = db->statement(kTotalBet);
+        total.bind(day);
+        board.totalBet = db->singleInteger(total).value_or(0);
+        if (!total.ok()) return std::nullopt;
+    }
+    {
+        auto leaders = db->statement(kLeaders);
+        leaders.bind(day).bind(static_cast<int64_t>(listed));
+        while (leaders.next()) board.leaders.push_back({leaders.text(0), leaders.text(1), leaders.integer(2)});
+        if (!leaders.ok()) return std::nullopt;
+    }
+    if (!board.leaders.empty()) {
+        auto tied = db->statement(kCountEqual);
+        tied.bind(day).bind(board.leaders.back().score);
+        board.lastScoreTied = db->singleInteger(tied).value_or(0);
+        if (!tied.ok()) return std::nullopt;
+    }
+    std::optional<int64_t> score;
+    {
+        auto own = db->statement(kScoreOf);
+        own.bind(day).bind(uid);
+        score = db->singleInteger(own);
+        if (!own.ok()) return std::nullopt;
+    }
+    if (score) {
+        PlayerStanding standing;
+        standing.score = *score;
+        auto above = db->statement(kCountAbove);
+        above.bind(day).bind(*score);
+        standing.playersAhead = db->singleInteger(above).value_or(0);
+        if (!above.ok()) return std::nullopt;
+        auto tied = db->statement(kCountEqual);
+        tied.bind(day).bind(*score);
+        standing.playersTied = db->singleInteger(tied).value_or(1);
+        if (!tied.ok()) return std::nullopt;
+        board.player = standing;
+    }
+    if (!snapshot.commit()) return std::nullopt;
+    return board;
+}
+
+std::optional<int64_t> SqliteTournamentStore::collectPrizes(int64_t firstDay, int64_t lastDay, const std::string& uid) {
+    auto db = connections_.borrow();
+    Transaction transaction(*db, true);
+    if (!transaction.isOpen()) return std::nullopt;
+    // The first close in a while also drops the boards that are no longer kept.
+    bool settledAny = false;
+    for (int64_t day = firstDay; day <= lastDay; ++day) {
+        auto own = db->statement(kScoreOf);
+        own.bind(day).bind(uid);
+        bool onBoard = own.next();
+        if (!own.ok()) return std::nullopt;
+        if (!onBoard) continue;
+        auto settled = db->statement(kIsSettled);
+        settled.bind(day);
+        bool isSettled = db->singleInteger(settled).value_or(0) != 0;
+        if (!settled.ok()) return std::nullopt;
+        if (isSettled) continue;
+        if (!settle(*db, day)) return std::nullopt;
+        settledAny = true;
+    }
+    if (settledAny && !dropDaysBefore(*db, firstDay)) return std::nullopt;
+    auto unpaid = db->statement(kUnpaid);
+    unpaid.bind(uid).bind(firstDay).bind(lastDay);
+    int64_t amount = db->singleInteger(unpaid).value_or(0);
+    if (!unpaid.ok()) return std::nullopt;
+    if (amount > 0 && !runToEnd(db->statement(kMarkPaid).bind(uid).bind(firstDay).bind(lastDay))) {
+        return std::nullopt;
+    }
+    if (!transaction.commit()) return std::nullopt;
+    return amount;
+}
+
+bool SqliteTournamentStore::settle(SqliteConnection& db, int64_t day) {
+    int64_t totalBet = 0;
+    {
+        auto total = db.statement(kTotalBet);
+        total.bind(day);
+        totalBet = db.singleInteger(total).value_or(0);
+        if (!total.ok()) return false;
+    }
+    // Everyone at or above the tenth best score; fewer than ten players means all.
+    int64_t threshold = 0;
+    {
+        auto tenth = db.statement(kTenthScore);
+        tenth.bind(day).bind(LeaderboardRules::kPrizedPlaces - 1);
+        threshold = db.singleInteger(tenth).value_or(0);
+        if (!tenth.ok()) return false;
+    }
+    std::vector<ScoredPlayer> contenders;
+    {
+        auto rows = db.statement(kContenders);
+        rows.bind(day).bind(threshold);
+        while (rows.next()) contenders.push_back({rows.text(0), rows.integer(1)});
+        if (!rows.ok()) return false;
+    }
+    for (const Prize& prize : LeaderboardRules::closingPrizes(LeaderboardRules::prizePool(totalBet), contenders)) {
+        if (!runToEnd(db.statement(kInsertPrize).bind(day).bind(prize.uid).bind(prize.amount))) return false;
+    }
+    return runToEnd(db.statement(kMarkSettled).bind(day));
+}
+
+bool SqliteTournamentStore::dropDaysBefore(SqliteConnection& db, int64_t day) {
+    return runToEnd(db.statement(kDropScores).bind(day)) &&
+           runToEnd(db.statement(kDropDays).bind(day)) &&
+           runToEnd(db.statement(kDropPrizes).bind(day)) &&
+           runToEnd(db.statement(kDropPlayers).bind(day));
+}
+
+}  // namespace quillserver

@@ -1,0 +1,120 @@
+// quillreels-server: the game's reference content and tournament server.
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "server/QuillServer.h"
+#include "server/RedisTournamentStore.h"
+#include "server/ServerOptions.h"
+#include "server/SqliteTournamentStore.h"
+
+using namespace quillserver;
+
+namespace {
+
+std::unique_ptr<TournamentStore> openStore(const ServerOptions& options) {
+    // Enough connections that store waits stay short without one per request thread.
+    if (options.store == "redis") {
+        return RedisTournamentStore::open(options.redisHost, options.redisPort, options.redisPrefix, 32);
+    }
+    return SqliteTournamentStore::open(options.dbFile, 16);
+}
+
+bool readServiceKey(const ServerOptions& options, std::string& key) {
+    key = options.serviceKey;
+    if (!options.serviceKeyFile.empty()) {
+        std::ifstream in(options.serviceKeyFile);
+        if (!in || !std::getline(in, key)) {
+            engine::log("quillreels-server: cannot read the service key from %s", options.serviceKeyFile.c_str());
+            return false;
+        }
+        while (!key.empty() && (key.back() == '\r' || key.back() == ' ')) key.pop_back();
+    }
+    if (key.empty()) key = ServerConfig::kDefaultServiceKey;
+    return true;
+}
+
+AccessLogSink openAccessLog(const std::string& path) {
+    if (path.empty()) return {};
+    auto file = std::make_shared<std::ofstream>(path, std::ios::app);
+    if (!*file) return nullptr;
+    auto mutex = std::make_shared<std::mutex>();
+    return [file, mutex](std::string_view line) {
+        std::lock_guard lock(*mutex);
+        *file << line << '\n' << std::flush;
+    };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    std::optional<ServerOptions> options = ServerOptions::parse({argv + 1, argv + argc}, error);
+    if (!options) {
+        std::cerr << "quillreels-server: " << error << "\n" << ServerOptions::usage();
+        return 2;
+    }
+    if (options->help) {
+        std::cout << ServerOptions::usage();
+        return 0;
+    }
+
+    std::optional<ContentTree> content;
+    if (!options->contentDir.empty()) {
+        content = ContentTree::open(options->contentDir);
+        if (!content) return 1;
+    }
+    if (!options->exportDir.empty()) {
+        if (!content->exportTo(options->exportDir, options->baseUrl)) return 1;
+        engine::log("quillreels-server: wrote %s for %s", options->exportDir.c_str(), options->baseUrl.c_str());
+        return 0;
+    }
+
+    ServerConfig config;
+    config.host = options->listen;
+    config.port = options->port;
+    config.certFile = options->certFile;
+    config.keyFile = options->keyFile;
+    config.baseUrl = options->baseUrl;
+    config.content = std::move(content);
+    config.threads = options->threads;
+    if (!readServiceKey(*options, config.serviceKey)) return 1;
+    config.accessLog = openAccessLog(options->accessLogFile);
+    if (!options->accessLogFile.empty() && !config.accessLog) {
+        engine::log("quillreels-server: cannot open the access log %s", options->accessLogFile.c_str());
+        return 1;
+    }
+    std::unique_ptr<TournamentStore> store = openStore(*options);
+    if (!store) return 1;
+
+    // SIGTERM and SIGINT are taken by one thread, which stops the server; every
+    // other thread (the request threads included) has them blocked.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    QuillServer server(std::move(config), std::move(store));
+    if (!server.bind()) return 1;
+    engine::log("quillreels-server: serving %s (%s store)", server.baseUrl().c_str(), options->store.c_str());
+
+    std::thread signalWaiter([&server, stopSignals] {
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        if (received != SIGUSR1) engine::log("quillreels-server: signal %d, shutting down", received);
+        server.stop();
+    });
+    server.serve();
+    // The server also ends when listening fails; wake the waiter so it can be joined.
+    pthread_kill(signalWaiter.native_handle(), SIGTERM);
+    signalWaiter.join();
+    engine::log("quillreels-server: stopped");
+    return 0;
+}
