@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "Classes/Game.h"
+#include "Classes/GameDataManager.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
@@ -384,4 +386,54 @@ bool unzipInsideApk(const std::string& packagedPath, const std::string& copyName
     bool unpacked = unzip(copyPath, directory);
     deleteFile(copyPath);
     return unpacked;
+}
+
+void installPreloadedSlot() {
+    GameDataManager* registry = GameDataManager::sharedGameDataManager();
+    const int count = registry->getSlotlistCount();
+    if (count == 0) return;
+    engine::String* baseDirectory = Game::sharedGame()->getbaseDirectory();
+    const std::string base = baseDirectory ? baseDirectory->getString() : "iPhone";
+    auto& files = engine::FileUtils::shared();
+    for (int i = 0; i < count; ++i) {
+        if (!registry->getisSlotPerloaded(i)) continue;
+        const int slotID = registry->getSlotID(i);
+        const std::string name = "Slot" + std::to_string(slotID);
+        const std::string artPackage = base + "/" + name + ".zip";
+        const std::string iconPackage = base + "/" + name + "Icon.zip";
+        engine::String* stored = registry->getMD5(i);
+        const std::string existing = stored ? stored->getString() : std::string();
+        const std::string packaged = getFileMD5(files.fullPathForFilename(artPackage));
+        engine::log("SUPERMD5 existing md5: %s", existing.c_str());
+        engine::log("SUPERMD5 file md5: %s", packaged.c_str());
+        if (packaged.empty()) {
+            engine::log("installPreloadedSlot: %s is not in the application package", artPackage.c_str());
+            continue;
+        }
+        const std::string directory = writablePath() + name;
+        const bool exists = files.isDirectoryExist(directory);
+        // An unchanged machine is skipped, not the end of the pass: a new version of
+        // the application may change any preloaded machine, not only the first.
+        if (exists && existing == packaged) {
+            engine::log("%s directory exist and MD5 same", directory.c_str());
+            continue;
+        }
+        if (exists) {
+            engine::log("%s directory exist but MD5 different. Will overwrite.", directory.c_str());
+        } else {
+            engine::log("creating directory %s", directory.c_str());
+            createDirectory(directory);
+        }
+        const bool artUnpacked = unzipInsideApk(artPackage, name + ".zip", directory);
+        if (!unzipInsideApk(iconPackage, name + "Icon.zip", directory)) {
+            engine::log("installPreloadedSlot: the icon package of %s did not unpack", name.c_str());
+        }
+        if (!artUnpacked) {
+            engine::log("installPreloadedSlot: %s did not unpack; it stays uninstalled", artPackage.c_str());
+            continue;
+        }
+        registry->setisInstalled(i, true);
+        registry->setMD5(i, packaged);
+        registry->flush();
+    }
 }

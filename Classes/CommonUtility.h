@@ -71,3 +71,10 @@ void downloadSync(const std::string& url, const std::string& path, int slotID, c
 // Copies a packaged zip into the writable directory as `copyName`, unpacks it into
 // `directory`, deletes the copy and returns the unpack result.
 bool unzipInsideApk(const std::string& packagedPath, const std::string& copyName, const std::string& directory);
+// Unpacks the machines that ship inside the application ("isSlotPerloaded" in the
+// registry): for machine n the packaged "Slot<n>.zip" and "Slot<n>Icon.zip" go into
+// the machine's directory whenever the directory is missing or the art package's
+// MD5 differs from the registry's, and the registry is flushed after each machine.
+// A machine counts as installed only when its art package unpacked; one that did
+// not (or whose package is missing) is logged and tried again at the next start.
+void installPreloadedSlot();

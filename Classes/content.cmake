@@ -9,4 +9,6 @@ endif()
 quill_library(game_content
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CommonUtility.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GameNetworking.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SlotUpdate.cpp
   LIBS ${content_libs})

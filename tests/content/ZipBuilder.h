@@ -12,6 +12,9 @@ struct ZipEntry {
     std::string data;
     // Marks the entry as a Unix symbolic link whose target is `data`.
     bool symlink = false;
+    // When set, `data` is written as the entry's packed bytes as they stand, and
+    // the entry claims this unpacked size: a header that lies about its size.
+    unsigned long long declaredSize = 0;
 };
 
 class ZipBuilder {

@@ -57,13 +57,14 @@ void LoopbackServer::serveDirectory(const std::string& prefix, const std::string
 void LoopbackServer::serveStalled(const std::string& path, std::string head, size_t declaredSize) {
     server_->Get(path, [this, head = std::move(head), declaredSize](const httplib::Request&, httplib::Response& res) {
         res.set_content_provider(declaredSize, "application/zip",
-                                 [this, head](size_t offset, size_t, httplib::DataSink& sink) {
+                                 [this, head, declaredSize](size_t offset, size_t, httplib::DataSink& sink) {
                                      if (offset == 0) sink.write(head.data(), head.size());
-                                     // Hold the connection open without sending; give up after a
-                                     // while so a client that left does not keep a server thread.
-                                     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                                     while (!stopping_ && sink.is_writable() && std::chrono::steady_clock::now() < until) {
-                                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                     // Hold the connection with a trickle far below any speed
+                                     // limit; a write fails once the client has gone.
+                                     static const char trickle = 0;
+                                     for (size_t sent = head.size(); sent + 1 < declaredSize && !stopping_; ++sent) {
+                                         if (!sink.write(&trickle, 1)) break;
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(200));
                                      }
                                      return false;
                                  });
