@@ -48,6 +48,9 @@ public:
 };
 
 // Turns files and text into textures; owned by the backend, used by the caches.
+// Both calls return a new texture whose first reference belongs to the caller (the
+// texture cache keeps it; labels hold theirs): return `new Texture...`, never an
+// autoreleased one.
 class TextureFactory {
 public:
     virtual ~TextureFactory() = default;

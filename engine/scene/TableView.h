@@ -2,7 +2,8 @@
 // A scroll view of equal cells supplied by a data source: only the cells in view exist,
 // cells that scroll out are kept for reuse, and a tap on a cell (a touch that did not
 // turn into a drag) is reported to the delegate. Vertical tables put cell 0 at the top
-// by default; horizontal ones put it at the left.
+// by default; horizontal ones put it at the left. After changing the direction, call
+// reloadData().
 #include <vector>
 
 #include "engine/scene/ScrollView.h"
