@@ -1,0 +1,74 @@
+#pragma once
+// The SDL2 backend: world-space triangles through SDL_RenderGeometry, normal and additive
+// blending, clips as SDL clip rectangles, and the design area letterboxed into the
+// output (scaled to fit, centred, y flipped). Works on a window's renderer and on a
+// software renderer drawing into a surface (SoftwareCanvas) alike.
+//
+// A frame: beginFrame (clears the bars black and the design area to the clear colour),
+// drawing, endFrame; then, optionally, readPixels/writePng; then present() for a window.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/Letterbox.h"
+#include "engine/render/SdlTextureFactory.h"
+#include "engine/scene/Renderer.h"
+
+struct SDL_Renderer;
+struct SDL_Vertex;
+
+namespace engine {
+
+class SdlRenderer : public Renderer {
+public:
+    // Takes ownership of `renderer`; textures made by textureFactory() stay safe to
+    // release after this object is gone.
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // The size screens lay out in; the letterbox follows the output size every frame.
+    void setDesignSize(const Size& design);
+    const Size& getDesignSize() const { return design_; }
+    // The mapping of the frame being drawn (or the last one).
+    const Letterbox& letterbox() const { return letterbox_; }
+    // The output in pixels now (a window's drawable size, high-DPI included).
+    Size outputSize() const;
+
+    void beginFrame(Color4B clearColor) override;
+    void endFrame() override;
+    void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
+                       size_t indexCount, BlendMode blend) override;
+    void pushClip(const Rect& worldRect) override;
+    void popClip() override;
+
+    // Shows the frame in the window (no-op for a software canvas).
+    void present();
+    // The whole output as drawn so far, RGBA8, top row first; false with a log line.
+    [[nodiscard]] bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) const;
+    // The output as a PNG file; false with a log line.
+    [[nodiscard]] bool writePng(const std::string& path) const;
+
+    TextureFactory& textureFactory() { return *factory_; }
+    SDL_Renderer* handle() const { return renderer_; }
+
+private:
+    struct PixelRect { int x, y, w, h; };
+    void applyClip();
+    PixelRect toPixels(const Rect& design) const;
+
+    SDL_Renderer* renderer_;
+    std::shared_ptr<int> alive_;  // expires with the renderer (see SdlTexture)
+    std::unique_ptr<SdlTextureFactory> factory_;
+    Size design_{1136, 640};
+    Letterbox letterbox_;
+    std::vector<PixelRect> clips_;  // [0] is the design area itself
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+};
+
+// Writes tightly packed RGBA8 pixels (top row first) as a PNG file; false with a log line.
+[[nodiscard]] bool writeRgbaPng(const std::string& path, int width, int height, const uint8_t* rgba);
+
+}  // namespace engine
