@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/AtomicFile.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 
 namespace engine::plist {
@@ -131,10 +132,20 @@ RefPtr<Ref> readText(std::string_view text) {
     return readDocument(document, "text");
 }
 
+// A relative name is a packaged resource, found through the file utilities.
 RefPtr<Ref> readFile(const std::string& path) {
+    std::string full = path;
+    if (path.empty() || path.front() != '/') {
+        const FileUtils& files = FileUtils::shared();
+        if (!files.isFileExist(path)) {
+            log("plist::read %s: no such resource", path.c_str());
+            return nullptr;
+        }
+        full = files.fullPathForFilename(path);
+    }
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    document.LoadFile(path.c_str());
-    return readDocument(document, path.c_str());
+    document.LoadFile(full.c_str());
+    return readDocument(document, full.c_str());
 }
 
 // The root as a T, handed to the autorelease pool; nullptr with a log line when
@@ -157,14 +168,17 @@ T* rootAs(RefPtr<Ref> value, const char* wanted, const std::string& source) {
 // Every scalar is written as a <string>: numbers and flags in our containers are
 // text already, and readers of the registry rely on finding only strings there.
 
+// A text of blanks alone would be read back empty (the XML reader drops blank-only
+// text between tags); a CDATA section keeps it as it is.
+void writeTextElement(tinyxml2::XMLPrinter& printer, const char* element, const std::string& text) {
+    printer.OpenElement(element);
+    printer.PushText(text.c_str(), !text.empty() && isBlank(text.c_str()));
+    printer.CloseElement();
+}
+
 bool writeValue(tinyxml2::XMLPrinter& printer, const Ref* value) {
     if (const auto* text = dynamic_cast<const String*>(value)) {
-        printer.OpenElement("string");
-        // A text of blanks alone would be read back empty (the XML reader drops
-        // blank-only text between tags); a CDATA section keeps it as it is.
-        const bool blanksOnly = text->length() > 0 && isBlank(text->getCString());
-        printer.PushText(text->getCString(), blanksOnly);
-        printer.CloseElement();
+        writeTextElement(printer, "string", text->getString());
         return true;
     }
     if (const auto* array = dynamic_cast<const Array*>(value)) {
@@ -177,9 +191,7 @@ bool writeValue(tinyxml2::XMLPrinter& printer, const Ref* value) {
     if (const auto* dictionary = dynamic_cast<const Dictionary*>(value)) {
         printer.OpenElement("dict");
         for (const auto& [key, item] : dictionary->entries()) {
-            printer.OpenElement("key");
-            printer.PushText(key.c_str());
-            printer.CloseElement();
+            writeTextElement(printer, "key", key);
             if (!writeValue(printer, item.get())) return false;
         }
         printer.CloseElement();

@@ -15,7 +15,8 @@
 
 namespace engine::plist {
 
-// The root dictionary, or nullptr. Returned objects are autoreleased.
+// The root dictionary, or nullptr. Returned objects are autoreleased. A relative
+// path names a packaged resource and is looked up through FileUtils.
 [[nodiscard]] Dictionary* readDictionaryFromFile(const std::string& path);
 [[nodiscard]] Dictionary* readDictionaryFromText(std::string_view text);
 // The root array, or nullptr.

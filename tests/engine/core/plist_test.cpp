@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/FileUtils.h"
 #include "tests/engine/core/LogCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -36,6 +38,12 @@ std::string document(const std::string& body) {
            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
            "<plist version=\"1.0\">\n" +
            body + "\n</plist>\n";
+}
+
+std::string repeated(const std::string& part, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += part;
+    return out;
 }
 
 std::string readWholeFile(const std::string& path) {
@@ -82,6 +90,7 @@ TEST(PlistRoundTrip, KeepsKeyOrderNestingAndText) {
     // The XML reader drops text that is only blanks unless the writer protects it.
     original->setString("   ", "Blanks");
     original->setString(" \n ", "BlankLines");
+    original->setString("blank key", "  ");
 
     std::string text = plist::writeToText(original);
     Dictionary* back = plist::readDictionaryFromText(text);
@@ -178,6 +187,7 @@ TEST(PlistRead, MalformedDocumentsFailWithOneLogLine) {
         {"two roots in plist", document("<dict/><dict/>")},
         {"array where a dict is wanted", document("<array/>")},
         {"string root", document("<string>x</string>")},
+        {"nested too deep", document(repeated("<array>", 5000) + repeated("</array>", 5000))},
     };
     for (const auto& c : cases) {
         testsupport::LogCapture log;
@@ -197,6 +207,28 @@ TEST(PlistRead, EveryTruncationOfARealDocumentFailsCleanly) {
     }
     // The document is whole once its closing tag is there; the trailing newline is optional.
     EXPECT_NE(plist::readDictionaryFromText(std::string_view(text).substr(0, complete)), nullptr);
+}
+
+TEST(PlistRead, ARelativeNameIsAPackagedResource) {
+    testsupport::TempDir dir;
+    engine::FileUtils& files = engine::FileUtils::shared();
+    const std::string savedRoot = files.getResourceRoot();
+    files.setResourceRoot(dir.path().string());
+    std::filesystem::create_directories(dir.path() / "iPhone");
+    std::ofstream(dir.path() / "iPhone" / "Slot1Data.plist") << document("<dict><key>a</key><string>1</string></dict>");
+    std::ofstream(dir.path() / "outside.plist") << document("<dict/>");
+    files.setResourceRoot((dir.path() / "iPhone").string());
+    files.setSearchPaths({});
+
+    Dictionary* d = plist::readDictionaryFromFile("Slot1Data.plist");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(describe(d), "{a='1',}");
+    testsupport::LogCapture log;
+    EXPECT_EQ(plist::readDictionaryFromFile("../outside.plist"), nullptr);
+    EXPECT_EQ(plist::readDictionaryFromFile("Absent.plist"), nullptr);
+
+    files.setResourceRoot(savedRoot);
+    files.setSearchPaths({"iPhone"});
 }
 
 TEST(PlistRead, AMissingFileFailsWithALogLine) {
