@@ -339,6 +339,9 @@ void downloadSync(const std::string& url, const std::string& path, int slotID, c
         postFinished(listener, false, slotID);
         return;
     }
+    // Packages run to tens of megabytes: write them in large blocks.
+    std::vector<char> fileBuffer(1 << 20);
+    std::setvbuf(state.file, fileBuffer.data(), _IOFBF, fileBuffer.size());
     engine::ensureCurlInitialised();
     CURL* handle = curl_easy_init();
     if (!handle) {
