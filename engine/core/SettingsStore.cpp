@@ -30,8 +30,12 @@ RefPtr<Dictionary> emptyValues() { return RefPtr<Dictionary>::adopt(new Dictiona
 
 SettingsStore& SettingsStore::shared() {
     static SettingsStore instance;
-    instance.openDefaultIfNeeded();
     return instance;
+}
+
+const std::string& SettingsStore::filePath() const {
+    openDefaultIfNeeded();
+    return path_;
 }
 
 void SettingsStore::open(const std::string& filePath) { load(filePath); }

@@ -17,9 +17,10 @@ public:
     static SettingsStore& shared();
 
     // Points the store at a file and loads it (tests use their own directory).
-    // shared() opens <writable path>/Settings.plist on first use when not opened.
+    // Otherwise the first use of a value opens <writable path>/Settings.plist.
     void open(const std::string& filePath);
-    const std::string& filePath() const { return path_; }
+    // The file in use (opening the default one when none is open yet).
+    const std::string& filePath() const;
 
     std::string getStringForKey(const std::string& key, const std::string& defaultValue = {}) const;
     int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
