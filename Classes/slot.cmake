@@ -19,6 +19,13 @@ quill_library(game_slot_rules
     ${CMAKE_CURRENT_LIST_DIR}/SlotDataManager.cpp
   LIBS engine_core)
 
-# Everything the game links; the animated machine joins once the scene graph is in.
-add_library(game_slot INTERFACE)
-target_link_libraries(game_slot INTERFACE game_slot_rules)
+# The animated machine: reels and symbols on the slot screen, the evaluation objects
+# the win presentation reads, and the spin controller.
+quill_library(game_slot
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/LineResult.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Reel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Slot.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SpinResult.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Symbol.cpp
+  LIBS game_slot_rules game_core game_content engine_scene engine_core)

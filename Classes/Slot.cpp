@@ -1,0 +1,614 @@
+#include "Classes/Slot.h"
+
+#include <cmath>
+#include <set>
+
+#include "Classes/Game.h"
+#include "Classes/Reel.h"
+#include "Classes/SlotRules.h"
+#include "Classes/SlotScreen.h"
+#include "Classes/SlotUpdate.h"
+#include "Classes/User.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/scene/CompositeActions.h"
+#include "engine/scene/EaseActions.h"
+#include "engine/scene/InstantActions.h"
+#include "engine/scene/IntervalActions.h"
+#include "engine/scene/SpriteFrameCache.h"
+
+namespace {
+
+constexpr int kReels = MachineConfig::kReels;
+constexpr float kSymbolStep = Reel::kSymbolSize;
+
+}  // namespace
+
+// ==== Creation and configuration ===========================================================
+
+Slot* Slot::makeWithSlotLayer(SlotScreen* slotLayer, int slotID, PlayType playType) {
+    auto* slot = new Slot();
+    if (!slot->initWithSlotLayer(slotLayer, slotID, playType)) {
+        delete slot;
+        return nullptr;
+    }
+    slot->autorelease();
+    return slot;
+}
+
+bool Slot::initWithSlotLayer(SlotScreen* slotLayer, int slotID, PlayType playType) {
+    state_ = SlotInit;
+    playType_ = playType;
+    slotLayer_ = slotLayer;
+    slotID_ = slotID;
+    reels_ = engine::Array::create();
+    if (!slotLayer) {
+        engine::log("Slot::initWithSlotLayer machine %d has no screen", slotID);
+        return false;
+    }
+    loadSlotRes();
+    if (!loadSlotData()) return false;
+
+    reelOrigin_ = engine::Vec2(slotLayer->getPlayAreaOffsetX() + 123, 345);
+    reelGap_ = 33;
+    for (int i = 0; i < kReels; ++i) {
+        Reel* reel = Reel::makeWithSlot(this, i + 1);
+        if (!reel) return false;
+        reel->setreelPosition(engine::Vec2(reelOrigin_.x + static_cast<float>(i) * (reelGap_ + kSymbolStep), reelOrigin_.y));
+        reels_->addObject(reel);
+    }
+    selectBet(SlotRules::startingBetIndex(machineLevel(), playType_, config_.bets.size()));
+
+    // The big pictures of the special wins wait hidden on the screen.
+    engine::Node* screen = slotLayer->getSlotScreenNode();
+    expBigSymbol_ = Symbol::spriteForFrame("BigExpSymbol.png");
+    chestBigSymbol_ = Symbol::spriteForFrame("BigChestSymbol.png");
+    diamondBigSymbol_ = Symbol::spriteForFrame("BigDiamond.png");
+    const int orders[] = {4, 5, 5};
+    engine::Sprite* bigs[] = {expBigSymbol_.get(), chestBigSymbol_.get(), diamondBigSymbol_.get()};
+    for (int i = 0; i < 3; ++i) {
+        bigs[i]->setVisible(false);
+        if (screen) screen->addChild(bigs[i], orders[i]);
+    }
+    piecesFound_ = 0;
+    Game::sharedGame()->setCurSlot(this);
+    return true;
+}
+
+Slot::~Slot() {
+    for (engine::Sprite* big : {expBigSymbol_.get(), chestBigSymbol_.get(), diamondBigSymbol_.get()})
+        if (big) big->removeFromParent();
+    if (reels_)
+        for (const auto& reel : *reels_) static_cast<Reel*>(reel.get())->setslot(nullptr);
+    if (Game::sharedGame()->getCurSlot() == this) Game::sharedGame()->setCurSlot(nullptr);
+    // The machine's sheets go with it; frames still on screen stay until released.
+    engine::SpriteFrameCache::shared().removeUnusedSpriteFrames();
+}
+
+std::string Slot::machineFile(const std::string& name) const { return SlotDataManager::machineFilePath(name, slotID_); }
+
+void Slot::loadSlotRes() {
+    engine::FileUtils& files = engine::FileUtils::shared();
+    engine::SpriteFrameCache& frames = engine::SpriteFrameCache::shared();
+    for (const std::string& sheet : {machineFile("SlotiPhoneCommon.plist"), machineFile("SlotiPhone5.plist")})
+        if (files.isFileExist(sheet)) (void)frames.addSpriteFramesWithFile(sheet);
+    if (files.isFileExist(files.fullPathForFilename("SlotCommon.plist"))) (void)frames.addSpriteFramesWithFile("SlotCommon.plist");
+    slotInfo_ = SlotDataManager::readSlotInfo(machineFile("slotinfo.plist"));
+}
+
+bool Slot::loadSlotData() {
+    SlotDataManager* data = SlotDataManager::shared();
+    engine::Dictionary* slotData = data->getSlotData();
+    levelData_ = slotData ? slotData->dictionaryForKey("LEVEL") : nullptr;
+    if (!levelData_) {
+        engine::log("Slot::loadSlotData no level data for machine %d", slotID_);
+        return false;
+    }
+    playData_ = levelData_;
+    if (playType_ == PlayTypeLuckyMode) {
+        engine::Dictionary* match = data->getMatchModeData();
+        playData_ = match ? match->dictionaryForKey("MatchMode") : nullptr;
+        if (!playData_) {
+            engine::log("Slot::loadSlotData no Lucky Mode data for machine %d", slotID_);
+            return false;
+        }
+    }
+    specialWinData_ = data->getSpecialWinData();
+    if (!config_.load(levelData_.get(), playData_.get(), specialWinData_.get())) return false;
+    betArray_ = playData_->arrayForKey("bet");
+    numOfLines_ = config_.numOfLines;
+    return true;
+}
+
+engine::Array* Slot::getchestNormalReward() const {
+    const engine::Dictionary* chest = specialWinData_ ? specialWinData_->dictionaryForKey("Chest") : nullptr;
+    return chest ? chest->arrayForKey("NormalReward") : nullptr;
+}
+
+engine::Array* Slot::getchestNormalProbability() const {
+    const engine::Dictionary* chest = specialWinData_ ? specialWinData_->dictionaryForKey("Chest") : nullptr;
+    return chest ? chest->arrayForKey("NormalProbability") : nullptr;
+}
+
+engine::Array* Slot::getReelDataWithReelID(int reelID) const {
+    const engine::Dictionary* reels = playData_ ? playData_->dictionaryForKey("REELS") : nullptr;
+    return reels ? reels->arrayForKey("reel" + std::to_string(reelID)) : nullptr;
+}
+
+engine::Dictionary* Slot::getLinesData() const { return levelData_ ? levelData_->dictionaryForKey("LinesData") : nullptr; }
+
+engine::Dictionary* Slot::getPaytable() const { return playData_ ? playData_->dictionaryForKey("PAYTABLE") : nullptr; }
+
+float Slot::getWinCoinsWithSymbolID(int symbolID, int count) const {
+    return static_cast<float>(config_.payTable.pay(symbolID, count));
+}
+
+engine::Array* Slot::getTreasureMapData() const { return levelData_ ? levelData_->arrayForKey("TreasureMap") : nullptr; }
+
+int Slot::getProbabilityFindPuzzle() const {
+    const auto& chances = config_.specialWin.puzzlePatchProbability;
+    if (piecesFound_ < 0 || piecesFound_ >= static_cast<int>(chances.size())) return 0;
+    return chances[static_cast<size_t>(piecesFound_)];
+}
+
+int Slot::getBonusProbability() const {
+    const User* profile = user();
+    return profile ? SlotRules::bonusProbability(config_.specialWin, profile->getnumOfDiamond(),
+                                                 profile->getuserBetInDiamondBonus())
+                   : config_.specialWin.diamond1;
+}
+
+double Slot::getBonusCoins() const {
+    const User* profile = user();
+    return SlotRules::bonusCoins(config_.specialWin, profile ? profile->getuserBetInDiamondBonus() : 0);
+}
+
+User* Slot::user() const { return Game::sharedGame()->getUser(); }
+
+int Slot::machineLevel() const {
+    const User* profile = user();
+    return profile ? profile->getSlotLevelWithID(slotID_) : 0;
+}
+
+PlacementContext Slot::placementContext() const {
+    PlacementContext context;
+    const User* profile = user();
+    if (profile) {
+        context.machineLevel = profile->getSlotLevelWithID(slotID_);
+        context.collectionHeld = profile->getSlotCollectionTotalItem(slotID_);
+        context.collectionNeeded =
+            Game::sharedGame()->getCollectionTotalItem(slotID_, profile->getSlotCollectionLevel(slotID_));
+    }
+    context.puzzleProbability = getProbabilityFindPuzzle();
+    context.bonusProbability = getBonusProbability();
+    return context;
+}
+
+Reel* Slot::reelAt(int index) const { return reels_ ? reels_->at<Reel>(static_cast<size_t>(index)) : nullptr; }
+
+void Slot::playMachineEffect(const std::string& file) {
+    if (slotLayer_) slotLayer_->playMachineEffect(file);
+}
+
+void Slot::updateSlotScreen() {
+    if (slotLayer_) slotLayer_->updateUI();
+}
+
+void Slot::after(float seconds, std::function<void()> then) {
+    using namespace engine;
+    Node* screen = slotLayer_ ? slotLayer_->getSlotScreenNode() : nullptr;
+    if (!screen) {
+        then();
+        return;
+    }
+    RefPtr<Slot> self(this);
+    screen->runAction(Sequence::create({DelayTime::create(seconds), CallFunc::create([self, then] {
+                                            if (self->slotLayer_) then();
+                                        })}));
+}
+
+// ==== Bets ===================================================================================
+
+void Slot::selectBet(size_t index) {
+    betIndex_ = index;
+    betPerLine_ = config_.bets.empty() ? 0 : static_cast<float>(config_.bets[index]);
+}
+
+void Slot::setBet() { selectBet(SlotRules::nextBetIndex(betIndex_, config_.bets.size())); }
+
+void Slot::setMaxBet() { selectBet(SlotRules::maxBetIndex(machineLevel(), playType_, config_.bets.size())); }
+
+float Slot::getNowMaxBet() const {
+    const size_t index = SlotRules::maxBetIndex(machineLevel(), PlayTypeNormal, config_.bets.size());
+    return 20.0f * static_cast<float>(config_.bets.empty() ? 0 : config_.bets[index]);
+}
+
+// ==== States =================================================================================
+
+void Slot::changeState2(SlotState state) {
+    state_ = state;
+    if (!slotLayer_) return;
+    switch (state) {
+        case SlotIdle: slotLayer_->slotSpinOverEnableButtons(); break;
+        case SlotSpinning:
+        case SlotAskUserName: slotLayer_->slotSpinDisableButtons(); break;
+        case SlotBigWinOver:
+        case SlotTreasureMapOver: onSlotSpinOver(); break;
+        default: break;
+    }
+}
+
+bool Slot::allReelsIn(ReelState state) const {
+    for (int i = 0; i < kReels; ++i) {
+        const Reel* reel = reelAt(i);
+        if (!reel || reel->getstate() != state) return false;
+    }
+    return true;
+}
+
+// ==== Spin cycle =============================================================================
+
+void Slot::slotReadySpin() {
+    changeState2(SlotReadySpin);
+    spinPreparation();
+    after(kStepWait, [this] { startDrop(); });
+}
+
+void Slot::loadAfterUIBuild() {
+    if (playType_ == PlayTypeLuckyMode) {
+        runBet_ = runWin_ = 0;
+        runStarted_ = false;
+    }
+    if (slotLayer_) slotLayer_->doubleButtonDeactive();
+}
+
+void Slot::slotSpin() {
+    if (!slotLayer_) return;
+    slotLayer_->doubleButtonDeactive();
+    stepWin_ = 0;
+    lastWin_ = 0;
+
+    if (restOfFreeSpinTimes_ >= 1) {
+        // A free spin charges nothing, adds no experience and counts nothing.
+        --restOfFreeSpinTimes_;
+        changeState2(SlotSpinning);
+        startClean();
+        slotLayer_->updateUI();
+        return;
+    }
+
+    User* profile = user();
+    if (!profile) {
+        engine::log("Slot::slotSpin no player profile");
+        return;
+    }
+    const int gemCost = SlotRules::boosterGemCost(useBoosterType_);
+    const bool boosted = enableBooster_ && SlotRules::isMultiplyingBooster(useBoosterType_);
+    if (boosted && profile->getGems() < gemCost) {
+        slotLayer_->showBuyGemsTips();
+        enableBooster_ = false;
+        slotLayer_->closeNotification();
+        slotLayer_->setSpinBoosterIcon(BoosterNone);
+        slotLayer_->updateUI();
+        return;
+    }
+    const float totalBet = getTotalBet();
+    if (profile->getUserCoins() < totalBet && !advertPaid_) {
+        coinsNotEnough();
+        return;
+    }
+
+    if (boosted) profile->consumeGems(gemCost);
+    if (!advertPaid_) profile->payCoins(totalBet);
+    profile->settotalBetCoins(profile->gettotalBetCoins() + totalBet);
+    profile->addExp(totalBet);
+    if (profile->getuserBonusPoolSpinCount() >= 1) profile->setuserBonusPoolSpinCount(profile->getuserBonusPoolSpinCount() + 1);
+    if (profile->getnumOfDiamond() >= 1) profile->setuserBetInDiamondBonus(profile->getuserBetInDiamondBonus() + 0.1 * totalBet);
+
+    changeState2(SlotSpinning);
+    startClean();
+    const engine::Vec2 star = slotLayer_->getLevelStarPosition();
+    expAnimation(slotLayer_->getSpinButtonPosition(), star, engine::Vec2(1096, 66), engine::Vec2(1036, 320));
+    slotLayer_->animationLevelStarRotate();
+    if (playType_ == PlayTypeLuckyMode) {
+        runBet_ += totalBet;
+        runStarted_ = true;
+    }
+    advertPaid_ = false;
+    slotLayer_->updateUI();
+}
+
+void Slot::showInterstitialAdsIfNeeded() {
+    if (playType_ == PlayTypeNormal && slotLayer_) slotLayer_->reportSpinToHost();
+}
+
+void Slot::coinsNotEnough() {
+    slotLayer_->showFloatingText("Not enough coins. Please buy more");
+    if (slotLayer_->canOfferCoinsAdvert()) {
+        slotLayer_->popWatchADTips();
+    } else {
+        slotLayer_->actionBuyCoin();
+    }
+}
+
+void Slot::startClean() {
+    for (int i = 0; i < kReels; ++i) {
+        engine::RefPtr<Reel> reel(reelAt(i));
+        after(static_cast<float>(i) * kReelStagger, [reel] { reel->cleanReel(); });
+    }
+}
+
+void Slot::onReelCleanEndCallback() {
+    if (!allReelsIn(ReelCleanEnd)) return;
+    after(kStepWait, [this] {
+        spinPreparation();
+        after(kStepWait, [this] { startDrop(); });
+    });
+}
+
+void Slot::spinPreparation() {
+    for (int i = 0; i < kReels; ++i) reelAt(i)->reelSpinInit();
+    // Normal play: a drawn grid that wins nothing may get a special symbol. The verdict
+    // itself is dropped; the landed grid is evaluated again.
+    if (playType_ == PlayTypeNormal) (void)SpinResult::makeWithSymbolsArray(buildGrid(), this, SpinCheckPrepare);
+}
+
+void Slot::startDrop() {
+    for (int i = 0; i < kReels; ++i) {
+        engine::RefPtr<Reel> reel(reelAt(i));
+        after(static_cast<float>(i) * kReelStagger, [reel] { reel->reelSpin(); });
+    }
+}
+
+void Slot::onReelSpinEndCallback() {
+    if (allReelsIn(ReelSpinEnd)) spinEnd();
+}
+
+void Slot::onReelFillEndCallback() {
+    if (allReelsIn(ReelFillEnd)) spinEnd();
+}
+
+void Slot::spinEnd() {
+    switch (state_) {
+        case SlotReadySpin:
+            // The first draw when the screen opens is shown, not evaluated.
+            changeState2(SlotReadySpinEnd);
+            changeState2(SlotIdle);
+            break;
+        case SlotSpinning:
+            changeState2(SlotSpinEnd);
+            checkSpinResult();
+            break;
+        case SlotFilling:
+            changeState2(SlotFillEnd);
+            checkSpinResult();
+            break;
+        default:
+            break;
+    }
+}
+
+engine::Array* Slot::buildGrid() const {
+    engine::Array* grid = engine::Array::create();
+    for (int i = 0; i < kReels; ++i) {
+        const Reel* reel = reelAt(i);
+        engine::Array* symbols = engine::Array::create();
+        symbols->addObject(reel->gettopSymbol());
+        symbols->addObject(reel->getmiddleSymbol());
+        symbols->addObject(reel->getbottomSymbol());
+        grid->addObject(symbols);
+    }
+    return grid;
+}
+
+void Slot::checkSpinResult() {
+    const SpinResultCheckType type = state_ == SlotFillEnd ? SpinCheckFill : SpinCheckLanded;
+    spinResult_ = SpinResult::makeWithSymbolsArray(buildGrid(), this, type);
+    if (!spinResult_) {
+        engine::log("Slot::checkSpinResult the grid could not be evaluated; the spin cycle ends");
+        onSlotSpinOver();
+        return;
+    }
+    switch (spinResult_->getwinType()) {
+        case SlotWinNormal: showLinesWinCoins(); break;
+        case SlotWinSpecial: enterSpecialWinFunc(); break;
+        case SlotWinNone:
+            if (SlotRules::isBigWin(lastWin_, getTotalBet())) {
+                slotLayer_->showBigWin(std::floor(lastWin_));
+                slotLayer_->playEffect("big_win_voice.wav");
+                slotLayer_->playEffect("big_win.wav");
+            } else {
+                onSlotSpinOver();
+            }
+            break;
+    }
+}
+
+void Slot::showLinesWinCoins() {
+    fiveInARow_ = false;
+    if (!spinResult_->getisWinCoins()) {
+        showBonusOrScatter();
+        return;
+    }
+    engine::RefPtr<engine::Array> winning = engine::Array::create();
+    for (const auto& item : *spinResult_->getwinCoinLineArray()) {
+        auto* line = static_cast<LineResult*>(item.get());
+        line->showLineBlink(2, 3);
+        engine::Array* symbols = line->getsymbolsArray();
+        for (int k = 0; k < line->getnumOfWinSymbol() && k < static_cast<int>(symbols->count()); ++k) {
+            Ref* symbol = symbols->objectAtIndex(static_cast<size_t>(k));
+            if (!winning->containsObject(symbol)) winning->addObject(symbol);
+        }
+        if (line->getnumOfWinSymbol() == 5) fiveInARow_ = true;
+    }
+    for (const auto& symbol : *winning) static_cast<Symbol*>(symbol.get())->readyBomb();
+    switch (slotInfo_.symbolSelect) {
+        case 1: playMachineEffect("icon_select.wav"); break;
+        case 4: playMachineEffect("icon_lightning.wav"); break;
+        default: playMachineEffect("icon_select_blink.wav"); break;
+    }
+    if (fiveInARow_) slotLayer_->showFiveInARow();
+    after(kWinMarkSeconds, [this, winning] { explodeAndFill(winning.get()); });
+    payStep();
+}
+
+void Slot::explodeAndFill(engine::Array* winningSymbols) {
+    for (const auto& symbol : *winningSymbols) static_cast<Symbol*>(symbol.get())->bomb();
+    playMachineEffect(slotInfo_.symbolBomb == 2 ? "icon_bomb_disappear.wav" : "icon_bomb.wav");
+    changeState2(SlotFilling);
+    for (int i = 0; i < kReels; ++i) reelAt(i)->reelChangeState2KReelFillSpin();
+    for (int i = 0; i < kReels; ++i) {
+        engine::RefPtr<Reel> reel(reelAt(i));
+        after(static_cast<float>(i) * kReelStagger, [reel] { reel->reelFillSpin(); });
+    }
+}
+
+void Slot::payStep() {
+    User* profile = user();
+    stepWin_ = spinResult_->getwinCoins() * betPerLine_;
+    if (enableBooster_ && SlotRules::isMultiplyingBooster(useBoosterType_))
+        stepWin_ *= static_cast<float>(SlotRules::boosterMultiple(useBoosterType_));
+    lastWin_ += stepWin_;
+    if (profile) profile->earnCoins(stepWin_);
+
+    const float totalBet = getTotalBet();
+    const double ratio = totalBet > 0 ? stepWin_ / totalBet : 0;
+    if (const int coins = SlotRules::coinShowerCount(ratio)) slotLayer_->showCoinShower(coins);
+    if (ratio > 1.5 && ratio <= 3 && !fiveInARow_) slotLayer_->playEffect("Well_done_voice.wav");
+
+    if (playType_ == PlayTypeNormal) {
+        if (profile) profile->addSlotExp(slotID_, static_cast<int>(stepWin_));
+        if (isSlotNeedLevelUp_) {
+            isSlotNeedLevelUp_ = false;
+            slotLayer_->showSlotLevelupDialog();
+        }
+    } else {
+        runWin_ += stepWin_;
+    }
+    slotLayer_->updateUI();
+    stepWin_ = 0;
+}
+
+void Slot::showBigPicture(const std::string& picture) { slotLayer_->showWinBanner(picture); }
+
+void Slot::showBonusOrScatter() {
+    if (spinResult_->getisWinBonus()) {
+        LineResult* line = spinResult_->getwinBonusLine();
+        line->showLineBlink(2, 3);
+        for (const auto& symbol : *line->getBonusSymbols()) static_cast<Symbol*>(symbol.get())->readyBomb();
+        showBigPicture("BigBonus.png");
+        playMachineEffect("bonus.wav");
+        playMachineEffect("Bonus_voice.wav");
+        const int count = line->getnumOfWinSymbol();
+        after(kWinMarkSeconds, [this, count] { enterBonusFunc(count); });
+        return;
+    }
+    if (spinResult_->getisWinScatter()) {
+        for (const auto& symbol : *spinResult_->getscatterSymbolArray()) static_cast<Symbol*>(symbol.get())->readyBomb();
+        showBigPicture("BigScatter.png");
+        playMachineEffect("scatter.wav");
+        playMachineEffect("Free_Spins_voice.wav");
+        const int count = spinResult_->getnumOfScatter();
+        after(kWinMarkSeconds, [this, count] { enterFreespinFunc(count); });
+        return;
+    }
+    onSlotSpinOver();
+}
+
+void Slot::enterBonusFunc(int numOfBonus) {
+    if (LineResult* line = spinResult_ ? spinResult_->getwinBonusLine() : nullptr)
+        for (const auto& symbol : *line->getBonusSymbols()) static_cast<Symbol*>(symbol.get())->removeReadBombEffect();
+    slotLayer_->pushBonusGame(numOfBonus);
+    onSlotSpinOver();
+}
+
+void Slot::enterFreespinFunc(int numOfScatter) {
+    if (spinResult_)
+        for (const auto& symbol : *spinResult_->getscatterSymbolArray())
+            static_cast<Symbol*>(symbol.get())->removeReadBombEffect();
+    restOfFreeSpinTimes_ += config_.freeSpinsForScatters(numOfScatter);
+    slotLayer_->notifactionFreeSpin(restOfFreeSpinTimes_);
+    // Free spins pay without a multiple.
+    enableBooster_ = false;
+    onSlotSpinOver();
+}
+
+void Slot::enterSpecialWinFunc() {
+    // The special symbols' rewards have their own presentation; until it is in, a grid
+    // whose verdict is a special win ends the spin cycle without paying.
+    onSlotSpinOver();
+}
+
+// ==== End of a spin cycle ====================================================================
+
+void Slot::onSlotSpinOver() {
+    User* profile = user();
+    if (profile) profile->setTotalWinCoins(profile->getTotalWinCoins() + lastWin_);
+    if (++cycleEndsSinceSave_ >= kSaveEveryCycleEnds) {
+        Game::sharedGame()->save();
+        cycleEndsSinceSave_ = 0;
+    }
+    if (restOfFreeSpinTimes_ >= 1) {
+        slotLayer_->notifactionFreeSpin(restOfFreeSpinTimes_);
+        slotSpin();
+        return;
+    }
+    if (!enableBooster_) {
+        slotLayer_->closeNotification();
+        slotLayer_->setSpinBoosterIcon(BoosterNone);
+    }
+    changeState2(SlotIdle);
+    if (profile && profile->getisNeedLevelUp()) {
+        const int level = profile->getUserLevel();
+        const double bonus = level * 100.0;
+        if (playType_ == PlayTypeNormal)
+            slotLayer_->levelUp(level, bonus, profile->getisUnlockNewSlot() ? profile->getUnLockLevel() : -1);
+        profile->earnCoins(bonus);
+        profile->setisNeedLevelUp(false);
+        profile->setisUnlockNewSlot(false);
+        SlotUpdate::sharedSlotUpdate()->downloadSlots();
+    }
+    if (lastWin_ > 0) slotLayer_->doubleButtonActive();
+}
+
+// ==== Leaving ================================================================================
+
+void Slot::onSlotExit() {
+    if (getPieceFoundThisVisit()) {
+        slotLayer_->showAreYouQuit();
+    } else {
+        slotExit();
+    }
+}
+
+void Slot::slotExit() {
+    Game::sharedGame()->save();
+    if (Game::sharedGame()->getCurSlot() == this) Game::sharedGame()->setCurSlot(nullptr);
+    runStarted_ = false;
+    slotLayer_->doubleButtonDeactive();
+    slotLayer_->leaveMachine(slotID_);
+}
+
+// ==== Experience stars =======================================================================
+
+void Slot::expAnimation(const engine::Vec2& start, const engine::Vec2& end, const engine::Vec2& control1,
+                        const engine::Vec2& control2) {
+    using namespace engine;
+    Node* screen = slotLayer_->getSlotScreenNode();
+    if (!screen) return;
+    for (int i = 0; i < 5; ++i) {
+        Sprite* star = Symbol::spriteForFrame("ExpStar.png");
+        star->setPosition(start);
+        star->setScale(2.0f);
+        screen->addChild(star, 4);
+        const float turn = 0.8f + 0.15f * static_cast<float>(i);
+        BezierConfig path{control1, control2, end};
+        // Scale, turn and flight run together; the star fades once all three are done.
+        star->runAction(Sequence::create({
+            Spawn::create({ScaleTo::create(0.8f, 0.8f), RotateBy::create(turn, -450.0f * turn),
+                           Sequence::create({DelayTime::create(0.15f * static_cast<float>(i)), BezierTo::create(0.8f, path)})}),
+            FadeOut::create(0.1f),
+            RemoveSelf::create(),
+        }));
+    }
+}

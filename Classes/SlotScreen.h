@@ -1,0 +1,74 @@
+#pragma once
+// What the spin controller asks of the machine screen. The slot screen implements it;
+// tests drive `Slot` with a screen that records the calls.
+//
+// Calls that hand control back (the big-win banner closing, the bonus game ending) come
+// back through `Slot::changeState2`, as the screen does for every other state.
+#include <string>
+
+#include "Classes/SlotEnums.h"
+#include "engine/core/Geometry.h"
+
+namespace engine {
+class Node;
+}
+
+class SlotScreen {
+public:
+    virtual ~SlotScreen() = default;
+
+    // The node the machine draws into (symbols and effects at their draw orders) and
+    // on which the spin cycle runs its waits.
+    virtual engine::Node* getSlotScreenNode() = 0;
+
+    virtual void slotSpinDisableButtons() = 0;
+    virtual void slotSpinOverEnableButtons() = 0;
+    virtual void doubleButtonActive() = 0;
+    virtual void doubleButtonDeactive() = 0;
+    virtual void updateUI() = 0;
+    virtual void animationLevelStarRotate() = 0;
+    virtual void setSpinBoosterIcon(BoosterType type) = 0;
+    virtual void showBuyGemsTips() = 0;
+    virtual void popWatchADTips() = 0;
+    virtual void actionBuyCoin() = 0;
+    // The player level-up dialog: the new level, its coin bonus, and the lobby level
+    // that opened a machine or -1.
+    virtual void levelUp(int level, double bonusCoins, int unlockLevel) = 0;
+    virtual void showSlotLevelupDialog() = 0;
+    virtual void showAreYouQuit() = 0;
+    // The notification box.
+    virtual void notifactionFreeSpin(int restOfFreeSpinTimes) = 0;
+    virtual void closeNotification() = 0;
+
+    // The floating text over the reels ("Not enough coins. Please buy more").
+    virtual void showFloatingText(const std::string& text) = 0;
+    // The rewarded-advert coordinator may offer a free spin for coins: it has granted at
+    // most two such spins and an advert is loaded.
+    virtual bool canOfferCoinsAdvert() = 0;
+    // Tells the host a spin was started in normal play ("on_slot_spin_over").
+    virtual void reportSpinToHost() = 0;
+
+    // Win presentation: the coin shower of a step, the five-in-a-row banner, the
+    // big-win banner counting `coins` (it moves the machine to SlotBigWinOver when it
+    // closes), the pictures of a bonus or scatter win at the grid's centre.
+    virtual void showCoinShower(int coins) = 0;
+    virtual void showFiveInARow() = 0;
+    virtual void showBigWin(double coins) = 0;
+    virtual void showWinBanner(const std::string& picture) = 0;
+    // Pushes the risk bonus game with the bonus line's count of bonus symbols.
+    virtual void pushBonusGame(int numOfBonus) = 0;
+
+    // Leaves the machine for the lobby: the screen's dialogs drop their callbacks, its
+    // clocks are released, the loading screen takes over and the music stops.
+    virtual void leaveMachine(int slotID) = 0;
+
+    // Layout: the shift of a 1136-wide play area on a wider screen, and where the
+    // experience stars of a spin start and land (the Spin button, the level star).
+    virtual float getPlayAreaOffsetX() = 0;
+    virtual engine::Vec2 getSpinButtonPosition() = 0;
+    virtual engine::Vec2 getLevelStarPosition() = 0;
+
+    // Sound effects: the machine's own (from its folder) or the game's.
+    virtual void playMachineEffect(const std::string& file) = 0;
+    virtual void playEffect(const std::string& file) = 0;
+};
