@@ -1,0 +1,150 @@
+#include "host/DesktopHost.h"
+
+#include <SDL.h>
+
+#include <random>
+
+#include "bridge/StoreEventHandler.h"
+#include "engine/core/AtomicFile.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kDeviceIdFile = "deviceid";
+
+bool isDeviceId(const std::string& text) {
+    if (text.size() != 32) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+// The device identifier must differ between machines even when the game runs with a
+// fixed seed, so it comes from the system's entropy, not from the game's random source.
+std::string makeDeviceId() {
+    std::random_device entropy;
+    static const char* digits = "0123456789abcdef";
+    std::string id;
+    for (int word = 0; word < 4; ++word) {
+        uint32_t bits = entropy();
+        for (int nibble = 0; nibble < 8; ++nibble, bits >>= 4) id += digits[bits & 15];
+    }
+    return id;
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost(std::string screenRatio) : screenRatio_(std::move(screenRatio)), ask_(askWithMessageBox) {}
+
+std::optional<std::string> DesktopHost::call(const std::string& operation, const std::vector<std::string>& arguments) {
+    const std::string first = arguments.empty() ? std::string() : arguments.front();
+    if (operation == "initialize") return std::string();
+    if (operation == "easyJavaCall") {
+        command(first);
+        return std::string();
+    }
+    if (operation == "easyJavaStringCall") return stringCommand(first);
+    if (operation == "storeOpening") {
+        engine::log("DesktopHost: the desktop build has no store");
+        return std::string();
+    }
+    if (operation == "buyCurrencyPack") {
+        engine::log("DesktopHost: purchases are not available on the desktop; %s not bought", first.c_str());
+        return std::string();
+    }
+    if (operation == "getTapjoyFreeCash") {
+        engine::log("DesktopHost: the free-coins offer wall is not available on the desktop");
+        return std::string();
+    }
+    if (operation == "watchRewardAD") {
+        // No advert can play here; the waiting screen hears at once that none was watched.
+        engine::log("DesktopHost: adverts are not available on the desktop; reporting it as not watched");
+        engine::MainThreadQueue::shared().post([] { StoreEventHandler::easyCallCPP("watchAdComplete", "false"); });
+        return std::string();
+    }
+    engine::log("DesktopHost: unknown host operation %s", operation.c_str());
+    return std::nullopt;
+}
+
+void DesktopHost::command(const std::string& name) {
+    if (name == "keybackclicked") {
+        backKey();
+    } else if (name == "checkservercmd" || name == "update_is_ad_loaded" || name == "on_slot_spin_over" ||
+               name == "on_single_slot_enter" || name == "on_single_slot_backhome") {
+        // Nothing to check, refresh or show on the desktop.
+    } else if (name == "showmoreapps" || name == "sendsupportemail" || name == "sendinviteemail" ||
+               name == "sendinvitesms") {
+        engine::log("DesktopHost: %s is not available on the desktop", name.c_str());
+    } else {
+        engine::log("DesktopHost: unknown command %s ignored", name.c_str());
+    }
+}
+
+std::optional<std::string> DesktopHost::stringCommand(const std::string& name) {
+    if (name == "screenRatio") return screenRatio_;
+    if (name == "deviceid") return deviceId();
+    if (name == "is_ad_loaded") return std::string("false");
+    engine::log("DesktopHost: unknown string command %s", name.c_str());
+    return std::string();
+}
+
+void DesktopHost::backKey() {
+    if (!window_) {
+        engine::log("DesktopHost: back key pressed (headless, no quit question)");
+        return;
+    }
+    if (!ask_ || !ask_(window_)) return;
+    if (quit_) {
+        quit_();
+    } else {
+        engine::log("DesktopHost: quit confirmed but no quit handler is set");
+    }
+}
+
+bool DesktopHost::askWithMessageBox(SDL_Window* window) {
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Quit"},
+    };
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_INFORMATION;
+    box.window = window;
+    box.title = "Quill Reels";
+    box.message = "Quit Quill Reels?";
+    box.numbuttons = 2;
+    box.buttons = buttons;
+    int pressed = 0;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+        engine::log("DesktopHost: the quit question could not be shown: %s", SDL_GetError());
+        return false;
+    }
+    return pressed == 1;
+}
+
+std::string DesktopHost::deviceId() {
+    if (!deviceId_.empty()) return deviceId_;
+    const std::string dir = engine::FileUtils::shared().getWritablePath();
+    if (dir.empty()) {
+        // Nowhere to keep it yet: answer one for this run and try to keep one next time.
+        engine::log("DesktopHost::deviceId no writable directory; the identifier lasts for this run only");
+        deviceId_ = makeDeviceId();
+        return deviceId_;
+    }
+    const std::string path = dir + kDeviceIdFile;
+    if (std::optional<std::string> kept = engine::FileUtils::shared().isFileExist(path)
+                                              ? engine::FileUtils::shared().readFile(path)
+                                              : std::nullopt;
+        kept && isDeviceId(*kept)) {
+        deviceId_ = *kept;
+        return deviceId_;
+    }
+    deviceId_ = makeDeviceId();
+    if (!engine::replaceFileAtomically(path, deviceId_))
+        engine::log("DesktopHost::deviceId cannot keep the identifier in %s", path.c_str());
+    return deviceId_;
+}
+
+}  // namespace host
