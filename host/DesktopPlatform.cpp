@@ -1,0 +1,288 @@
+#include "host/DesktopPlatform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/SdlMixerAudioBackend.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EditBox.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TextureCache.h"
+
+namespace host {
+namespace {
+constexpr int kTouchId = 0;
+// The longest real frame the game is told about; the director caps it again.
+constexpr double kMaxFrameSeconds = 0.25;
+}  // namespace
+
+std::unique_ptr<DesktopPlatform> DesktopPlatform::create(const Config& config) {
+    std::unique_ptr<DesktopPlatform> platform(new DesktopPlatform(config));
+    if (!platform->open()) return nullptr;
+    return platform;
+}
+
+DesktopPlatform::DesktopPlatform(const Config& config) : config_(config) {}
+
+bool DesktopPlatform::open() {
+    engine::Director& director = engine::Director::shared();
+    director.setFrameSize(config_.surface);
+    int width = static_cast<int>(config_.surface.width), height = static_cast<int>(config_.surface.height);
+    if (config_.headless) {
+        // No video subsystem at all: the software canvas needs none, so a headless run
+        // works on a machine with no display.
+        canvas_ = engine::SoftwareCanvas::create(width, height);
+        if (!canvas_) return false;
+        headless_ = std::make_unique<engine::HeadlessRenderer>();
+        engine::TextureCache::shared().setFactory(&canvas_->renderer().textureFactory());
+        director.setRenderer(headless_.get());
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            engine::log("DesktopPlatform::open no video: %s", SDL_GetError());
+            return false;
+        }
+        sdlVideo_ = true;
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                   height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) {
+            engine::log("DesktopPlatform::open no window: %s", SDL_GetError());
+            return false;
+        }
+        SDL_Renderer* renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer) renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer) {
+            engine::log("DesktopPlatform::open no renderer: %s", SDL_GetError());
+            return false;
+        }
+        windowRenderer_ = std::make_unique<engine::SdlRenderer>(renderer);
+        engine::TextureCache::shared().setFactory(&windowRenderer_->textureFactory());
+        director.setRenderer(windowRenderer_.get());
+        SDL_StopTextInput();
+        if (config_.audio)
+            if (auto mixer = engine::SdlMixerAudioBackend::open()) engine::AudioEngine::shared().setBackend(std::move(mixer));
+    }
+    text_ = std::make_unique<engine::TtfTextRasterizer>();
+    engine::TextRasterizer::install(text_.get());
+    syncDesignSize();
+    lastTick_ = SDL_GetPerformanceCounter();
+    return true;
+}
+
+DesktopPlatform::~DesktopPlatform() {
+    engine::Director& director = engine::Director::shared();
+    if (director.getRenderer() == headless_.get() || director.getRenderer() == windowRenderer_.get() ||
+        (canvas_ && director.getRenderer() == &canvas_->renderer()))
+        director.setRenderer(nullptr);
+    engine::TextureCache::shared().setFactory(nullptr);
+    if (engine::TextRasterizer::installed() == text_.get()) engine::TextRasterizer::install(nullptr);
+    text_.reset();
+    engine::AudioEngine::shared().setBackend(nullptr);
+    windowRenderer_.reset();
+    canvas_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void DesktopPlatform::launch() {
+    if (launched_) return;
+    launched_ = true;
+    if (hooks_.launch) hooks_.launch();
+}
+
+void DesktopPlatform::syncDesignSize() {
+    engine::Size design = engine::Director::shared().getWinSize();
+    if (windowRenderer_) windowRenderer_->setDesignSize(design);
+    if (canvas_) canvas_->renderer().setDesignSize(design);
+}
+
+void DesktopPlatform::frame() {
+    double dt = engine::Director::kFixedStep;
+    if (window_) {
+        pumpEvents();
+        // Pace to about 60 frames a second even without vertical sync.
+        unsigned long long frequency = SDL_GetPerformanceFrequency();
+        double spent = double(SDL_GetPerformanceCounter() - lastTick_) / frequency;
+        if (spent < engine::Director::kFixedStep) SDL_Delay(static_cast<Uint32>((engine::Director::kFixedStep - spent) * 1000));
+        unsigned long long now = SDL_GetPerformanceCounter();
+        dt = std::min(kMaxFrameSeconds, double(now - lastTick_) / frequency);
+        lastTick_ = now;
+    }
+    if (quitting_) return;
+    syncDesignSize();
+    engine::Director::shared().step(static_cast<float>(dt));
+    elapsed_ += dt;
+    if (window_) {
+        windowRenderer_->present();
+        updateTextInput();
+    }
+}
+
+void DesktopPlatform::advance(double seconds) {
+    if (config_.headless) {
+        long frames = std::lround(seconds / engine::Director::kFixedStep);
+        for (long i = 0; i < frames && !quitting_; ++i) frame();
+        return;
+    }
+    double until = elapsed_ + seconds;
+    while (elapsed_ < until && !quitting_) frame();
+}
+
+void DesktopPlatform::requestQuit() {
+    if (quitting_) return;
+    // Closing saves through the background event first.
+    if (!inBackground_) background();
+    quitting_ = true;
+    if (hooks_.quit) hooks_.quit();
+}
+
+void DesktopPlatform::pumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(event);
+}
+
+engine::Size DesktopPlatform::windowSize() const {
+    if (!window_) return config_.surface;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+engine::Vec2 DesktopPlatform::windowToDesign(const engine::Vec2& windowPoint) const {
+    engine::Size design = engine::Director::shared().getWinSize();
+    if (!windowRenderer_) {
+        engine::Letterbox box(design, config_.surface);
+        return box.pixelToDesign(windowPoint);
+    }
+    // Events come in window coordinates, drawing in pixels: on a high-DPI screen one
+    // window unit is several pixels.
+    engine::Size window = windowSize();
+    engine::Size output = windowRenderer_->outputSize();
+    float sx = window.width > 0 ? output.width / window.width : 1;
+    float sy = window.height > 0 ? output.height / window.height : 1;
+    engine::Letterbox box(design, output);
+    return box.pixelToDesign({windowPoint.x * sx, windowPoint.y * sy});
+}
+
+void DesktopPlatform::handleEvent(const SDL_Event& event) {
+    engine::TouchDispatcher& touches = engine::Director::shared().getTouchDispatcher();
+    switch (event.type) {
+        case SDL_QUIT: requestQuit(); break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_FOCUS_LOST: background(); break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_FOCUS_GAINED: foreground(); break;
+                case SDL_WINDOWEVENT_CLOSE: requestQuit(); break;
+                default: break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
+            {
+                engine::Vec2 at = windowToDesign({float(event.button.x), float(event.button.y)});
+                engine::Size design = engine::Director::shared().getWinSize();
+                // A press on the bars beside the design area touches nothing.
+                if (at.x < 0 || at.y < 0 || at.x > design.width || at.y > design.height) break;
+                mouseDown_ = true;
+                touches.touchBegan(kTouchId, at);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (mouseDown_) touches.touchMoved(kTouchId, windowToDesign({float(event.motion.x), float(event.motion.y)}));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+            mouseDown_ = false;
+            touches.touchEnded(kTouchId, windowToDesign({float(event.button.x), float(event.button.y)}));
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.repeat && event.key.keysym.sym != SDLK_BACKSPACE) break;
+            switch (event.key.keysym.sym) {
+                case SDLK_ESCAPE:
+                case SDLK_AC_BACK: backKey(); break;
+                case SDLK_F11: toggleFullscreen(); break;
+                case SDLK_BACKSPACE:
+                    if (engine::EditBox* box = engine::EditBox::getFocused()) box->deleteBackward();
+                    break;
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER:
+                    if (engine::EditBox* box = engine::EditBox::getFocused()) box->done();
+                    break;
+                default: break;
+            }
+            break;
+        case SDL_TEXTINPUT:
+            if (engine::EditBox* box = engine::EditBox::getFocused()) box->insertText(event.text.text);
+            break;
+        default: break;
+    }
+}
+
+void DesktopPlatform::toggleFullscreen() {
+    if (!window_) return;
+    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        engine::log("DesktopPlatform::toggleFullscreen failed: %s", SDL_GetError());
+}
+
+void DesktopPlatform::updateTextInput() {
+    // The keyboard sends text only while a field is being edited, so typing elsewhere
+    // never reaches the game as text (and Escape stays the back key).
+    bool wanted = engine::EditBox::getFocused() != nullptr;
+    if (wanted == textInput_) return;
+    textInput_ = wanted;
+    if (wanted) SDL_StartTextInput();
+    else SDL_StopTextInput();
+}
+
+void DesktopPlatform::tapAt(const engine::Vec2& designPoint) {
+    engine::TouchDispatcher& touches = engine::Director::shared().getTouchDispatcher();
+    touches.touchBegan(kTouchId, designPoint);
+    frame();
+    touches.touchEnded(kTouchId, designPoint);
+    frame();
+}
+
+void DesktopPlatform::backKey() {
+    // The game hears the key through its keypad delegates; the host's own reaction
+    // (the showcase quits) comes after.
+    engine::Director::shared().getKeypadDispatcher().dispatchBackClicked();
+    if (hooks_.backKey) hooks_.backKey();
+}
+
+void DesktopPlatform::background() {
+    if (inBackground_) return;
+    inBackground_ = true;
+    if (hooks_.background) hooks_.background();
+}
+
+void DesktopPlatform::foreground() {
+    if (!inBackground_) return;
+    inBackground_ = false;
+    if (hooks_.foreground) hooks_.foreground();
+}
+
+bool DesktopPlatform::screenshot(const std::string& path) {
+    engine::Director& director = engine::Director::shared();
+    syncDesignSize();
+    if (window_) {
+        director.drawScene();
+        bool ok = windowRenderer_->writePng(path);
+        windowRenderer_->present();
+        return ok;
+    }
+    engine::Renderer* previous = director.getRenderer();
+    director.setRenderer(&canvas_->renderer());
+    director.drawScene();
+    director.setRenderer(previous);
+    return canvas_->renderer().writePng(path);
+}
+
+engine::Node* DesktopPlatform::sceneRoot() { return engine::Director::shared().getRunningScene(); }
+
+}  // namespace host

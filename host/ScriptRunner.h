@@ -1,0 +1,54 @@
+#pragma once
+// Drives the game like a player from a text script, one command a line ('#' starts a
+// comment, blank lines are skipped):
+//   wait SECONDS     run the game that long
+//   tap NAME         tap the centre of the visible node of that name
+//   tap X Y          tap a design-space point
+//   key back         the back key
+//   background       the application goes to the background
+//   foreground       and comes back
+//   shot FILE.png    the current frame as a picture
+//   dump             every node of the running scene as one JSON line each
+// A malformed or unknown command fails the whole script before anything runs; a tap
+// on a name that no visible node has fails the run where it stands.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+#include "host/ScriptHost.h"
+
+namespace host {
+
+class ScriptRunner {
+public:
+    enum class Kind { Wait, TapName, TapPoint, KeyBack, Background, Foreground, Shot, Dump };
+    struct Command {
+        Kind kind = Kind::Dump;
+        int line = 0;
+        double seconds = 0;
+        std::string text;  // node name or file
+        engine::Vec2 point;
+    };
+
+    // False with `error` naming the line for a command that is not understood.
+    [[nodiscard]] bool parse(const std::string& script, std::string& error);
+    [[nodiscard]] bool load(const std::string& path, std::string& error);
+    const std::vector<Command>& commands() const { return commands_; }
+
+    // Runs every command in order; `dump` writes to `out`. False with `error` at the
+    // first command that fails.
+    [[nodiscard]] bool run(ScriptHost& host, std::ostream& out, std::string& error) const;
+
+    // The scene tree as JSON lines: name, class, world position of the anchor, world
+    // size, visibility on screen, displayed opacity and the text of labels and fields.
+    static void dumpTree(engine::Node* root, std::ostream& out);
+    // The first node of that name that a player can see (it and every ancestor
+    // visible), depth first in drawing order; `anyNamed` tells whether one exists at all.
+    static engine::Node* findVisible(engine::Node* root, const std::string& name, bool& anyNamed);
+
+private:
+    std::vector<Command> commands_;
+};
+
+}  // namespace host

@@ -1,0 +1,129 @@
+// quillreels: the desktop host. Parses the options, opens the platform (a window, or
+// headless), runs the game or its showcase, follows a script, and writes a screenshot.
+#include <SDL.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/scene/Director.h"
+#include "host/DesktopPlatform.h"
+#include "host/HostOptions.h"
+#include "host/HostPaths.h"
+#include "host/ScriptRunner.h"
+#include "host/ShowcaseScene.h"
+
+#ifndef QUILL_VERSION
+#define QUILL_VERSION "0.0.0"
+#endif
+
+namespace {
+
+// The design size the screen shape implies: the wide shape has two 104-unit side panels.
+engine::Size surfaceFor(const std::string& screen) {
+    return screen == "FULLSCREEN" ? engine::Size{1344, 640} : engine::Size{1136, 640};
+}
+
+void attachShowcase(host::DesktopPlatform& platform, const std::string& screen) {
+    host::LifecycleHooks& hooks = platform.hooks();
+    hooks.launch = [screen] {
+        engine::Director& director = engine::Director::shared();
+        if (screen == "16:9" || screen == "FULLSCREEN") director.setDesignResolutionSize(surfaceFor(screen));
+        director.runWithScene(host::ShowcaseScene::create());
+    };
+    hooks.background = [] {
+        engine::Director::shared().pause();
+        engine::AudioEngine::shared().pauseBackgroundMusic();
+    };
+    hooks.foreground = [] {
+        engine::Director::shared().resume();
+        engine::AudioEngine::shared().resumeBackgroundMusic();
+    };
+    hooks.backKey = [&platform] { platform.requestQuit(); };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    host::HostOptions options;
+    std::string error;
+    if (!host::HostOptions::parse(args, options, error)) {
+        std::cerr << "quillreels: " << error << "\n" << host::HostOptions::usage("quillreels");
+        return 2;
+    }
+    if (options.help) {
+        std::cout << host::HostOptions::usage("quillreels");
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "quillreels " << QUILL_VERSION << "\n";
+        return 0;
+    }
+
+    host::ScriptRunner script;
+    if (!options.script.empty() && !script.load(options.script, error)) {
+        std::cerr << "quillreels: " << error << "\n";
+        return 2;
+    }
+    if (options.seed) engine::Random::seed(*options.seed);
+
+    engine::FileUtils& files = engine::FileUtils::shared();
+    files.setResourceRoot(host::resourceDirectory(options));
+    files.setSearchPaths({"iPhone"});
+    std::string writable = host::writableDirectory(options);
+    if (writable.empty()) {
+        std::cerr << "quillreels: no writable directory; pass --data-dir DIR\n";
+        return 1;
+    }
+    files.setWritablePath(writable);
+
+    host::DesktopPlatform::Config config;
+    config.headless = options.headless;
+    config.audio = !options.headless;
+    config.surface = surfaceFor(options.screen);
+    auto platform = host::DesktopPlatform::create(config);
+    if (!platform) {
+        std::cerr << "quillreels: cannot open the " << (options.headless ? "off-screen canvas" : "window")
+                  << " (see the log above); --headless runs without a display\n";
+        return 1;
+    }
+    if (!options.headless)
+        engine::setAssertHandler([](const std::string& title, const std::string& message) {
+            engine::log("%s: %s", title.c_str(), message.c_str());
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), message.c_str(), nullptr);
+        });
+
+    attachShowcase(*platform, options.screen);
+    platform->launch();
+
+    int status = 0;
+    if (!options.script.empty() && !script.run(*platform, std::cout, error)) {
+        std::cerr << "quillreels: " << error << "\n";
+        status = 1;
+    }
+    if (status == 0) {
+        if (options.seconds) {
+            platform->advance(*options.seconds - platform->elapsed());
+        } else if (!options.headless) {
+            while (!platform->quitRequested()) platform->frame();
+        } else if (options.script.empty()) {
+            platform->frame();  // a headless run with nothing to do still draws one frame
+        }
+        if (!options.screenshot.empty() && !platform->screenshot(options.screenshot)) {
+            std::cerr << "quillreels: cannot write the screenshot " << options.screenshot << "\n";
+            status = 1;
+        }
+    }
+    if (!platform->quitRequested()) platform->requestQuit();
+
+    engine::Director::shared().reset();
+    platform.reset();
+    SDL_Quit();
+    return status;
+}
