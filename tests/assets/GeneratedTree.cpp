@@ -31,6 +31,11 @@ GeneratedTree::GeneratedTree() {
     }
 }
 
+GeneratedTree::~GeneratedTree() {
+    std::error_code ignored;
+    fs::remove_all(scratch_, ignored);
+}
+
 const GeneratedTree& GeneratedTree::shared() {
     static GeneratedTree tree;
     return tree;

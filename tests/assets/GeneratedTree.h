@@ -19,7 +19,8 @@ struct MachinePackages {
 
 class GeneratedTree {
 public:
-    // Unpacks every machine on first use; nullptr-free: failures show up as empty sets.
+    // Unpacks every machine on first use (into a scratch folder removed at exit); a
+    // package that does not unpack shows up as an empty file set.
     static const GeneratedTree& shared();
 
     std::filesystem::path appDir() const { return std::filesystem::path(QUILL_RESOURCE_DIR) / "iPhone"; }
@@ -31,6 +32,10 @@ public:
     static std::optional<std::set<std::string>> unzip(const std::filesystem::path& zip, const std::filesystem::path& dir);
     // Every file under dir (not recursive) with one of the extensions.
     static std::vector<std::filesystem::path> filesWith(const std::filesystem::path& dir, const std::set<std::string>& exts);
+
+    ~GeneratedTree();
+    GeneratedTree(const GeneratedTree&) = delete;
+    GeneratedTree& operator=(const GeneratedTree&) = delete;
 
 private:
     GeneratedTree();

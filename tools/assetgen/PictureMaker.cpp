@@ -38,7 +38,7 @@ std::string PictureMaker::svgFor(const PictureEntry& entry) const {
     if (params.count("WORD")) {
         double w = paramNumber(params, "W", 100), h = paramNumber(params, "H", 40);
         double boxW = w * paramNumber(params, "TEXTW", 0.82);
-        double fit = boxW / (std::max<size_t>(1, characters(params["WORD"])) * paramNumber(params, "CHARW", 0.62));
+        double fit = boxW / (std::max<size_t>(1, characters(params["WORD"])) * paramNumber(params, "CHARW", 0.7));
         if (!params.count("FS")) params["FS"] = num(std::min(h * paramNumber(params, "FSMAX", 0.5), fit));
         params["WORD"] = xmlEscape(params["WORD"]);
     }
