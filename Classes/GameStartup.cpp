@@ -10,6 +10,7 @@
 #include "Classes/SaveAppData.h"
 #include "bridge/StoreController.h"
 #include "bridge/StoreEventHandler.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Value.h"
@@ -93,12 +94,12 @@ void GameStartup::applicationDidEnterBackground() {
     // Whatever a running spin has charged or paid so far is kept: the process may not
     // come back from the background.
     Game::sharedGame()->save();
-    runHook(hooks().pauseBackgroundMusic, "background music");
+    engine::AudioEngine::shared().pauseBackgroundMusic();
 }
 
 void GameStartup::applicationWillEnterForeground() {
     engine::Director::shared().resume();
-    runHook(hooks().resumeBackgroundMusic, "background music");
+    engine::AudioEngine::shared().resumeBackgroundMusic();
     StoreController::easyJavaCall("checkservercmd");
     if (LobbyOnScreen* home = Game::sharedGame()->getCurHomeLayer()) home->refreshBonusClick();
 }

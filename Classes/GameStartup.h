@@ -9,9 +9,9 @@
 // the last tournament result; "checkservercmd"; the back-key delegate. Nothing waits
 // for the network.
 //
-// The preloaded install, the slot-list request, the lobby scene, the tournament
-// calls and the background music belong to later parts of the game; they plug in
-// through hooks() and are skipped, with a log line, until they do.
+// The preloaded install, the slot-list request, the lobby scene and the tournament
+// calls belong to other parts of the game; they plug in through hooks() and are
+// skipped, with a log line, until they do.
 #include <functional>
 
 #include "Classes/ScreenShape.h"
@@ -24,8 +24,6 @@ public:
         std::function<void()> runLobby;
         std::function<void()> uploadMatchScoreAtLaunch;
         std::function<void()> getMatchWinData;
-        std::function<void()> pauseBackgroundMusic;
-        std::function<void()> resumeBackgroundMusic;
         // Where the play-area offset goes (the layout helpers read it from there).
         std::function<void(int offsetX)> setFullScreenOffsetX;
     };

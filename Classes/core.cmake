@@ -12,4 +12,4 @@ quill_library(game_core
     ${CMAKE_CURRENT_LIST_DIR}/ScreenShape.cpp
     ${CMAKE_CURRENT_LIST_DIR}/User.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ZephConfig.cpp
-  LIBS engine_core engine_scene bridge game_slot_rules CURL::libcurl)
+  LIBS engine_core engine_scene engine_audio bridge game_slot_rules CURL::libcurl)

@@ -12,6 +12,7 @@
 #include "Classes/SlotOnScreen.h"
 #include "Classes/User.h"
 #include "bridge/StoreEventHandler.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/MainThread.h"
 #include "engine/scene/Director.h"
 #include "tests/core/CoreFixture.h"
@@ -147,11 +148,11 @@ TEST(GameLifecycle, GoingToTheBackgroundSavesWhatASpinHasAlreadyCharged) {
         user->addExp(500);
         user->settotalBetCoins(500);
         user->earnCoins(120);
-        bool musicPaused = false;
-        GameStartup::hooks().pauseBackgroundMusic = [&] { musicPaused = true; };
+        engine::AudioEngine::shared().playBackgroundMusic("lobby_music.mp3");
+        ASSERT_TRUE(engine::AudioEngine::shared().isBackgroundMusicPlaying());
         GameStartup::applicationDidEnterBackground();
         EXPECT_TRUE(engine::Director::shared().isPaused());
-        EXPECT_TRUE(musicPaused);
+        EXPECT_FALSE(engine::AudioEngine::shared().isBackgroundMusicPlaying());
     }));
     ASSERT_FRESH_START(([&] {
         dirs.apply();
@@ -171,15 +172,14 @@ TEST(GameLifecycle, ComingBackAsksTheHostAndRefreshesOnlyTheLobbysBonus) {
         Journal journal;
         RecordingSlot slot(journal);
         RecordingLobby lobby(journal);
-        bool musicResumed = false;
-        GameStartup::hooks().resumeBackgroundMusic = [&] { musicResumed = true; };
+        engine::AudioEngine::shared().playBackgroundMusic("slot_music.mp3");
 
         // A machine on screen, no lobby: the host hears of it and nothing is refreshed.
         game->setCurSlot(&slot);
         GameStartup::applicationDidEnterBackground();
         GameStartup::applicationWillEnterForeground();
         EXPECT_FALSE(engine::Director::shared().isPaused());
-        EXPECT_TRUE(musicResumed);
+        EXPECT_TRUE(engine::AudioEngine::shared().isBackgroundMusicPlaying());
         EXPECT_EQ(host.commands(), std::vector<std::string>{"checkservercmd"});
         EXPECT_TRUE(journal.lines.empty());
 
