@@ -7,7 +7,11 @@
 // is a clear failure: nothing is returned and one log line says why.
 //
 // Writing: the XML declaration, the standard plist DOCTYPE, <plist version="1.0">,
-// indented; keys in the dictionary's own order and every scalar as a `string` element.
+// indented; keys in the dictionary's own order and every scalar as a `string`
+// element (a text of blanks alone inside a CDATA section, so it reads back intact).
+//
+// The readers hand their root to the autorelease pool, which belongs to the main
+// thread: read on the main thread.
 #include <string>
 #include <string_view>
 

@@ -5,7 +5,10 @@
 //
 // A file that cannot be read back (damaged) is moved aside to
 // "<name>.damaged-<time>" with a log line, and the store starts empty: it is never
-// silently overwritten while it could still be recovered.
+// silently overwritten while it could still be recovered. A file that exists but
+// cannot be read at all is left alone and `flush` refuses to replace it.
+//
+// Main thread only, like the rest of the game's state.
 #include <string>
 
 #include "engine/core/Value.h"
@@ -22,12 +25,17 @@ public:
     // The file in use (opening the default one when none is open yet).
     const std::string& filePath() const;
 
+    // A missing key gives the default. Stored text is read with the engine's
+    // text-to-number rules ("12.7" is 12 as an integer, clamped to the int range);
+    // a bool is true for "true" or any non-zero number, so 5 reads as true.
     std::string getStringForKey(const std::string& key, const std::string& defaultValue = {}) const;
     int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
     double getDoubleForKey(const std::string& key, double defaultValue = 0.0) const;
     bool getBoolForKey(const std::string& key, bool defaultValue = false) const;
     bool hasKey(const std::string& key) const;
 
+    // Doubles are written as the shortest text that reads back exactly; bools as
+    // "true"/"false".
     void setStringForKey(const std::string& key, const std::string& value);
     void setIntegerForKey(const std::string& key, int value);
     void setDoubleForKey(const std::string& key, double value);
