@@ -113,6 +113,7 @@ void Director::applyReplace(Scene* scene, float fade) {
         fadeDuration_ = fade;
         fadeElapsed_ = 0;
         touches_.cancelAllTouches();
+        touches_.setEnabled(false);
         incoming->dispatchEnter();  // shown when the fade ends
         return;
     }
@@ -127,6 +128,7 @@ void Director::applyReplace(Scene* scene, float fade) {
 void Director::finishTransition() {
     RefPtr<Scene> outgoing = std::move(fadingOut_);
     fadingOut_ = nullptr;
+    touches_.setEnabled(true);
     outgoing->dispatchExit();
     outgoing->cleanup();
     if (Scene* running = getRunningScene()) running->dispatchShown();
@@ -188,6 +190,7 @@ void Director::reset() {
         scene->cleanup();
     }
     touches_.removeAllHandlers();
+    touches_.setEnabled(true);
     keypad_.removeAllDelegates();
     scheduler_.clear();
     scheduler_.getActionManager().clear();
