@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
 #include <filesystem>
 #include <iostream>
 
@@ -45,6 +48,24 @@ TEST(SettingsStoreCrash, AKilledWriterNeverLeavesATornOrEmptyStore) {
     const std::string path = dir.file("Settings.plist");
     engine::Random::seed(20240601);
 
+    // Kills land anywhere within a few saves, however fast this disk syncs; the
+    // quickest of a few probe saves is the steady cost of one.
+    long long saveMicros = LLONG_MAX;
+    {
+        SettingsStore probe;
+        probe.open(dir.file("probe.plist"));
+        for (int i = 0; i < 4; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            probe.setStringForKey("padding", paddingFor(i));
+            ASSERT_TRUE(probe.flush());
+            saveMicros = std::min<long long>(saveMicros, std::chrono::duration_cast<std::chrono::microseconds>(
+                                                             std::chrono::steady_clock::now() - start)
+                                                             .count());
+        }
+    }
+    std::filesystem::remove(dir.file("probe.plist"));
+    const auto killWindow = static_cast<uint32_t>(std::min<long long>(4 * saveMicros + 2000, 50000));
+
     constexpr int kKills = 100;
     int stored = 0;
     int inFlightLanded = 0;
@@ -58,7 +79,7 @@ TEST(SettingsStoreCrash, AKilledWriterNeverLeavesATornOrEmptyStore) {
             runWriter(path, fds[1]);
         }
         ::close(fds[1]);
-        ::usleep(200 + engine::Random::below(6000));
+        ::usleep(200 + engine::Random::below(killWindow));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -92,6 +113,6 @@ TEST(SettingsStoreCrash, AKilledWriterNeverLeavesATornOrEmptyStore) {
         EXPECT_EQ(name.find("damaged"), std::string::npos) << name;
         EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
     }
-    std::cout << kKills << " kills, " << stored << " saves committed, " << inFlightLanded
+    std::cout << kKills << " kills within " << killWindow << " us, " << stored << " saves committed, " << inFlightLanded
               << " in-flight saves landed\n";
 }
