@@ -1,0 +1,109 @@
+// The quillreels-server program itself: the export, the command line and a clean
+// stop on SIGTERM.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/server/ServerTestSupport.h"
+#include "tests/support/TempDir.h"
+
+extern char** environ;
+
+namespace servertest {
+namespace {
+
+namespace fs = std::filesystem;
+
+pid_t spawnServer(std::vector<std::string> arguments, const std::string& errorFile) {
+    arguments.insert(arguments.begin(), QUILLREELS_SERVER_BINARY);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int result = posix_spawn(&pid, QUILLREELS_SERVER_BINARY, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return result == 0 ? pid : -1;
+}
+
+// The exit status, or -1 when the process did not end within `limit`.
+int waitForExit(pid_t pid, std::chrono::seconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(ServerProgram, ExportWritesTheTreeWithTheListRenderedForTheBase) {
+    testsupport::TempDir dir;
+    fs::create_directories(dir.path() / "tree" / "Slot4");
+    std::ofstream(dir.path() / "tree" / "service.plist")
+        << "<plist version=\"1.0\"><dict><key>URL</key><string>@BASE_URL@/Slot4/slot.zip</string></dict></plist>\n";
+    std::ofstream(dir.path() / "tree" / "Slot4" / "slot.zip") << "package bytes";
+
+    pid_t pid = spawnServer({"--content", dir.file("tree"), "--export", dir.file("out"), "--base",
+                             "https://cdn.example.test/content"},
+                            dir.file("stderr.txt"));
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(waitForExit(pid, std::chrono::seconds(20)), 0) << readAll(dir.file("stderr.txt"));
+    EXPECT_EQ(readAll(dir.path() / "out" / "Slot4" / "slot.zip"), "package bytes");
+    EXPECT_EQ(readAll(dir.path() / "out" / "service.plist"),
+              "<plist version=\"1.0\"><dict><key>URL</key><string>https://cdn.example.test/content/Slot4/slot.zip"
+              "</string></dict></plist>\n");
+    EXPECT_NE(readAll(dir.path() / "tree" / "service.plist").find("@BASE_URL@"), std::string::npos)
+        << "the source tree keeps its template";
+}
+
+TEST(ServerProgram, RefusesToServeWithoutTlsUnlessToldTo) {
+    testsupport::TempDir dir;
+    pid_t pid = spawnServer({"--port", "0", "--db", dir.file("t.db")}, dir.file("stderr.txt"));
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(waitForExit(pid, std::chrono::seconds(20)), 2);
+    EXPECT_NE(readAll(dir.file("stderr.txt")).find("--plain-http"), std::string::npos);
+}
+
+TEST(ServerProgram, StopsCleanlyOnSigterm) {
+    testsupport::TempDir dir;
+    int port = freePort();
+    pid_t pid = spawnServer({"--plain-http", "--port", std::to_string(port), "--db", dir.file("t.db"),
+                             "--service-key", "0123456789ab", "--threads", "8"},
+                            dir.file("stderr.txt"));
+    ASSERT_GT(pid, 0);
+    RawAnswer answer;
+    for (int attempt = 0; attempt < 200 && answer.status == 0; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        answer = rawGet(port, "/nothing-here");
+    }
+    EXPECT_EQ(answer.status, 404);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_EQ(waitForExit(pid, std::chrono::seconds(20)), 0);
+    std::string errors = readAll(dir.file("stderr.txt"));
+    EXPECT_NE(errors.find("stopped"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("0123456789ab"), std::string::npos) << "the service key reached the log";
+}
+
+}  // namespace
+}  // namespace servertest

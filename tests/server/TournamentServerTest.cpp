@@ -1,0 +1,232 @@
+// The tournament calls against a real server on loopback, over both stores.
+#include <atomic>
+#include <thread>
+
+#include "tests/server/TournamentTestFixture.h"
+
+namespace servertest {
+namespace {
+
+using Tournament = TournamentTestFixture;
+
+const PlistNode& rows(const PlistNode& rankData) { return *rankData.find("RankingList"); }
+
+TEST_P(Tournament, RanksPlayersByTheirBestRunAndTiesShareARank) {
+    ASSERT_EQ(report("dev-a", "Ann", 1000, 500), 200);
+    ASSERT_EQ(report("dev-b", "Bea", 2000, 900), 200);
+    ASSERT_EQ(report("dev-c", "Cal", 1000, 900), 200);
+    ASSERT_EQ(report("dev-d", "Dov", 600, 100), 200);
+    ASSERT_EQ(report("dev-a", "Ann", 1000, 300), 200);  // a worse run keeps the best
+    ASSERT_EQ(report("dev-a", "Ann", 400, 700), 200);
+
+    PlistNode board = rank("dev-a");
+    EXPECT_EQ(board.numberOf("PrizePool"), 100000 + 6000 * 5 / 100);
+    EXPECT_EQ(board.numberOf("RemainTime"), 12 * 3600);
+    const PlistNode& user = *board.find("UserData");
+    EXPECT_EQ(user.numberOf("UserTodayBestScore"), 700);
+    EXPECT_EQ(user.numberOf("UserRanking"), 3);
+    EXPECT_EQ(user.numberOf("UserBonus"), 100300 * 12 / 100);
+
+    struct Row {
+        const char* name;
+        long long score, ranking, bonus;
+    };
+    // The tie on top splits the first two places (30 % + 20 %) evenly.
+    const Row expected[] = {{"Cal", 900, 1, 25075}, {"Bea", 900, 1, 25075}, {"Ann", 700, 3, 12036}, {"Dov", 100, 4, 9027}};
+    ASSERT_EQ(rows(board).items.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const PlistNode& row = rows(board).items[i];
+        EXPECT_EQ(row.textOf("name"), expected[i].name) << "row " << i;
+        EXPECT_EQ(row.numberOf("score"), expected[i].score) << "row " << i;
+        EXPECT_EQ(row.numberOf("Ranking"), expected[i].ranking) << "row " << i;
+        EXPECT_EQ(row.numberOf("Bonus"), expected[i].bonus) << "row " << i;
+    }
+
+    PlistNode outsider = rank("dev-x");
+    EXPECT_TRUE(outsider.find("UserData")->entries.empty());
+    EXPECT_EQ(rows(outsider).items.size(), 4u);
+}
+
+TEST_P(Tournament, TheCloseAtMidnightUtcPaysTheTopTenTheirSharesOnce) {
+    // Twelve players, p01 best; every run bets 10,000, so the pool is 106,000.
+    for (int i = 1; i <= 12; ++i) {
+        char uid[8];
+        std::snprintf(uid, sizeof uid, "p%02d", i);
+        ASSERT_EQ(report(uid, uid, 10000, 1300 - 100 * i), 200);
+    }
+    at(kFirstDay, 86399);
+    EXPECT_EQ(rank("p01").numberOf("RemainTime"), 1);
+    EXPECT_EQ(collect("p01"), 0) << "the board is still open";
+
+    at(kFirstDay + 1, 0);
+    const long long shares[] = {30, 20, 12, 9, 7, 6, 5, 4, 4, 3, 0, 0};
+    for (int i = 1; i <= 12; ++i) {
+        char uid[8];
+        std::snprintf(uid, sizeof uid, "p%02d", i);
+        EXPECT_EQ(collect(uid), 106000 * shares[i - 1] / 100) << uid;
+        EXPECT_EQ(collect(uid), 0) << uid << " is paid once";
+    }
+    PlistNode fresh = rank("p01");
+    EXPECT_EQ(fresh.numberOf("RemainTime"), 86400);
+    EXPECT_EQ(fresh.numberOf("PrizePool"), 100000);
+    EXPECT_TRUE(rows(fresh).items.empty());
+    EXPECT_TRUE(fresh.find("UserData")->entries.empty());
+}
+
+TEST_P(Tournament, PlayersTiedForTenthSplitTheTenthShare) {
+    for (int i = 1; i <= 9; ++i) ASSERT_EQ(report("top" + std::to_string(i), "T", 100, 1100 - 100 * i), 200);
+    for (const char* uid : {"tie-a", "tie-b", "tie-c"}) ASSERT_EQ(report(uid, uid, 100, 50), 200);
+    const long long pool = 100000 + 1200 * 5 / 100;
+
+    PlistNode board = rank("tie-a");
+    const PlistNode& list = rows(board);
+    ASSERT_EQ(list.items.size(), 12u);
+    for (size_t i = 9; i < 12; ++i) {
+        EXPECT_EQ(list.items[i].numberOf("Ranking"), 10);
+        EXPECT_EQ(list.items[i].numberOf("Bonus"), pool * 3 / 300);
+    }
+    at(kFirstDay + 1, 5);
+    for (const char* uid : {"tie-a", "tie-b", "tie-c"}) EXPECT_EQ(collect(uid), pool * 3 / 300) << uid;
+    EXPECT_EQ(collect("top9"), pool * 4 / 100);
+}
+
+TEST_P(Tournament, APrizeWaitsAWeekForItsPlayer) {
+    ASSERT_EQ(report("back-soon", "Soon", 1000, 10), 200);
+    ASSERT_EQ(report("back-late", "Late", 1000, 5), 200);
+    at(kFirstDay + 3, 100);
+    EXPECT_EQ(collect("back-soon"), 100100 * 30 / 100);
+    at(kFirstDay + 8, 100);
+    EXPECT_EQ(collect("back-late"), 0) << "boards are kept for a week";
+}
+
+TEST_P(Tournament, ConcurrentClaimsOnTwoServersPayAPrizeOnce) {
+    ASSERT_EQ(report("winner", "Win", 1000, 10), 200);
+    at(kFirstDay + 1, 30);
+    std::unique_ptr<quillserver::QuillServer> second = startServer();
+    ASSERT_TRUE(second);
+
+    std::atomic<long long> paid{0};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> claimants;
+    for (int i = 0; i < 8; ++i) {
+        int port = i % 2 ? second->port() : server_->port();
+        claimants.emplace_back([&, port] {
+            long long amount = collect("winner", port);
+            if (amount < 0) ++failures;
+            else paid += amount;
+        });
+    }
+    for (std::thread& claimant : claimants) claimant.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(paid.load(), 100050 * 30 / 100);
+    second->stop();
+}
+
+TEST_P(Tournament, AWrongKeyIsRefusedAndChangesNothing) {
+    std::string run = "&name=Eve&curbet=1000&curwin=999";
+    auto wrong = post("reportscore.php", identity("dev-e", "000000000000") + run);
+    ASSERT_TRUE(wrong);
+    EXPECT_EQ(wrong->status, 403);
+    auto missing = post("reportscore.php", "uniqid=dev-e&openid=dev-e&appid=100001" + run);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 400);
+    for (const char* call : {"getrank.php", "getwin.php"}) {
+        auto refused = post(call, identity("dev-e", "71C09F5E2B3D"));
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 403) << call;
+    }
+    PlistNode board = rank("dev-e");
+    EXPECT_TRUE(rows(board).items.empty());
+    EXPECT_EQ(board.numberOf("PrizePool"), 100000);
+}
+
+TEST_P(Tournament, MalformedBodiesAnswer400AndChangeNothing) {
+    const std::string id = identity("dev-m");
+    const std::string bad[] = {
+        "",
+        id,                                                       // a report without name, bet and win
+        id + "&name=M&curbet=10",                                 // no win
+        id + "&name=M&curbet=-5&curwin=1",                        // negative bet
+        id + "&name=M&curbet=1e3&curwin=1",                       // not a whole number
+        id + "&name=M&curbet=10&curwin=1234567890123456",         // 16 digits
+        id + "&name=M&curbet=0&curwin=50",                        // a win without a bet
+        id + "&name=M&curbet=10&curwin=5&curwin=6",               // a field twice
+        id + "&name=M%2&curbet=10&curwin=5",                      // broken escape
+        id + "&name&curbet=10&curwin=5",                          // field without '='
+        "key=71c09f5e2b3d&uniqid=&openid=dev-m&appid=100001&name=M&curbet=10&curwin=5",
+        "key=71c09f5e2b3d&uniqid=dev-m&openid=dev-m&appid=100002&name=M&curbet=10&curwin=5",
+    };
+    for (const std::string& body : bad) {
+        auto answer = post("reportscore.php", body);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 400) << body;
+    }
+    PlistNode board = rank("dev-m");
+    EXPECT_TRUE(rows(board).items.empty());
+    EXPECT_EQ(board.numberOf("PrizePool"), 100000);
+}
+
+TEST_P(Tournament, AnOversizedBodyIsRefusedUnread) {
+    std::string body = identity("dev-o") + "&name=O&curbet=10&curwin=5&pad=" + std::string(64 * 1024, 'x');
+    auto answer = post("reportscore.php", body);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 413);
+    EXPECT_TRUE(rows(rank("dev-o")).items.empty());
+}
+
+TEST_P(Tournament, NamesAreStoredAsGivenAndEscapedInTheAnswer) {
+    const std::string kept[] = {
+        "Robert'); DROP TABLE scores;--",
+        "<b>&amp;\"quoted\"</b>",
+        "a+b & c=d%",
+        "Zoë 名前",
+        "\xF0\x9F\x8E\xB0\xF0\x9F\x8E\xB0\xF0\x9F\x8E\xB0\xF0\x9F\x8E\xB0\xF0\x9F\x8E\xB0\xF0\x9F\x8E\xB0"
+        "\xF0\x9F\x8E\xB0\xF0\x9F\x8E\xB0",  // eight 4-byte characters: exactly 32 bytes
+        "",
+    };
+    for (size_t i = 0; i < std::size(kept); ++i) {
+        ASSERT_EQ(report("kept" + std::to_string(i), kept[i], 100, static_cast<long long>(100 - i)), 200) << kept[i];
+    }
+    PlistNode board = rank("kept0");
+    const PlistNode& list = rows(board);
+    ASSERT_EQ(list.items.size(), std::size(kept));
+    for (size_t i = 0; i < std::size(kept); ++i) EXPECT_EQ(list.items[i].textOf("name"), kept[i]);
+
+    const std::string refused[] = {
+        std::string(33, 'n'),
+        "tab\there",
+        "new\nline",
+        std::string("nul\0byte", 8),
+        "del\x7f",
+        "c1\xC2\x85",
+        "bad\xFF",
+        "overlong\xC0\xAF",
+        "surrogate\xED\xA0\x80",
+        "nonchar\xEF\xBF\xBF",
+    };
+    for (const std::string& name : refused) {
+        EXPECT_EQ(report("refused", name, 100, 100), 400) << name;
+    }
+    EXPECT_EQ(rows(rank("kept0")).items.size(), std::size(kept));
+}
+
+TEST_P(Tournament, ARenameJoinsNoBoardButRenamesTheRow) {
+    ASSERT_EQ(report("dev-r", "Old", 0, 0), 200);
+    PlistNode before = rank("dev-r");
+    EXPECT_TRUE(rows(before).items.empty());
+    EXPECT_TRUE(before.find("UserData")->entries.empty());
+
+    ASSERT_EQ(report("dev-r", "Old", 500, 50), 200);
+    ASSERT_EQ(report("dev-r", "New & Better", 0, 0), 200);
+    PlistNode after = rank("dev-r");
+    ASSERT_EQ(rows(after).items.size(), 1u);
+    EXPECT_EQ(rows(after).items[0].textOf("name"), "New & Better");
+    EXPECT_EQ(rows(after).items[0].numberOf("score"), 50);
+    EXPECT_EQ(after.numberOf("PrizePool"), 100025);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, Tournament, ::testing::Values("sqlite", "redis"),
+                         [](const ::testing::TestParamInfo<std::string>& store) { return store.param; });
+
+}  // namespace
+}  // namespace servertest
