@@ -254,8 +254,16 @@ void User::loadUserInfo() {
 void User::loadSlotArrays() {
     engine::Array* upgrades = engine::Array::create();
     engine::Array* collections = engine::Array::create();
+    engine::SettingsStore& store = engine::SettingsStore::shared();
     int count = GameDataManager::sharedGameDataManager()->getSlotlistCount();
     for (int n = 1; n <= count; ++n) {
+        // A machine the registry learned of but whose entry was never saved (the app
+        // ended between the two saves) starts as a new machine, not at collection level 0.
+        if (!store.hasKey(machineKey("User_Slot%dCollectionLevel%d", n, 0))) {
+            upgrades->addObject(defaultUpgradeEntry());
+            collections->addObject(defaultCollectionEntry());
+            continue;
+        }
         engine::Dictionary* upgrade = engine::Dictionary::create();
         upgrade->setObject(text(SaveAppData::decodeIntForKey(machineKey("User_Slot%dLevel", n))), "SlotLevel");
         upgrade->setObject(text(SaveAppData::decodeIntForKey(machineKey("User_Slot%dExp", n))), "SlotExp");

@@ -141,6 +141,8 @@ std::string DesktopHost::deviceId() {
         deviceId_ = *kept;
         return deviceId_;
     }
+    if (engine::FileUtils::shared().isFileExist(path))
+        engine::log("DesktopHost::deviceId %s does not hold an identifier; making a new one", path.c_str());
     deviceId_ = makeDeviceId();
     if (!engine::replaceFileAtomically(path, deviceId_))
         engine::log("DesktopHost::deviceId cannot keep the identifier in %s", path.c_str());

@@ -271,6 +271,27 @@ TEST(ProfileStorage, AnInstalledMachinesEntryIsStoredOnItsOwn) {
     }));
 }
 
+TEST(ProfileStorage, AMachineWhoseEntryWasNeverSavedStartsAsANewMachine) {
+    // The registry gained machine 4 and was saved; the app ended before the profile was.
+    GameDirs dirs;
+    ASSERT_FRESH_START(([&] {
+        dirs.apply();
+        Game::sharedGame()->getUser()->modifSlotCollectionLevel(1, 2);
+        Game::sharedGame()->save();
+        GameDataManager::sharedGameDataManager()->addItem2GameData(4, true, false, true, false, true, "", "");
+        GameDataManager::sharedGameDataManager()->save();
+    }));
+    ASSERT_FRESH_START(([&] {
+        dirs.apply();
+        User* user = Game::sharedGame()->getUser();
+        ASSERT_EQ(user->getslotCollectionArray()->count(), 4u);
+        EXPECT_EQ(user->getSlotCollectionLevel(1), 3);
+        EXPECT_EQ(user->getSlotCollectionLevel(4), 1);
+        EXPECT_EQ(user->getSlotLevelWithID(4), 0);
+        EXPECT_EQ(user->getSlotCollectionTotalItem(4), 0);
+    }));
+}
+
 TEST(ProfileStorage, AStoreWithoutAProfileStartsFromTheStartingProfile) {
     // The first start was killed after the settings object marked the launch but before
     // the profile's first save: the next start must not come up with 0 coins and level 0.
