@@ -10,6 +10,10 @@ namespace assetgen {
 namespace {
 
 const std::vector<std::string> kFormat = {"-r", "44100", "-c", "1", "-b", "16"};
+// The last effects of every sound. An explicit rate comes before the normalisation: an
+// effect such as pitch makes sox resample at the very end otherwise, and that overshoots
+// the normalised peak into clipping.
+const std::vector<std::string> kFinish = {"rate", "44100", "norm", "-1"};
 
 std::vector<std::string> splitOn(const std::string& text, const std::string& separator) {
     std::vector<std::string> parts;
@@ -48,7 +52,7 @@ bool SoundMaker::makeEffect(const std::string& recipe, const std::filesystem::pa
         std::vector<std::filesystem::path> layerFiles;
         for (size_t l = 0; l < layers.size(); ++l) {
             auto layerFile = scratchFor(out, "s" + std::to_string(s) + "l" + std::to_string(l));
-            std::vector<std::string> argv = {"sox", "-n"};
+            std::vector<std::string> argv = {"sox", "-R", "-n"};
             append(argv, kFormat);
             argv.push_back(layerFile.string());
             append(argv, words(layers[l]));
@@ -61,19 +65,19 @@ bool SoundMaker::makeEffect(const std::string& recipe, const std::filesystem::pa
             continue;
         }
         auto mixed = scratchFor(out, "s" + std::to_string(s) + "mix");
-        std::vector<std::string> argv = {"sox", "-m"};
+        std::vector<std::string> argv = {"sox", "-R", "-m"};
         for (const auto& f : layerFiles) argv.push_back(f.string());
         argv.push_back(mixed.string());
         if (!ProgramRunner::run(argv)) return false;
         sectionFiles.push_back(mixed);
         scratchFiles.push_back(mixed);
     }
-    std::vector<std::string> argv = {"sox"};
+    std::vector<std::string> argv = {"sox", "-R"};
     for (const auto& f : sectionFiles) argv.push_back(f.string());
     append(argv, kFormat);
     argv.push_back(out.string());
     if (arrow.size() > 1) append(argv, words(arrow[1]));
-    append(argv, {"norm", "-1"});
+    append(argv, kFinish);
     bool ok = ProgramRunner::run(argv);
     std::error_code ignored;
     for (const auto& f : scratchFiles) std::filesystem::remove(f, ignored);
@@ -93,11 +97,11 @@ bool SoundMaker::makeVoice(const Params& params, const std::filesystem::path& ou
                              "-p", paramText(params, "PITCH", "50"), "-w", spoken.string(), "--", text})) {
         return false;
     }
-    std::vector<std::string> argv = {"sox", spoken.string()};
+    std::vector<std::string> argv = {"sox", "-R", spoken.string()};
     append(argv, kFormat);
     argv.push_back(out.string());
     append(argv, words(paramText(params, "POST", "")));
-    append(argv, {"norm", "-1"});
+    append(argv, kFinish);
     bool ok = ProgramRunner::run(argv);
     std::error_code ignored;
     std::filesystem::remove(spoken, ignored);

@@ -1,6 +1,8 @@
 #pragma once
 // Sound effects from sox recipes and spoken phrases from espeak-ng, every one
 // resampled to 44.1 kHz mono 16-bit and peak-normalised to -1 dBFS (no clipping).
+// Sox runs in its repeatable mode (fixed noise seeds), so a recipe always gives the
+// same bytes and a machine package keeps its MD5 from one build to the next.
 //
 // An effect recipe is a list of sections played one after another, separated by
 // " ;; "; a section mixes layers separated by " && "; each layer is a sox effect
