@@ -110,9 +110,19 @@ int Game::getCollectionTotalItem(int n, int level) const {
 
 void Game::onMarketItemPurchased(const std::string& productId) {
     if (!purchaseHandler_) {
-        engine::log("Game::onMarketItemPurchased %s arrived before the store catalogue was installed; nothing granted",
+        engine::log("Game::onMarketItemPurchased %s arrived before the store catalogue; kept until it is installed",
                     productId.c_str());
+        ungrantedPurchases_.push_back(productId);
         return;
     }
     purchaseHandler_(productId);
+}
+
+void Game::setPurchaseHandler(PurchaseHandler handler) {
+    purchaseHandler_ = std::move(handler);
+    if (!purchaseHandler_) return;
+    std::vector<std::string> waiting;
+    waiting.swap(ungrantedPurchases_);
+    for (const std::string& productId : waiting) purchaseHandler_(productId);
+    if (!waiting.empty()) refreshUserLabel();
 }

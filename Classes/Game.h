@@ -9,6 +9,7 @@
 // base directory are owned.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Ref.h"
 #include "engine/core/Value.h"
@@ -58,11 +59,11 @@ public:
 
     // ---- Store -----------------------------------------------------------------------
     // Grants a completed store purchase through the store's catalogue, which the store
-    // installs with setPurchaseHandler; without one the purchase is logged, not lost
-    // silently.
+    // installs with setPurchaseHandler. A purchase reported before that is kept and
+    // granted as soon as the catalogue is installed: a paid purchase is never dropped.
     void onMarketItemPurchased(const std::string& productId);
     using PurchaseHandler = std::function<void(const std::string& productId)>;
-    void setPurchaseHandler(PurchaseHandler handler) { purchaseHandler_ = std::move(handler); }
+    void setPurchaseHandler(PurchaseHandler handler);
 
 private:
     Game() = default;
@@ -75,4 +76,5 @@ private:
     engine::RefPtr<engine::Array> collectionData_;
     engine::RefPtr<engine::String> baseDirectory_;
     PurchaseHandler purchaseHandler_;
+    std::vector<std::string> ungrantedPurchases_;
 };

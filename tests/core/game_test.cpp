@@ -82,10 +82,16 @@ TEST(GameContext, PurchaseReportsAreGrantedThenShownAndRefundsOnlyShown) {
         Journal journal;
         RecordingLobby lobby(journal);
         game->setCurHomeLayer(&lobby);
+        // A purchase that arrives before the store's catalogue is kept, not dropped.
+        testsupport::ScriptedHost::sendReport("marketPurchase", "coins_pack_early");
+        engine::MainThreadQueue::shared().drain();
+        journal.lines.clear();
         game->setPurchaseHandler([&](const std::string& id) {
             journal.lines.push_back("grant " + id);
             game->getUser()->earnCoins(1000);
         });
+        EXPECT_EQ(journal.lines, (std::vector<std::string>{"grant coins_pack_early", "lobby.refreshTopUIOnly"}));
+        journal.lines.clear();
 
         testsupport::ScriptedHost::sendReport("marketPurchase", "tapjoyfreecash_1000");
         testsupport::ScriptedHost::sendReport("marketRefund", "coins_pack_1");
@@ -93,7 +99,7 @@ TEST(GameContext, PurchaseReportsAreGrantedThenShownAndRefundsOnlyShown) {
         engine::MainThreadQueue::shared().drain();
         EXPECT_EQ(journal.lines, (std::vector<std::string>{"grant tapjoyfreecash_1000", "lobby.refreshTopUIOnly",
                                                            "lobby.refreshTopUIOnly"}));
-        EXPECT_EQ(game->getUser()->getUserCoins(), 7000);
+        EXPECT_EQ(game->getUser()->getUserCoins(), 8000);
 
         bool watched = false;
         GameHostReports::shared().setAdvertHandler([&](bool w) { watched = w; });
