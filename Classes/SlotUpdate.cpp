@@ -128,7 +128,7 @@ void SlotUpdate::downloadIcons() {
         int slotID = registry()->getSlotID(i);
         if (slotID < 0 || registry()->getisIconPerloaded(i)) continue;
         bool downloaded = registry()->getisIconDownload(i);
-        if (!downloaded || serverValue(slotID, "IconMD5") != textOf(registry()->getIconMD5(i))) enqueue(slotID);
+        if (!downloaded || serverValue(slotID, "IconMD5") != textOf(registry()->getIconMD5(i))) enqueueListed(slotID, "IconURL");
     }
     if (downloadlist_->count() > 0) {
         iconPhase_ = true;
@@ -191,11 +191,11 @@ void SlotUpdate::downloadSlots() {
         int slotID = slotIDAt(k);
         if (registry()->getSlotIndexByID(slotID) < 0) continue;
         bool missing = !registry()->getisSlotPerloadedWithID(slotID) && !registry()->getisSlotDownloadWithID(slotID);
-        if (missing || needsRefresh(slotID)) enqueue(slotID);
+        if (missing || needsRefresh(slotID)) enqueueListed(slotID, "URL");
     }
     for (int k = 0; k < orderCount; ++k) {
         int slotID = slotIDAt(k);
-        if (registry()->getSlotIndexByID(slotID) >= 0 && needsRefresh(slotID)) enqueue(slotID);
+        if (registry()->getSlotIndexByID(slotID) >= 0 && needsRefresh(slotID)) enqueueListed(slotID, "URL");
     }
     if (wasEmpty && downloadlist_->count() > 0) downloadHead();
 }
@@ -203,7 +203,7 @@ void SlotUpdate::downloadSlots() {
 void SlotUpdate::downloadSlotWithID(int slotID) {
     if (iconPhase_ || isQueued(slotID) || registry()->getSlotIndexByID(slotID) < 0) return;
     if (registry()->getisSlotPerloadedWithID(slotID) || registry()->getisSlotDownloadWithID(slotID)) return;
-    enqueue(slotID);
+    enqueueListed(slotID, "URL");
     if (downloadlist_->count() == 1) downloadHead();
 }
 
@@ -321,6 +321,16 @@ bool SlotUpdate::isQueued(int slotID) const {
 
 void SlotUpdate::enqueue(int slotID) {
     if (!isQueued(slotID)) downloadlist_->addObject(String::create(std::to_string(slotID)));
+}
+
+void SlotUpdate::enqueueListed(int slotID, const char* addressKey) {
+    // A machine the server no longer offers would fail every repeat and hold up
+    // the whole queue behind it.
+    if (serverValue(slotID, addressKey).empty()) {
+        engine::log("SlotUpdate: slot %d has no %s in the slot list, not queued", slotID, addressKey);
+        return;
+    }
+    enqueue(slotID);
 }
 
 int SlotUpdate::headSlotID() const {

@@ -86,6 +86,8 @@ private:
 
     bool isQueued(int slotID) const;
     void enqueue(int slotID);
+    // Queues the machine only when the slot list gives the package's address.
+    void enqueueListed(int slotID, const char* addressKey);
     int headSlotID() const;
     std::string packagePath() const;
     // The lobby's card view while the lobby is the current screen, else nullptr.

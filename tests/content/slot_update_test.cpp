@@ -229,6 +229,20 @@ TEST(SlotUpdateStart, NewMachineNumberIsAddedWithAllFlagsFalseBeforeAnyIcon) {
     fx.expectConsistent();
 }
 
+TEST(SlotUpdateStart, AMachineTheListNoLongerOffersHoldsNothingUp) {
+    ContentFixture fx;
+    const std::vector<int> order{4, 1, 2, 3};
+    fx.buildServerTree(4, order);
+    fx.serviceList()->dictionaryForKey("Slotlist")->removeObjectForKey("Slot4");
+    fx.writePackagedRegistry(plainMachines(fx, 4, false), order);
+
+    StartReport report = runStart(optionsFor(fx));
+    ASSERT_TRUE(report.exitedNormally);
+    EXPECT_EQ(fx.packageRequests(), (Files{"Slot1Icon.zip", "Slot2Icon.zip", "Slot3Icon.zip", "Slot1.zip"}));
+    EXPECT_EQ(report.value("failures"), "0");
+    fx.expectConsistent();
+}
+
 TEST(SlotUpdateStart, AnswerWithoutSlotlistChangesNothing) {
     ContentFixture fx;
     const std::vector<int> order{1, 2, 3};
@@ -393,6 +407,35 @@ TEST(SlotUpdateFaults, VerifiedHostilePackagesAreRefusedAndQueuedAgainAtTheNextS
         EXPECT_EQ(flagOf(fx.registryEntry(fx.readRegistry(), 3), "isInstalled"), "1");
         fx.expectConsistent();
     }
+}
+
+TEST(SlotUpdateFaults, AVerifiedPackageThatFailedToUnpackIsQueuedAgainAtTheNextStart) {
+    ContentFixture fx;
+    const std::vector<int> order{3, 1};
+    fx.buildServerTree(3, order);
+    fx.writePackagedRegistry(plainMachines(fx, 3, true), order);
+    placeIcons(fx, 3);
+    // The machine folder cannot be written this time (a file stands in its place).
+    const fs::path folder = fx.writable().path() / "Slot3";
+    fs::remove_all(folder);
+    std::ofstream(folder) << "in the way";
+
+    StartReport first = runStart(optionsFor(fx));
+    ASSERT_TRUE(first.exitedNormally);
+    EXPECT_EQ(fx.packageRequests(), (Files{"Slot3.zip"}));
+    auto* entry = fx.registryEntry(fx.readRegistry(), 3);
+    EXPECT_EQ(flagOf(entry, "isSlotDownload"), "1");
+    EXPECT_EQ(flagOf(entry, "isInstalled"), "0");
+    EXPECT_EQ(first.value("queue"), "3,1");
+
+    // Same slot list, same package: only the missing install brings it back.
+    fs::remove(folder);
+    placeIcons(fx, 3);
+    StartReport second = runStart(optionsFor(fx));
+    ASSERT_TRUE(second.exitedNormally);
+    EXPECT_EQ(fx.packageRequests(), (Files{"Slot3.zip", "Slot3.zip", "Slot1.zip"}));
+    EXPECT_EQ(flagOf(fx.registryEntry(fx.readRegistry(), 3), "isInstalled"), "1");
+    fx.expectConsistent();
 }
 
 TEST(SlotUpdateFaults, KilledInTheMiddleOfADownloadAndRestarted) {
