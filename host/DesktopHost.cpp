@@ -92,11 +92,11 @@ std::optional<std::string> DesktopHost::stringCommand(const std::string& name) {
 }
 
 void DesktopHost::backKey() {
-    if (!window_) {
+    if (headless_) {
         engine::log("DesktopHost: back key pressed (headless, no quit question)");
         return;
     }
-    if (!ask_ || !ask_(window_)) return;
+    if (!ask_ || !ask_()) return;
     if (quit_) {
         quit_();
     } else {
@@ -104,14 +104,14 @@ void DesktopHost::backKey() {
     }
 }
 
-bool DesktopHost::askWithMessageBox(SDL_Window* window) {
+bool DesktopHost::askWithMessageBox() {
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Quit"},
     };
     SDL_MessageBoxData box{};
     box.flags = SDL_MESSAGEBOX_INFORMATION;
-    box.window = window;
+    box.window = SDL_GetKeyboardFocus();  // may be none: the box then stands alone
     box.title = "Quill Reels";
     box.message = "Quit Quill Reels?";
     box.numbuttons = 2;

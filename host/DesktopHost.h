@@ -21,8 +21,6 @@
 
 #include "bridge/Host.h"
 
-struct SDL_Window;
-
 namespace host {
 
 class DesktopHost : public Host {
@@ -31,12 +29,13 @@ public:
 
     std::optional<std::string> call(const std::string& operation, const std::vector<std::string>& arguments) override;
 
-    // The window the quit question belongs to; nullptr (the default) runs headless.
-    void setWindow(SDL_Window* window) { window_ = window; }
+    // With a window the back key asks the quit question; headless (the default) it logs.
+    void setHeadless(bool headless) { headless_ = headless; }
     // Runs when the player confirms quitting on the back key.
     void setQuitHandler(std::function<void()> quit) { quit_ = std::move(quit); }
-    // Asks the quit question; true means quit. The default shows an SDL message box.
-    using QuitQuestion = std::function<bool(SDL_Window* window)>;
+    // Asks the quit question; true means quit. The default shows an SDL message box
+    // over the window that has the keyboard.
+    using QuitQuestion = std::function<bool()>;
     void setQuitQuestion(QuitQuestion ask) { ask_ = std::move(ask); }
 
     // The identifier kept in the writable directory, made on first use.
@@ -46,11 +45,11 @@ private:
     void command(const std::string& name);
     std::optional<std::string> stringCommand(const std::string& name);
     void backKey();
-    static bool askWithMessageBox(SDL_Window* window);
+    static bool askWithMessageBox();
 
     std::string screenRatio_;
     std::string deviceId_;
-    SDL_Window* window_ = nullptr;
+    bool headless_ = true;
     std::function<void()> quit_;
     QuitQuestion ask_;
 };

@@ -59,14 +59,14 @@ TEST_F(DesktopHostTest, TheDeviceIdentifierIsMadeOnceAndKept) {
 TEST_F(DesktopHostTest, TheBackKeyAsksBeforeQuittingOnlyWithAWindow) {
     int asked = 0, quits = 0;
     host.setQuitHandler([&] { ++quits; });
-    host.setQuitQuestion([&](SDL_Window*) { return ++asked == 2; });  // no, then yes
+    host.setQuitQuestion([&] { return ++asked == 2; });  // no, then yes
 
     coretest::LogCapture log;
     StoreController::easyJavaCall("keybackclicked");  // headless
     EXPECT_EQ(asked, 0);
     EXPECT_TRUE(log.contains("back key"));
 
-    host.setWindow(reinterpret_cast<SDL_Window*>(&asked));  // stands in for a window; never touched
+    host.setHeadless(false);
     StoreController::easyJavaCall("keybackclicked");
     EXPECT_EQ(quits, 0);
     StoreController::easyJavaCall("keybackclicked");
