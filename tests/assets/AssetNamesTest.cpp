@@ -33,19 +33,41 @@ const std::map<std::string, std::vector<int>>& patternRanges() {
 
 // What lives in each machine's folder rather than the application's.
 bool isMachineName(const std::string& name) {
-    static const std::set<std::string> names = {
-        "SlotCard.png", "SlotLoadingIcon.png", "SlotTitle.png", "SlotiPhoneCommon.plist", "SlotiPhone5.plist",
-        "SlotSceneBottomView_1136.jpg", "TreasureMapBg_1136.jpg", "Smoke.plist", "Star.plist", "ReadyBomb.plist",
-        "ReadyStar.plist", "Torch.plist", "slotinfo.plist", "slot_bgm.mp3", "reel_down.wav", "spin.wav", "bonus.wav",
-        "scatter.wav", "icon_bomb.wav", "icon_bomb_disappear.wav", "icon_select.wav", "icon_select_blink.wav",
-        "icon_lightning.wav", "fire.wav", "SlotSceneBottomView.png", "SlotSceneRightView.png", "TreasureMapBg.png"};
+    static const std::set<std::string> names = {"SlotCard.png",
+                                                "SlotLoadingIcon.png",
+                                                "SlotTitle.png",
+                                                "SlotiPhoneCommon.plist",
+                                                "SlotiPhone5.plist",
+                                                "SlotSceneBottomView_1136.jpg",
+                                                "TreasureMapBg_1136.jpg",
+                                                "Smoke.plist",
+                                                "Star.plist",
+                                                "ReadyBomb.plist",
+                                                "ReadyStar.plist",
+                                                "Torch.plist",
+                                                "slotinfo.plist",
+                                                "slot_bgm.mp3",
+                                                "reel_down.wav",
+                                                "spin.wav",
+                                                "bonus.wav",
+                                                "scatter.wav",
+                                                "icon_bomb.wav",
+                                                "icon_bomb_disappear.wav",
+                                                "icon_select.wav",
+                                                "icon_select_blink.wav",
+                                                "icon_lightning.wav",
+                                                "fire.wav",
+                                                "SlotSceneBottomView.png",
+                                                "SlotSceneRightView.png",
+                                                "TreasureMapBg.png"};
     if (names.count(name)) return true;
     for (const char* prefix : {"SlotItem", "linethumbnail", "ThemeDebris"}) {
         if (name.rfind(prefix, 0) == 0) return true;
     }
     // Symbol frames: "0.png" ... "600.png".
     std::string stem = fs::path(name).stem().string();
-    return fs::path(name).extension() == ".png" && !stem.empty() && stem.find_first_not_of("0123456789") == std::string::npos;
+    return fs::path(name).extension() == ".png" && !stem.empty() &&
+           stem.find_first_not_of("0123456789") == std::string::npos;
 }
 
 std::vector<std::string> expanded(const std::string& name) {
@@ -97,7 +119,8 @@ TEST(AssetNames, EveryNameExistsWhereTheGameLoadsIt) {
             } else if (isMachineName(name)) {
                 for (size_t i = 0; i < tree.machines().size(); ++i) {
                     const auto& machine = tree.machines()[i];
-                    bool present = machine.iconFiles.count(name) || machine.slotFiles.count(name) || machineFrames[i].count(name);
+                    bool present =
+                        machine.iconFiles.count(name) || machine.slotFiles.count(name) || machineFrames[i].count(name);
                     EXPECT_TRUE(present) << name << " is missing from machine " << machine.number << "'s packages";
                 }
             } else {
@@ -111,20 +134,23 @@ TEST(AssetNames, EveryNameExistsWhereTheGameLoadsIt) {
 TEST(AssetNames, SymbolFramesAreInEveryMachineSheet) {
     for (const auto& machine : GeneratedTree::shared().machines()) {
         auto frames = GeneratedTree::framesIn(machine.unpacked);
-        for (const auto& name : expanded("%d.png")) EXPECT_TRUE(frames.count(name)) << name << " in machine " << machine.number;
+        for (const auto& name : expanded("%d.png"))
+            EXPECT_TRUE(frames.count(name)) << name << " in machine " << machine.number;
         EXPECT_TRUE(frames.count("ThemeDebris1.png")) << "machine " << machine.number;
     }
 }
 
 TEST(AssetNames, FontMapNamesEveryFontAndShipsItsFileAndLicence) {
     const auto& tree = GeneratedTree::shared();
-    engine::Dictionary* map = engine::plist::readDictionaryFromFile((tree.appDir() / "FontMap.plist").string());
-    ASSERT_NE(map, nullptr);
-    for (const char* font : {"AardvarkBold", "Helvetica-Bold", "Arial", "Arial-BoldMT", "Verdana-Bold"}) {
-        std::string file = map->valueForKey(font)->getString();
-        ASSERT_FALSE(file.empty()) << font;
-        EXPECT_TRUE(fs::exists(tree.appDir() / file)) << file;
-        EXPECT_TRUE(fs::exists(tree.appDir() / (fs::path(file).stem().string() + "-LICENSE.txt"))) << file;
+    for (const char* mapFile : {"FontMap.plist", "fonts.plist"}) {
+        engine::Dictionary* map = engine::plist::readDictionaryFromFile((tree.appDir() / mapFile).string());
+        ASSERT_NE(map, nullptr) << mapFile;
+        for (const char* font : {"AardvarkBold", "Helvetica-Bold", "Arial", "Arial-BoldMT", "Verdana-Bold"}) {
+            std::string file = map->valueForKey(font)->getString();
+            ASSERT_FALSE(file.empty()) << font;
+            EXPECT_TRUE(fs::exists(tree.appDir() / file)) << file;
+            EXPECT_TRUE(fs::exists(tree.appDir() / (fs::path(file).stem().string() + "-LICENSE.txt"))) << file;
+        }
     }
     engine::AutoreleasePool::current().drain();
 }

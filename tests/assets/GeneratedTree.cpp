@@ -1,10 +1,10 @@
 #include "tests/assets/GeneratedTree.h"
 
 #include <minizip/unzip.h>
-
-#include <fstream>
-#include <algorithm>
 #include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
 
 #include "engine/core/Plist.h"
 #include "engine/core/Value.h"

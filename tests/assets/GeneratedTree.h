@@ -29,9 +29,11 @@ public:
     // Names of the frames of every sheet plist in `dir`.
     static std::set<std::string> framesIn(const std::filesystem::path& dir);
     // Unpacks a zip (files at its top level) into dir; the names, or nothing on failure.
-    static std::optional<std::set<std::string>> unzip(const std::filesystem::path& zip, const std::filesystem::path& dir);
+    static std::optional<std::set<std::string>> unzip(const std::filesystem::path& zip,
+                                                      const std::filesystem::path& dir);
     // Every file under dir (not recursive) with one of the extensions.
-    static std::vector<std::filesystem::path> filesWith(const std::filesystem::path& dir, const std::set<std::string>& exts);
+    static std::vector<std::filesystem::path> filesWith(const std::filesystem::path& dir,
+                                                        const std::set<std::string>& exts);
 
     ~GeneratedTree();
     GeneratedTree(const GeneratedTree&) = delete;

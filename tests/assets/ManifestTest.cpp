@@ -1,10 +1,9 @@
-#include "tools/assetgen/Manifest.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "tests/support/TempDir.h"
+#include "tools/assetgen/Manifest.h"
 
 using assetgen::Manifest;
 

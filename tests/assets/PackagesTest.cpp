@@ -82,7 +82,8 @@ TEST(Packages, PreloadedMachinesShipTheSamePackagesAsTheServer) {
         ++preloaded;
         EXPECT_TRUE(entry->valueForKey("isIconPerloaded")->boolValue());
         const fs::path server = tree.contentDir() / ("Slot" + std::to_string(n));
-        EXPECT_EQ(assetgen::fileMd5(tree.appDir() / ("Slot" + std::to_string(n) + ".zip")), assetgen::fileMd5(server / "slot.zip"));
+        EXPECT_EQ(assetgen::fileMd5(tree.appDir() / ("Slot" + std::to_string(n) + ".zip")),
+                  assetgen::fileMd5(server / "slot.zip"));
         EXPECT_EQ(assetgen::fileMd5(tree.appDir() / ("Slot" + std::to_string(n) + "Icon.zip")),
                   assetgen::fileMd5(server / "icon.zip"));
     }

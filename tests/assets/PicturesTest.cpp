@@ -69,9 +69,11 @@ TEST(Pictures, EveryFrameLiesInsideItsTexture) {
                 bool rotated = frame->valueForKey("rotated")->boolValue();
                 if (rotated) std::swap(w, h);
                 EXPECT_TRUE(x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= texture->w && y + h <= texture->h)
-                    << path.filename() << " frame " << name << " " << text << " outside " << texture->w << "x" << texture->h;
+                    << path.filename() << " frame " << name << " " << text << " outside " << texture->w << "x"
+                    << texture->h;
                 EXPECT_EQ(frame->valueForKey("sourceSize")->getString(),
-                          "{" + std::string(m[3]) + "," + std::string(m[4]) + "}") << name;
+                          "{" + std::string(m[3]) + "," + std::string(m[4]) + "}")
+                    << name;
             }
         }
     }
@@ -86,16 +88,17 @@ struct GlyphSheet {
 
 TEST(Pictures, GlyphSheetsHaveTheirCellSizesAndTheDigits) {
     const GlyphSheet sheets[] = {
-        {"BigWinFont.png", 69, 91, false},       {"FreeSpinFont.png", 56, 80, false},
-        {"BoosterXFont.png", 61, 80, false},     {"LevelUpFont.png", 114, 150, false},
+        {"BigWinFont.png", 69, 91, false},         {"FreeSpinFont.png", 56, 80, false},
+        {"BoosterXFont.png", 61, 80, false},       {"LevelUpFont.png", 114, 150, false},
         {"HomeSceneLevelFont.png", 47, 68, false}, {"CoinNumberFont.png", 92, 120, true},
-        {"LevelNumber.png", 88, 120, true},      {"LineNumberFont.png", 88, 120, true},
+        {"LevelNumber.png", 88, 120, true},        {"LineNumberFont.png", 88, 120, true},
         {"LastWinNumberFont.png", 90, 106, true},
     };
     for (const auto& sheet : sheets) {
         std::vector<fs::path> places = {GeneratedTree::shared().appDir() / sheet.name};
         if (sheet.inMachines) {
-            for (const auto& machine : GeneratedTree::shared().machines()) places.push_back(machine.unpacked / sheet.name);
+            for (const auto& machine : GeneratedTree::shared().machines())
+                places.push_back(machine.unpacked / sheet.name);
         }
         for (const auto& path : places) {
             auto size = pictureSize(path);
@@ -111,8 +114,9 @@ TEST(Pictures, SizesTheScreensAreLaidOutFor) {
     const struct {
         const char* name;
         int w, h;
-    } sizes[] = {{"HomeSceneBg1136.jpg", 1136, 640}, {"HomeSceneBg1344.jpg", 1344, 640}, {"androidFS1Left.jpg", 104, 640},
-                 {"androidFS2Right.jpg", 104, 640},  {"DialogBg.png", 714, 558},        {"CardBg.png", 420, 442},
+    } sizes[] = {{"HomeSceneBg1136.jpg", 1136, 640}, {"HomeSceneBg1344.jpg", 1344, 640},
+                 {"androidFS1Left.jpg", 104, 640},   {"androidFS2Right.jpg", 104, 640},
+                 {"DialogBg.png", 714, 558},         {"CardBg.png", 420, 442},
                  {"inputBk.png", 420, 84},           {"LoadingBg.jpg", 1136, 640}};
     for (const auto& s : sizes) {
         auto size = pictureSize(GeneratedTree::shared().appDir() / s.name);

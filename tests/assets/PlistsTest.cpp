@@ -65,7 +65,8 @@ TEST(Plists, EveryPlistParsesWithPythonPlistlib) {
 TEST(Plists, MachineSwitchesAreInRangeAndVary) {
     std::set<int> selects, bombs, rotates;
     for (const auto& machine : GeneratedTree::shared().machines()) {
-        engine::Dictionary* info = engine::plist::readDictionaryFromFile((machine.unpacked / "slotinfo.plist").string());
+        engine::Dictionary* info =
+            engine::plist::readDictionaryFromFile((machine.unpacked / "slotinfo.plist").string());
         ASSERT_NE(info, nullptr) << "machine " << machine.number;
         int select = info->valueForKey("SymbolSelect")->intValue();
         int bomb = info->valueForKey("SymbolBomb")->intValue();

@@ -1,10 +1,9 @@
-#include "tools/assetgen/SheetPacker.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/Plist.h"
 #include "engine/core/Value.h"
 #include "tests/support/TempDir.h"
+#include "tools/assetgen/SheetPacker.h"
 
 using assetgen::Raster;
 using assetgen::SheetFrame;

@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 namespace assetgen {
 namespace {
 
-const char* const kSymbolOrder[] = {"0.png", "1.png", "2.png", "3.png", "4.png", "5.png", "6.png", "7.png", "8.png",
-                                    "9.png", "100.png", "200.png", "300.png", "400.png", "500.png", "600.png"};
+const char* const kSymbolOrder[] = {"0.png", "1.png", "2.png",   "3.png",   "4.png",   "5.png",   "6.png",   "7.png",
+                                    "8.png", "9.png", "100.png", "200.png", "300.png", "400.png", "500.png", "600.png"};
 constexpr int kCell = 135;
 constexpr int kMargin = 24;
 constexpr int kWidth = kMargin * 2 + 16 * (kCell + 8);
@@ -39,7 +39,10 @@ bool Pipeline::contactSheet(const fs::path& out) const {
         if (paramText(entry.params, "CONTACT") == "1") widgets.push_back(&entry);
     }
     // Lay the widgets out in shelves first, to know the sheet's height.
-    struct Placed { const PictureEntry* entry; double x, y, scale; };
+    struct Placed {
+        const PictureEntry* entry;
+        double x, y, scale;
+    };
     std::vector<Placed> placed;
     double x = kMargin, y = 0, shelf = 0;
     for (const auto* entry : widgets) {
@@ -76,7 +79,8 @@ bool Pipeline::contactSheet(const fs::path& out) const {
         cairo_destroy(cr);
         int column = 0;
         for (const char* name : kSymbolOrder) {
-            auto it = std::find_if(machine.pictures.begin(), machine.pictures.end(), [&](const auto& e) { return e.name == name; });
+            auto it = std::find_if(machine.pictures.begin(), machine.pictures.end(),
+                                   [&](const auto& e) { return e.name == name; });
             if (it == machine.pictures.end()) continue;
             auto picture = maker_->make(*it);
             if (!picture) {

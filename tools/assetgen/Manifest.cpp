@@ -72,7 +72,8 @@ std::optional<std::vector<PictureEntry>> Manifest::read(const std::filesystem::p
                 size_t start = 0;
                 while (start <= names.size()) {
                     size_t comma = names.find(',', start);
-                    std::string name = names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                    std::string name =
+                        names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
                     auto set = defined.find(name);
                     if (set == defined.end()) {
                         engine::log("Manifest::read %s:%d uses undefined set %s", path.c_str(), number, name.c_str());

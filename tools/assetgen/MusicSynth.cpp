@@ -17,7 +17,9 @@ namespace {
 constexpr int kRate = 44100;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
-double noteHz(double midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+double noteHz(double midi) {
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
 
 std::vector<int> scaleSteps(const std::string& name) {
     if (name == "minor") return {0, 2, 3, 5, 7, 8, 10};
@@ -121,7 +123,8 @@ std::vector<float> MusicSynth::render(const Params& params) {
         const double t0 = b * bar;
         const int root = prog[b % prog.size()];
         const int chord[3] = {root, root + 2, root + 4};
-        for (int c : chord) track.tone(t0, bar - 0.05, noteHz(degreeNote(steps, key, c)), 0.05, bright * 0.6, 0.25, 0.4);
+        for (int c : chord)
+            track.tone(t0, bar - 0.05, noteHz(degreeNote(steps, key, c)), 0.05, bright * 0.6, 0.25, 0.4);
         for (int e = 0; e < 8; ++e) {
             double at = t0 + e * beat / 2 + (e % 2 ? swing * beat : 0);
             int tone = chord[(e % 4 == 3) ? 1 : e % 3] + 7;
@@ -129,10 +132,14 @@ std::vector<float> MusicSynth::render(const Params& params) {
         }
         for (int q = 0; q < 4; ++q) {
             int bassDegree = (q == 3 && b % 2) ? root + 4 : root;
-            track.tone(t0 + q * beat, beat * 0.9, noteHz(degreeNote(steps, key, bassDegree) - 24), 0.22, 0.15, 0.006, 3);
-            if (q % 2 == 0) track.kick(t0 + q * beat, 0.55 * drums);
-            else track.noise(t0 + q * beat, 0.18, 0.22 * drums, 22, rng, 190);
-            for (int h = 0; h < 2; ++h) track.noise(t0 + q * beat + h * beat / 2 + (h ? swing * beat : 0), 0.05, 0.07 * drums, 80, rng);
+            track.tone(t0 + q * beat, beat * 0.9, noteHz(degreeNote(steps, key, bassDegree) - 24), 0.22, 0.15, 0.006,
+                       3);
+            if (q % 2 == 0)
+                track.kick(t0 + q * beat, 0.55 * drums);
+            else
+                track.noise(t0 + q * beat, 0.18, 0.22 * drums, 22, rng, 190);
+            for (int h = 0; h < 2; ++h)
+                track.noise(t0 + q * beat + h * beat / 2 + (h ? swing * beat : 0), 0.05, 0.07 * drums, 80, rng);
         }
         const bool secondHalf = (b % 4) >= 2;
         for (const auto& [slot, offset] : phrase) {
@@ -144,7 +151,8 @@ std::vector<float> MusicSynth::render(const Params& params) {
                 static const int pentaSteps[] = {0, 2, 4, 7, 9};
                 int rel = ((midi - key) % 12 + 12) % 12;
                 int best = 0;
-                for (int s : pentaSteps) if (std::abs(s - rel) < std::abs(best - rel)) best = s;
+                for (int s : pentaSteps)
+                    if (std::abs(s - rel) < std::abs(best - rel)) best = s;
                 midi += best - rel;
             }
             track.tone(at, beat * 0.45, noteHz(midi + 12), 0.09, 0.45, 0.01, 2.5, true, 0.004 * tempo);
@@ -154,7 +162,8 @@ std::vector<float> MusicSynth::render(const Params& params) {
     float peak = 0;
     for (float s : samples) peak = std::max(peak, std::fabs(s));
     const float target = 0.891f;  // -1 dBFS
-    if (peak > 0) for (float& s : samples) s *= target / peak;
+    if (peak > 0)
+        for (float& s : samples) s *= target / peak;
     return std::move(samples);
 }
 
@@ -179,12 +188,15 @@ bool MusicSynth::writeWav(const std::vector<float>& samples, const std::filesyst
     u16(16);
     out.write("data", 4);
     u32(dataBytes);
-    for (float s : samples) u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767))));
+    for (float s : samples)
+        u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767))));
     return static_cast<bool>(out);
 }
 
-bool MusicSynth::makeLoop(const Params& params, const std::filesystem::path& mp3, const std::filesystem::path& scratchDir) {
-    auto wav = scratchDir / (mp3.stem().string() + "." + std::to_string(std::hash<std::string>{}(mp3.string())) + ".wav");
+bool MusicSynth::makeLoop(const Params& params, const std::filesystem::path& mp3,
+                          const std::filesystem::path& scratchDir) {
+    auto wav =
+        scratchDir / (mp3.stem().string() + "." + std::to_string(std::hash<std::string>{}(mp3.string())) + ".wav");
     if (!writeWav(render(params), wav)) return false;
     bool ok = ProgramRunner::run({"lame", "--quiet", "-b", "128", wav.string(), mp3.string()});
     std::error_code ignored;

@@ -19,7 +19,8 @@ public:
     // The loop's samples (44.1 kHz mono, peak at -1 dBFS).
     static std::vector<float> render(const Params& params);
     // Renders, writes a WAV beside `mp3` and encodes it; false with a log line.
-    static bool makeLoop(const Params& params, const std::filesystem::path& mp3, const std::filesystem::path& scratchDir);
+    static bool makeLoop(const Params& params, const std::filesystem::path& mp3,
+                         const std::filesystem::path& scratchDir);
     // A 16-bit mono WAV file of the samples (clamped to [-1, 1]).
     static bool writeWav(const std::vector<float>& samples, const std::filesystem::path& path);
 };

@@ -48,7 +48,8 @@ std::string PictureMaker::svgFor(const PictureEntry& entry) const {
     if (!addGenerated(params)) return {};
     auto svg = library_.expand(entry.templateName, params);
     if (!svg) {
-        engine::log("PictureMaker::make %s: template %s cannot be filled", entry.name.c_str(), entry.templateName.c_str());
+        engine::log("PictureMaker::make %s: template %s cannot be filled", entry.name.c_str(),
+                    entry.templateName.c_str());
         return {};
     }
     return *svg;

@@ -27,12 +27,14 @@ const fs::path kPackageDocs = "/usr/share/doc";
 // replaces it with its own base address when it answers.
 const std::string kBaseUrlToken = "@BASE_URL@";
 
-bool flag(const Params& params, const std::string& key) { return paramText(params, key, "0") == "1"; }
+bool flag(const Params& params, const std::string& key) {
+    return paramText(params, key, "0") == "1";
+}
 
 std::optional<fs::path> findFont(const std::string& file) {
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(kSystemFonts, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error)) {
+    for (auto it = fs::recursive_directory_iterator(kSystemFonts, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         if (it->path().filename() == file) return it->path();
     }
     return std::nullopt;
@@ -51,7 +53,8 @@ std::vector<PaylineShape> readPaylines(const fs::path& slotData) {
             engine::Dictionary* colour = data->dictionaryForKey("Line" + std::to_string(i) + "Color");
             if (!rows || rows->count() != 5) break;
             PaylineShape shape;
-            for (size_t r = 0; r < 5; ++r) shape.rows[r] = std::clamp(rows->stringAt(r) ? rows->stringAt(r)->intValue() : 1, 0, 2);
+            for (size_t r = 0; r < 5; ++r)
+                shape.rows[r] = std::clamp(rows->stringAt(r) ? rows->stringAt(r)->intValue() : 1, 0, 2);
             if (colour) {
                 shape.red = colour->valueForKey("Red")->intValue();
                 shape.green = colour->valueForKey("Green")->intValue();
@@ -137,7 +140,8 @@ bool Pipeline::load() {
     std::sort(machines_.begin(), machines_.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
     for (size_t i = 0; i < machines_.size(); ++i) {
         if (machines_[i].number != static_cast<int>(i) + 1) {
-            engine::log("Pipeline::load machines must be numbered 1..n without gaps; found %d at %zu", machines_[i].number, i + 1);
+            engine::log("Pipeline::load machines must be numbered 1..n without gaps; found %d at %zu",
+                        machines_[i].number, i + 1);
             return false;
         }
     }
@@ -154,23 +158,25 @@ bool Pipeline::load() {
     return true;
 }
 
-std::unique_ptr<Raster> Pipeline::render(const PictureEntry& entry) const { return maker_->make(entry); }
+std::unique_ptr<Raster> Pipeline::render(const PictureEntry& entry) const {
+    return maker_->make(entry);
+}
 
 void Pipeline::addPictureJobs(const std::vector<PictureEntry>& pictures, const fs::path& dir, std::vector<Job>& jobs) {
     for (const auto& entry : pictures) {
         jobs.push_back({entry.name, [this, &entry, dir] {
-            std::shared_ptr<Raster> picture = render(entry);
-            if (!picture) return false;
-            std::string sheet = paramText(entry.params, "SHEET");
-            if (!sheet.empty()) {
-                std::lock_guard lock(mutex_);
-                sheets_[dir / sheet].push_back({entry.name, picture});
-            }
-            if (paramText(entry.params, "FILE", "1") == "0") return true;
-            if (!picture->write(dir / entry.name)) return false;
-            counted();
-            return true;
-        }});
+                            std::shared_ptr<Raster> picture = render(entry);
+                            if (!picture) return false;
+                            std::string sheet = paramText(entry.params, "SHEET");
+                            if (!sheet.empty()) {
+                                std::lock_guard lock(mutex_);
+                                sheets_[dir / sheet].push_back({entry.name, picture});
+                            }
+                            if (paramText(entry.params, "FILE", "1") == "0") return true;
+                            if (!picture->write(dir / entry.name)) return false;
+                            counted();
+                            return true;
+                        }});
     }
 }
 
@@ -178,16 +184,21 @@ void Pipeline::addSoundJobs(const std::vector<PictureEntry>& sounds, const fs::p
     const fs::path scratch = options_.content / ".." / "assetgen-stage" / "scratch";
     for (const auto& entry : sounds) {
         jobs.push_back({entry.name, [this, &entry, dir, scratch] {
-            const fs::path out = dir / entry.name;
-            bool ok = false;
-            SoundMaker maker(scratch);
-            if (entry.templateName == "effect") ok = maker.makeEffect(paramText(entry.params, "RECIPE"), out);
-            else if (entry.templateName == "voice") ok = maker.makeVoice(entry.params, out);
-            else if (entry.templateName == "music") ok = MusicSynth::makeLoop(entry.params, out, scratch);
-            else engine::log("Pipeline::addSoundJobs %s: unknown kind %s", entry.name.c_str(), entry.templateName.c_str());
-            if (ok) counted();
-            return ok;
-        }});
+                            const fs::path out = dir / entry.name;
+                            bool ok = false;
+                            SoundMaker maker(scratch);
+                            if (entry.templateName == "effect")
+                                ok = maker.makeEffect(paramText(entry.params, "RECIPE"), out);
+                            else if (entry.templateName == "voice")
+                                ok = maker.makeVoice(entry.params, out);
+                            else if (entry.templateName == "music")
+                                ok = MusicSynth::makeLoop(entry.params, out, scratch);
+                            else
+                                engine::log("Pipeline::addSoundJobs %s: unknown kind %s", entry.name.c_str(),
+                                            entry.templateName.c_str());
+                            if (ok) counted();
+                            return ok;
+                        }});
     }
 }
 
@@ -207,14 +218,17 @@ bool Pipeline::writeFonts() const {
         std::error_code error;
         fs::copy_file(*path, appDir() / file, fs::copy_options::overwrite_existing, error);
         const fs::path licence = kPackageDocs / package / "copyright";
-        fs::copy_file(licence, appDir() / (fs::path(file).stem().string() + "-LICENSE.txt"), fs::copy_options::overwrite_existing,
-                      error);
+        fs::copy_file(licence, appDir() / (fs::path(file).stem().string() + "-LICENSE.txt"),
+                      fs::copy_options::overwrite_existing, error);
         if (error) {
-            engine::log("Pipeline::writeFonts cannot ship %s with its licence: %s", file.c_str(), error.message().c_str());
+            engine::log("Pipeline::writeFonts cannot ship %s with its licence: %s", file.c_str(),
+                        error.message().c_str());
             return false;
         }
     }
-    return writeDictionary(map, appDir() / "FontMap.plist");
+    // The engine's font map reads "fonts.plist" by default; "FontMap.plist" is the
+    // name the rest of the tree documents. Both hold the same map.
+    return writeDictionary(map, appDir() / "FontMap.plist") && writeDictionary(map, appDir() / "fonts.plist");
 }
 
 bool Pipeline::copyConfiguration() const {
@@ -240,7 +254,8 @@ bool Pipeline::writeParticles(const MachineTheme& machine) const {
         if (!resolved) return false;
         std::map<std::string, std::string> values;
         for (const auto& [k, v] : *keys) values[k] = (*resolved)[k];
-        if (!writeDictionary(values, stageDir(machine.number) / (entry.path().stem().string() + ".plist"))) return false;
+        if (!writeDictionary(values, stageDir(machine.number) / (entry.path().stem().string() + ".plist")))
+            return false;
     }
     return true;
 }
@@ -257,10 +272,10 @@ bool Pipeline::writeSheets() {
     for (auto& [path, frames] : sheets_) {
         std::sort(frames.begin(), frames.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
         jobs.push_back({path.string(), [this, path = path, &frames = frames] {
-            bool ok = SheetPacker::write(frames, path.parent_path(), path.filename().string());
-            if (ok) counted(2);
-            return ok;
-        }});
+                            bool ok = SheetPacker::write(frames, path.parent_path(), path.filename().string());
+                            if (ok) counted(2);
+                            return ok;
+                        }});
     }
     return JobPool(options_.threads).runAll(jobs);
 }
@@ -285,7 +300,8 @@ bool Pipeline::writePackages() {
         }
         const fs::path dir = options_.content / ("Slot" + std::to_string(machine.number));
         fs::create_directories(dir);
-        if (!ZipWriter::write(dir / "icon.zip", iconFiles) || !ZipWriter::write(dir / "slot.zip", slotFiles)) return false;
+        if (!ZipWriter::write(dir / "icon.zip", iconFiles) || !ZipWriter::write(dir / "slot.zip", slotFiles))
+            return false;
         digests[machine.number] = {fileMd5(dir / "icon.zip"), fileMd5(dir / "slot.zip")};
         counted(2);
         if (flag(machine.params, "PRELOADED")) {
@@ -356,15 +372,16 @@ bool Pipeline::generate() {
             resolvedSounds[i].push_back({sound.name, sound.templateName, *resolved});
         }
         addSoundJobs(resolvedSounds[i], stageDir(machine.number), jobs);
-        jobs.push_back({"particles of Slot" + std::to_string(machine.number), [this, &machine] { return writeParticles(machine); }});
-        jobs.push_back({"slotinfo of Slot" + std::to_string(machine.number), [this, &machine] { return writeSlotInfo(machine); }});
+        jobs.push_back({"particles of Slot" + std::to_string(machine.number),
+                        [this, &machine] { return writeParticles(machine); }});
+        jobs.push_back(
+            {"slotinfo of Slot" + std::to_string(machine.number), [this, &machine] { return writeSlotInfo(machine); }});
     }
     jobs.push_back({"fonts", [this] { return writeFonts(); }});
     jobs.push_back({"configuration", [this] { return copyConfiguration(); }});
     // Long jobs (music, big backgrounds) first, so the threads end together.
-    std::stable_partition(jobs.begin(), jobs.end(), [](const Job& job) {
-        return job.name.ends_with(".mp3") || job.name.ends_with(".jpg");
-    });
+    std::stable_partition(jobs.begin(), jobs.end(),
+                          [](const Job& job) { return job.name.ends_with(".mp3") || job.name.ends_with(".jpg"); });
     bool ok = JobPool(options_.threads).runAll(jobs);
     ok = writeSheets() && ok;
     ok = ok && writePackages();

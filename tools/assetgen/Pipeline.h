@@ -53,8 +53,10 @@ public:
 private:
     std::filesystem::path appDir() const { return options_.resources / "iPhone"; }
     std::filesystem::path stageDir(int machine) const;
-    void addPictureJobs(const std::vector<PictureEntry>& pictures, const std::filesystem::path& dir, std::vector<Job>& jobs);
-    void addSoundJobs(const std::vector<PictureEntry>& sounds, const std::filesystem::path& dir, std::vector<Job>& jobs);
+    void addPictureJobs(const std::vector<PictureEntry>& pictures, const std::filesystem::path& dir,
+                        std::vector<Job>& jobs);
+    void addSoundJobs(const std::vector<PictureEntry>& sounds, const std::filesystem::path& dir,
+                      std::vector<Job>& jobs);
     bool writeParticles(const MachineTheme& machine) const;
     bool writeSlotInfo(const MachineTheme& machine) const;
     bool writeFonts() const;

@@ -41,8 +41,8 @@ bool ProgramRunner::run(const std::vector<std::string>& argv) {
         std::ifstream err(errTemplate);
         std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
         if (text.size() > 600) text = text.substr(text.size() - 600);
-        engine::log("ProgramRunner::run failed (%s): %s%s", spawned ? "cannot start" : "exit status", command.str().c_str(),
-                    text.c_str());
+        engine::log("ProgramRunner::run failed (%s): %s%s", spawned ? "cannot start" : "exit status",
+                    command.str().c_str(), text.c_str());
     }
     std::remove(errTemplate);
     return ok;

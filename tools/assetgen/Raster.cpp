@@ -9,15 +9,16 @@
 
 namespace assetgen {
 
-Raster::Raster(int width, int height)
-    : Raster(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)) {}
+Raster::Raster(int width, int height) : Raster(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)) {}
 
 Raster::Raster(cairo_surface_t* surface)
     : surface_(surface),
       width_(cairo_image_surface_get_width(surface)),
       height_(cairo_image_surface_get_height(surface)) {}
 
-Raster::~Raster() { cairo_surface_destroy(surface_); }
+Raster::~Raster() {
+    cairo_surface_destroy(surface_);
+}
 
 std::unique_ptr<Raster> Raster::fromSvg(const std::string& svg, int width, int height, const std::string& name) {
     GError* error = nullptr;

@@ -15,19 +15,22 @@ namespace {
 constexpr int kGap = 2;
 
 std::string rect(int x, int y, int w, int h) {
-    return "{{" + std::to_string(x) + "," + std::to_string(y) + "},{" + std::to_string(w) + "," + std::to_string(h) + "}}";
+    return "{{" + std::to_string(x) + "," + std::to_string(y) + "},{" + std::to_string(w) + "," + std::to_string(h) +
+           "}}";
 }
 
-std::string size(int w, int h) { return "{" + std::to_string(w) + "," + std::to_string(h) + "}"; }
+std::string size(int w, int h) {
+    return "{" + std::to_string(w) + "," + std::to_string(h) + "}";
+}
 
 }  // namespace
 
-std::vector<PlacedFrame> SheetPacker::layout(const std::vector<SheetFrame>& frames, int maxWidth, int& width, int& height) {
+std::vector<PlacedFrame> SheetPacker::layout(const std::vector<SheetFrame>& frames, int maxWidth, int& width,
+                                             int& height) {
     std::vector<size_t> order(frames.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return frames[a].picture->height() > frames[b].picture->height();
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return frames[a].picture->height() > frames[b].picture->height(); });
     double area = 0;
     int widest = 0;
     for (const auto& frame : frames) {
@@ -54,7 +57,8 @@ std::vector<PlacedFrame> SheetPacker::layout(const std::vector<SheetFrame>& fram
     return placed;
 }
 
-bool SheetPacker::write(const std::vector<SheetFrame>& frames, const std::filesystem::path& dir, const std::string& sheetName) {
+bool SheetPacker::write(const std::vector<SheetFrame>& frames, const std::filesystem::path& dir,
+                        const std::string& sheetName) {
     if (frames.empty()) {
         engine::log("SheetPacker::write %s has no frames", sheetName.c_str());
         return false;

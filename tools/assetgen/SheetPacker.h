@@ -26,10 +26,12 @@ struct PlacedFrame {
 class SheetPacker {
 public:
     // Writes <dir>/<sheetName>.png and <dir>/<sheetName>.plist; false with a log line.
-    static bool write(const std::vector<SheetFrame>& frames, const std::filesystem::path& dir, const std::string& sheetName);
+    static bool write(const std::vector<SheetFrame>& frames, const std::filesystem::path& dir,
+                      const std::string& sheetName);
     // The shelf layout of pictures of these sizes, 2 pixels apart, inside `maxWidth`;
     // returns the texture size through width/height.
-    static std::vector<PlacedFrame> layout(const std::vector<SheetFrame>& frames, int maxWidth, int& width, int& height);
+    static std::vector<PlacedFrame> layout(const std::vector<SheetFrame>& frames, int maxWidth, int& width,
+                                           int& height);
 };
 
 }  // namespace assetgen

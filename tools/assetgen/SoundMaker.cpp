@@ -34,12 +34,15 @@ std::vector<std::string> words(const std::string& text) {
     return out;
 }
 
-void append(std::vector<std::string>& to, const std::vector<std::string>& more) { to.insert(to.end(), more.begin(), more.end()); }
+void append(std::vector<std::string>& to, const std::vector<std::string>& more) {
+    to.insert(to.end(), more.begin(), more.end());
+}
 
 }  // namespace
 
 std::filesystem::path SoundMaker::scratchFor(const std::filesystem::path& out, const std::string& part) const {
-    return scratch_ / (out.stem().string() + "." + std::to_string(std::hash<std::string>{}(out.string())) + "." + part + ".wav");
+    return scratch_ /
+           (out.stem().string() + "." + std::to_string(std::hash<std::string>{}(out.string())) + "." + part + ".wav");
 }
 
 bool SoundMaker::makeEffect(const std::string& recipe, const std::filesystem::path& out) const {
@@ -93,8 +96,9 @@ bool SoundMaker::makeVoice(const Params& params, const std::filesystem::path& ou
     }
     auto spoken = scratchFor(out, "voice");
     // "--" ends the options, so a phrase can never be read as one.
-    if (!ProgramRunner::run({"espeak-ng", "-v", paramText(params, "VOICE", "en-us"), "-s", paramText(params, "SPEED", "150"),
-                             "-p", paramText(params, "PITCH", "50"), "-w", spoken.string(), "--", text})) {
+    if (!ProgramRunner::run({"espeak-ng", "-v", paramText(params, "VOICE", "en-us"), "-s",
+                             paramText(params, "SPEED", "150"), "-p", paramText(params, "PITCH", "50"), "-w",
+                             spoken.string(), "--", text})) {
         return false;
     }
     std::vector<std::string> argv = {"sox", "-R", spoken.string()};

@@ -70,13 +70,17 @@ std::optional<std::string> evaluate(std::string_view expr, const Params& params)
     bool firstFactor = true;
     size_t start = 0;
     for (size_t i = 0; i <= expr.size(); ++i) {
-        bool isOperator = i < expr.size() && i > start && std::string_view("+-*/").find(expr[i]) != std::string_view::npos;
+        bool isOperator =
+            i < expr.size() && i > start && std::string_view("+-*/").find(expr[i]) != std::string_view::npos;
         if (i < expr.size() && !isOperator) continue;
         auto value = operand(expr.substr(start, i - start), params);
         if (!value) return std::nullopt;
-        if (firstFactor) product = *value;
-        else if (productOp == '*') product *= *value;
-        else product = *value == 0 ? 0 : product / *value;
+        if (firstFactor)
+            product = *value;
+        else if (productOp == '*')
+            product *= *value;
+        else
+            product = *value == 0 ? 0 : product / *value;
         char op = i < expr.size() ? expr[i] : '+';
         if (op == '*' || op == '/') {
             productOp = op;
@@ -97,7 +101,8 @@ bool TemplateLibrary::load(const std::filesystem::path& assetsDir) {
     return readFolder(assetsDir / "templates", templates_) && readFolder(assetsDir / "motifs", motifs_);
 }
 
-std::optional<std::string> TemplateLibrary::fill(std::string_view text, const Params& params, const std::string& context) {
+std::optional<std::string> TemplateLibrary::fill(std::string_view text, const Params& params,
+                                                 const std::string& context) {
     std::string out;
     out.reserve(text.size() + 256);
     size_t pos = 0;
@@ -143,11 +148,20 @@ std::string xmlEscape(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;

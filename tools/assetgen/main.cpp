@@ -30,19 +30,27 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
-        if (arg == "--source" && hasValue) options.source = argv[++i];
-        else if (arg == "--resources" && hasValue) options.resources = argv[++i];
-        else if (arg == "--content" && hasValue) options.content = argv[++i];
-        else if (arg == "--contact-sheet" && hasValue) contactSheet = argv[++i];
-        else if (arg == "--stamp" && hasValue) stamp = argv[++i];
-        else if (arg == "--threads" && hasValue) options.threads = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
-        else return usage();
+        if (arg == "--source" && hasValue)
+            options.source = argv[++i];
+        else if (arg == "--resources" && hasValue)
+            options.resources = argv[++i];
+        else if (arg == "--content" && hasValue)
+            options.content = argv[++i];
+        else if (arg == "--contact-sheet" && hasValue)
+            contactSheet = argv[++i];
+        else if (arg == "--stamp" && hasValue)
+            stamp = argv[++i];
+        else if (arg == "--threads" && hasValue)
+            options.threads = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
+        else
+            return usage();
     }
     if (options.source.empty()) options.source = ".";
     const auto started = std::chrono::steady_clock::now();
     assetgen::Pipeline pipeline(options);
     if (!pipeline.load()) {
-        std::fprintf(stderr, "assetgen: the sources in %s are incomplete (see the lines above)\n", options.source.c_str());
+        std::fprintf(stderr, "assetgen: the sources in %s are incomplete (see the lines above)\n",
+                     options.source.c_str());
         return 1;
     }
     if (!contactSheet.empty()) {
