@@ -26,8 +26,14 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-ContentFixture::ContentFixture()
-    : server_(std::make_unique<LoopbackServer>()), serviceList_(Dictionary::create()) {
+ContentFixture::ContentFixture(Transport transport) : serviceList_(Dictionary::create()) {
+    if (transport == Transport::Https) {
+        certificates_ = TestCertificates::make(scratch_.path().string());
+        EXPECT_FALSE(certificates_.caFile.empty()) << "openssl could not make the test certificates";
+        server_ = std::make_unique<LoopbackServer>(certificates_);
+    } else {
+        server_ = std::make_unique<LoopbackServer>();
+    }
     server_->routes().Get("/meridian/Service.php", [this](const httplib::Request& request, httplib::Response& response) {
         std::lock_guard lock(mutex_);
         if (request.get_param_value("zipv") != "1.2" || request.get_param_value("AppID") != "com.velcaro.quillreels") {

@@ -32,8 +32,12 @@ struct MachineSpec {
 
 class ContentFixture {
 public:
-    ContentFixture();
+    enum class Transport { Http, Https };
+    // Https serves with a certificate from a throw-away CA (see caFile()).
+    explicit ContentFixture(Transport transport = Transport::Http);
     ~ContentFixture();
+    // The CA that signed the HTTPS server's certificate; empty over plain HTTP.
+    const std::string& caFile() const { return certificates_.caFile; }
 
     // ---- The packaged resources --------------------------------------------------
     // Writes resources/iPhone/GameData.plist for these machines and base order, and
@@ -85,8 +89,8 @@ private:
 
     TempDir writable_;
     TempDir resources_;
-    TempDir serverTree_;
     TempDir scratch_;
+    TestCertificates certificates_;
     std::unique_ptr<LoopbackServer> server_;
     engine::RefPtr<engine::Dictionary> serviceList_;
     std::map<std::string, std::string> packages_;

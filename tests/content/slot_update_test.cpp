@@ -121,6 +121,25 @@ TEST(SlotUpdateStart, FirstStartFetchesEveryIconThenTheOpenMachinesInBaseOrder) 
     EXPECT_TRUE(report.has("log SlotUpdate::downloadSlots: slotlistcount 5, unlocklevel 1, max 2"));
 }
 
+TEST(SlotUpdateStart, OverHttpsTheServerIsTrustedOnlyThroughTheCaFileSetting) {
+    ContentFixture fx(ContentFixture::Transport::Https);
+    const std::vector<int> order{1, 2};
+    fx.buildServerTree(2, order);
+    fx.writePackagedRegistry(plainMachines(fx, 2, false), order);
+
+    StartReport untrusted = runStart(optionsFor(fx));
+    ASSERT_TRUE(untrusted.exitedNormally);
+    EXPECT_EQ(untrusted.count("log Get service.plist failure"), 4);
+    EXPECT_TRUE(fx.packageRequests().empty());
+
+    StartOptions options = optionsFor(fx);
+    options.caFile = fx.caFile();
+    StartReport trusted = runStart(options);
+    ASSERT_TRUE(trusted.exitedNormally);
+    EXPECT_EQ(fx.packageRequests(), (Files{"Slot1Icon.zip", "Slot2Icon.zip", "Slot1.zip", "Slot2.zip"}));
+    fx.expectConsistent();
+}
+
 // ---- Queue rules -----------------------------------------------------------------
 
 TEST(SlotUpdateStart, OutdatedMachineIsQueuedOnceAndPreloadedDownloadedIsNeverFetched) {
