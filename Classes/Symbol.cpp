@@ -4,6 +4,7 @@
 
 #include "Classes/RandomSource.h"
 #include "Classes/Reel.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/scene/CompositeActions.h"
 #include "engine/scene/EaseActions.h"
@@ -132,7 +133,7 @@ void Symbol::readyBomb() {
     }
     // Styles 1 to 3: a particle effect of the machine's around the symbol.
     const int style = reel_->getSymbolSelect();
-    ParticleSystem* mark = ParticleSystem::create(reel_->machineFile(style == 1 ? "ReadyBomb.plist" : "ReadyStar.plist"));
+    ParticleSystem* mark = machineParticles(style == 1 ? "ReadyBomb.plist" : "ReadyStar.plist");
     if (!mark) return;
     if (style == 2) {
         if (Texture* star = TextureCache::shared().addImage("DaubStar.png")) mark->setTexture(star);
@@ -142,6 +143,13 @@ void Symbol::readyBomb() {
     mark->setPosition(sprite_->getPosition());
     parent->addChild(mark, kSymbolDrawOrder);
     readBombEffect_ = mark;
+}
+
+engine::ParticleSystem* Symbol::machineParticles(const std::string& name) const {
+    // A machine package without this effect simply shows none.
+    const std::string path = reel_->machineFile(name);
+    if (!engine::FileUtils::shared().isFileExist(path)) return nullptr;
+    return engine::ParticleSystem::create(path);
 }
 
 void Symbol::removeReadBombEffect() {
@@ -180,7 +188,7 @@ void Symbol::bomb() {
     RefPtr<Symbol> keep(this);  // the pool may become the last holder once the cell empties
     Node* parent = sprite_->getParent();
     const int style = reel_->getSymbolBomb();
-    ParticleSystem* blast = ParticleSystem::create(reel_->machineFile(style == 1 ? "Smoke.plist" : "Star.plist"));
+    ParticleSystem* blast = machineParticles(style == 1 ? "Smoke.plist" : "Star.plist");
     if (blast && parent) {
         if (style == 1) {
             RandomSource& random = RandomSource::engine();

@@ -7,6 +7,7 @@
 // order 1; the symbol owns them and takes them off the screen when it is destroyed.
 // Missing art (a headless run without sheets) gives empty sprites, so the movements
 // and their timings run the same.
+#include <string>
 #include <vector>
 
 #include "Classes/SlotEnums.h"
@@ -15,6 +16,9 @@
 #include "engine/scene/Sprite.h"
 
 class Reel;
+namespace engine {
+class ParticleSystem;
+}
 
 class Symbol : public engine::Ref {
 public:
@@ -72,6 +76,7 @@ private:
     Symbol() = default;
     bool initWithReel(Reel* reel, int id, SymbolPosition position);
     void showFrameOf(int id);
+    engine::ParticleSystem* machineParticles(const std::string& name) const;
     void flyDebris();
     void landed();
 
