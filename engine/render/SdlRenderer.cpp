@@ -25,6 +25,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer)
 }
 
 SdlRenderer::~SdlRenderer() {
+    white_ = nullptr;
     alive_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
 }
@@ -77,25 +78,38 @@ void SdlRenderer::present() { SDL_RenderPresent(renderer_); }
 void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount,
                                 const uint16_t* indices, size_t indexCount, BlendMode blend) {
     if (vertexCount == 0 || indexCount == 0) return;
-    SDL_Texture* handle = nullptr;
-    if (texture) {
-        // Every texture this renderer sees comes from its own factory.
-        handle = static_cast<SdlTexture*>(texture)->handle();
-        if (!handle) return;
-        SDL_SetTextureBlendMode(handle, sdlBlend(blend));
-    } else {
-        SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
-    }
+    // Solid colour is drawn with a white texture: SDL's software renderer drops additive
+    // blending on untextured triangles of some windings. A solid quad must still cover
+    // the whole texture, or SDL's rectangle shortcut copies from an empty source and
+    // drops the blending too: corners 0..3 get the texture's four corners (every texel
+    // is white, so any mapping shows the same colour).
+    bool solid = texture == nullptr;
+    if (solid) texture = whitePixel();
+    if (!texture) return;
+    // Every texture this renderer sees comes from its own factory.
+    SDL_Texture* handle = static_cast<SdlTexture*>(texture)->handle();
+    if (!handle) return;
+    SDL_SetTextureBlendMode(handle, sdlBlend(blend));
     vertices_.resize(vertexCount);
     for (size_t i = 0; i < vertexCount; ++i) {
         Vec2 p = letterbox_.designToPixel(vertices[i].position);
         const Color4B& c = vertices[i].color;
-        vertices_[i] = SDL_Vertex{{p.x, p.y}, {c.r, c.g, c.b, c.a}, {vertices[i].texCoord.x, vertices[i].texCoord.y}};
+        SDL_FPoint uv = solid ? SDL_FPoint{float(i & 1), float((i >> 1) & 1)}
+                              : SDL_FPoint{vertices[i].texCoord.x, vertices[i].texCoord.y};
+        vertices_[i] = SDL_Vertex{{p.x, p.y}, {c.r, c.g, c.b, c.a}, uv};
     }
     indices_.assign(indices, indices + indexCount);
     if (SDL_RenderGeometry(renderer_, handle, vertices_.data(), static_cast<int>(vertexCount), indices_.data(),
                            static_cast<int>(indexCount)) != 0)
         log("SdlRenderer::drawTriangles failed: %s", SDL_GetError());
+}
+
+Texture* SdlRenderer::whitePixel() {
+    if (!white_) {
+        const uint8_t rgba[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+        white_ = RefPtr<Texture>::adopt(factory_->createTexture(2, 2, rgba));
+    }
+    return white_.get();
 }
 
 void SdlRenderer::pushClip(const Rect& worldRect) {

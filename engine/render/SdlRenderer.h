@@ -57,10 +57,12 @@ private:
     struct PixelRect { int x, y, w, h; };
     void applyClip();
     PixelRect toPixels(const Rect& design) const;
+    Texture* whitePixel();
 
     SDL_Renderer* renderer_;
     std::shared_ptr<int> alive_;  // expires with the renderer (see SdlTexture)
     std::unique_ptr<SdlTextureFactory> factory_;
+    RefPtr<Texture> white_;  // solid colour is drawn through it
     Size design_{1136, 640};
     Letterbox letterbox_;
     std::vector<PixelRect> clips_;  // [0] is the design area itself
