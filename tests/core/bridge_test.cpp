@@ -100,6 +100,15 @@ TEST_F(BridgeTest, OnlyTheExactTextTrueCountsAsAWatchedAdvert) {
     }
 }
 
+TEST_F(BridgeTest, AScriptedHostCanAnswerAnAdvertLikeARealOne) {
+    host.react("watchRewardAD", [](const Call&) { ScriptedHost::sendReport("watchAdComplete", "true"); });
+    host.react("keybackclicked", [](const Call& c) { ScriptedHost::sendReport("seen", c.arguments.front()); });
+    StoreController::watchRewardAD();
+    StoreController::easyJavaCall("keybackclicked");
+    engine::MainThreadQueue::shared().drain();
+    EXPECT_EQ(reports.seen, std::vector<std::string>{"advert:yes"});
+}
+
 TEST_F(BridgeTest, ReportsRunOnlyWhenTheMainThreadTakesThem) {
     ScriptedHost::sendReport("marketPurchase", "gems_pack_1");
     ScriptedHost::sendReport("marketRefund", "gems_pack_1");

@@ -16,6 +16,9 @@ ScriptedHost::~ScriptedHost() {
 
 std::optional<std::string> ScriptedHost::call(const std::string& operation, const std::vector<std::string>& arguments) {
     calls_.push_back({operation, arguments});
+    for (const std::string& name : {operation, arguments.empty() ? std::string() : arguments.front()})
+        if (auto reaction = reactions_.find(name); !name.empty() && reaction != reactions_.end())
+            reaction->second(calls_.back());
     if (auto failure = failures_.find(operation); failure != failures_.end()) {
         if (failure->second == Failure::Throw) throw std::runtime_error("scripted host failure in " + operation);
         if (failure->second == Failure::NoAnswer) return std::nullopt;

@@ -3,6 +3,7 @@
 // from a script, can be told to fail an operation (throw or answer nothing), and
 // sends the host's reports the way a real host does, on the main thread (posted to
 // engine::MainThreadQueue; the test or the director drains it).
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +33,12 @@ public:
     void answer(const std::string& command, const std::string& text) { answers_[command] = text; }
     // Makes every later call of `operation` fail the given way.
     void fail(const std::string& operation, Failure how) { failures_[operation] = how; }
+    // Runs `reaction` after each later call of `operation` (or of the command of that
+    // name), as a real host would answer later, e.g. "watchRewardAD" with
+    // sendReport("watchAdComplete", "true").
+    void react(const std::string& operationOrCommand, std::function<void(const Call&)> reaction) {
+        reactions_[operationOrCommand] = std::move(reaction);
+    }
 
     const std::vector<Call>& calls() const { return calls_; }
     // The commands sent through easyJavaCall, in order.
@@ -47,6 +54,7 @@ private:
     std::vector<Call> calls_;
     std::map<std::string, std::string> answers_;
     std::map<std::string, Failure> failures_;
+    std::map<std::string, std::function<void(const Call&)>> reactions_;
 };
 
 }  // namespace testsupport
