@@ -48,6 +48,7 @@ LoadResult runLoad(int port) {
         clients.emplace_back([&, c] {
             httplib::Client client("127.0.0.1", port);
             client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
             std::mt19937 chance(static_cast<unsigned>(c));
             std::vector<double>& mine = latencies[static_cast<size_t>(c)];
             for (long long n = 0; !stop.load(std::memory_order_relaxed); ++n) {

@@ -1,6 +1,7 @@
 #include "server/QuillServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
@@ -84,6 +85,21 @@ std::string derivedBaseUrl(bool https, const std::string& host, int port) {
     return std::string(https ? "https" : "http") + "://" + shown + ":" + std::to_string(port);
 }
 
+// The HTTP library listens with a backlog of 5, which drops the connections of
+// a crowd arriving at once (each retried a second later); the listening socket
+// is reachable from a derived class, so its backlog is raised after the bind.
+template <class Base>
+class WideBacklog : public Base {
+public:
+    using Base::Base;
+    bool widenBacklog() { return ::listen(this->svr_sock_, SOMAXCONN) == 0; }
+};
+
+bool widenBacklog(httplib::Server& server, bool https) {
+    return https ? static_cast<WideBacklog<httplib::SSLServer>&>(server).widenBacklog()
+                 : static_cast<WideBacklog<httplib::Server>&>(server).widenBacklog();
+}
+
 }  // namespace
 
 QuillServer::QuillServer(ServerConfig config, std::unique_ptr<TournamentStore> store)
@@ -91,14 +107,17 @@ QuillServer::QuillServer(ServerConfig config, std::unique_ptr<TournamentStore> s
     if (store_) tournament_ = std::make_unique<TournamentService>(*store_, config_.serviceKey);
     bool https = !config_.certFile.empty() || !config_.keyFile.empty();
     if (https) {
-        http_ = std::make_unique<httplib::SSLServer>(config_.certFile.c_str(), config_.keyFile.c_str());
+        http_ = std::make_unique<WideBacklog<httplib::SSLServer>>(config_.certFile.c_str(), config_.keyFile.c_str());
     } else {
-        http_ = std::make_unique<httplib::Server>();
+        http_ = std::make_unique<WideBacklog<httplib::Server>>();
     }
     int threads = std::max(config_.threads, 1);
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     http_->set_payload_max_length(kMaxBodyBytes);
     http_->set_keep_alive_max_count(1000);
+    // Headers and body leave in separate writes; without this each answer can
+    // wait out a delayed ACK.
+    http_->set_tcp_nodelay(true);
     installRoutes();
 }
 
@@ -120,6 +139,7 @@ bool QuillServer::bind() {
         engine::log("QuillServer::bind cannot listen on %s:%d", config_.host.c_str(), config_.port);
         return false;
     }
+    if (!widenBacklog(*http_, https)) engine::log("QuillServer::bind cannot widen the listen backlog");
     baseUrl_ = config_.baseUrl.empty() ? derivedBaseUrl(https, config_.host, port_) : config_.baseUrl;
     while (!baseUrl_.empty() && baseUrl_.back() == '/') baseUrl_.pop_back();
     return true;

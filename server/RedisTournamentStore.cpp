@@ -117,7 +117,10 @@ std::optional<DayBoard> RedisTournamentStore::board(int64_t day, const std::stri
     }
     int64_t own = ownScore ? scoreFrom((*first)[2].get()) : 0;
     if (ownScore) {
-        second.push_back({"ZCOUNT", scores, "(" + std::to_string(own), "+inf"});
+        // "(" makes the bound exclusive: players strictly ahead.
+        std::string above = std::to_string(own);
+        above.insert(above.begin(), '(');
+        second.push_back({"ZCOUNT", scores, above, "+inf"});
         second.push_back({"ZCOUNT", scores, std::to_string(own), std::to_string(own)});
     }
     if (second.empty()) return board;

@@ -27,6 +27,8 @@ const char* ServerOptions::usage() {
            "  --export DIR             write the tree with the slot list rendered for --base, then exit\n"
            "  --store sqlite|redis     where the leaderboards live (default sqlite)\n"
            "  --db FILE                SQLite database (default quillreels-tournament.db)\n"
+           "  --sync normal|full       SQLite commits: normal survives a server crash, full also a\n"
+           "                           power cut at a large cost in throughput (default normal)\n"
            "  --redis HOST:PORT        Redis server (default 127.0.0.1:6379)\n"
            "  --redis-prefix TEXT      prefix of every Redis key (default quillreels)\n"
            "  --service-key KEY        the tournament service key (default: the game's built-in key)\n"
@@ -78,6 +80,13 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             }
         } else if (name == "--db") {
             if (!value(options.dbFile)) return std::nullopt;
+        } else if (name == "--sync") {
+            if (!value(text)) return std::nullopt;
+            if (text != "normal" && text != "full") {
+                error = "--sync takes normal or full";
+                return std::nullopt;
+            }
+            options.fullSync = text == "full";
         } else if (name == "--redis") {
             if (!value(text)) return std::nullopt;
             size_t colon = text.rfind(':');

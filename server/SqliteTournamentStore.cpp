@@ -83,14 +83,15 @@ bool runToEnd(SqliteConnection::Statement& statement) {
 
 }  // namespace
 
-std::unique_ptr<SqliteTournamentStore> SqliteTournamentStore::open(const std::string& path, int connections) {
+std::unique_ptr<SqliteTournamentStore> SqliteTournamentStore::open(const std::string& path, int connections,
+                                                                   Durability durability) {
     std::unique_ptr<SqliteTournamentStore> store(new SqliteTournamentStore());
     for (int i = 0; i < std::max(connections, 1); ++i) {
         std::unique_ptr<SqliteConnection> db = SqliteConnection::open(path);
         if (!db) return nullptr;
-        // WAL with synchronous=FULL: a report answered 200 is on disk even after a
-        // power cut; readers never wait for the writer.
-        if (!db->execute("PRAGMA journal_mode=WAL") || !db->execute("PRAGMA synchronous=FULL")) return nullptr;
+        // WAL: readers never wait for the writer.
+        const char* sync = durability == Durability::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL";
+        if (!db->execute("PRAGMA journal_mode=WAL") || !db->execute(sync)) return nullptr;
         if (i == 0 && !db->execute(kSchema)) {
             engine::log("SqliteTournamentStore::open cannot set up the tables in %s", path.c_str());
             return nullptr;
@@ -102,6 +103,7 @@ std::unique_ptr<SqliteTournamentStore> SqliteTournamentStore::open(const std::st
 
 bool SqliteTournamentStore::recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet,
                                       int64_t win) {
+    std::lock_guard writing(writer_);
     auto db = connections_.borrow();
     Transaction transaction(*db, true);
     if (!transaction.isOpen()) return false;
@@ -114,6 +116,7 @@ bool SqliteTournamentStore::recordRun(int64_t day, const std::string& uid, const
 }
 
 bool SqliteTournamentStore::recordName(int64_t day, const std::string& uid, const std::string& name) {
+    std::lock_guard writing(writer_);
     auto db = connections_.borrow();
     return runToEnd(db->statement(kUpsertPlayer).bind(uid).bind(name).bind(day));
 }
@@ -166,6 +169,7 @@ std::optional<DayBoard> SqliteTournamentStore::board(int64_t day, const std::str
 }
 
 std::optional<int64_t> SqliteTournamentStore::collectPrizes(int64_t firstDay, int64_t lastDay, const std::string& uid) {
+    std::lock_guard writing(writer_);
     auto db = connections_.borrow();
     Transaction transaction(*db, true);
     if (!transaction.isOpen()) return std::nullopt;

@@ -23,7 +23,9 @@ std::unique_ptr<TournamentStore> openStore(const ServerOptions& options) {
     if (options.store == "redis") {
         return RedisTournamentStore::open(options.redisHost, options.redisPort, options.redisPrefix, 32);
     }
-    return SqliteTournamentStore::open(options.dbFile, 16);
+    return SqliteTournamentStore::open(options.dbFile, 16,
+                                       options.fullSync ? SqliteTournamentStore::Durability::Full
+                                                        : SqliteTournamentStore::Durability::Normal);
 }
 
 bool readServiceKey(const ServerOptions& options, std::string& key) {
