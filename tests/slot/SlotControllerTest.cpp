@@ -240,6 +240,8 @@ TEST_F(SlotControllerTest, ScattersAreCountedAgainAfterTheCoinWinsFill) {
     // Every first grid pays 1-1-1 and shows a scatter on reels 3, 4 and 5.
     writeMachine({{1, 1, 1}, {1, 1, 1}, {1, SC, 5}, {SC, 2, 3}, {SC, 2, 3}}, 20, {{1, {0, 0, 100, 0, 0}}});
     ASSERT_NE(openMachine(), nullptr);
+    slot_->setuseBoosterType(BoosterX2);
+    slot_->setenableBooster(true);
     bool granted = false;
     int scattersAtGrant = 0;
     SpinResultCheckType gridAtGrant = SpinCheckLanded;
@@ -262,6 +264,7 @@ TEST_F(SlotControllerTest, ScattersAreCountedAgainAfterTheCoinWinsFill) {
     EXPECT_GT(winAtGrant, 3 * slot_->getTotalBet());
     EXPECT_EQ(screen_->countStartingWith("showBigWin"), 0);
     EXPECT_EQ(screen_->count("showWinBanner BigScatter.png"), 1);
+    EXPECT_FALSE(slot_->getenableBooster()) << "free spins pay without a multiple";
 }
 
 TEST_F(SlotControllerTest, BonusLineAfterCoinWinsOpensTheBonusGameWithoutTheBanner) {
@@ -316,6 +319,14 @@ TEST_F(SlotControllerTest, SpecialWinEndsTheSpinCycleWithoutPaying) {
     special->dictionaryForKey("Exp")->setString("100", "OpenProbability");
     ASSERT_TRUE(engine::plist::writeToFile(special, engine::FileUtils::shared().fullPathForFilename("SpecialWinData.plist")));
     ASSERT_NE(openMachine(), nullptr);
+    // The first draw already shows the star; it is neither evaluated nor paid.
+    int stars = 0;
+    for (int r = 0; r < 5; ++r)
+        for (Symbol* s : {slot_->reelAt(r)->gettopSymbol(), slot_->reelAt(r)->getmiddleSymbol(),
+                          slot_->reelAt(r)->getbottomSymbol()})
+            stars += s->getID() == SymbolID::ExpStar;
+    EXPECT_EQ(stars, 1);
+    EXPECT_EQ(slot_->getspinResult(), nullptr);
     const double coins = player()->getUserCoins();
     ASSERT_TRUE(spinOnce());
     ASSERT_NE(slot_->getspinResult(), nullptr);
@@ -330,6 +341,33 @@ TEST_F(SlotControllerTest, SpecialWinEndsTheSpinCycleWithoutPaying) {
     ASSERT_TRUE(spinOnce());
     EXPECT_EQ(star->getID(), star->getoriginalID());
     EXPECT_NE(star->getID(), SymbolID::ExpStar);
+}
+
+TEST_F(SlotControllerTest, PlayerLevelUpIsShownAndPaidWhenTheSpinCycleEnds) {
+    writeMachine({{1, 1, 1}, {2, 2, 2}, {3, 4, 5}, {6, 7, 8}, {9, 6, 7}}, 20, {});
+    ASSERT_NE(openMachine(), nullptr);
+    // Level 2 needs more than 18000 experience; the spin's bet adds the rest.
+    player()->setUserExp(18001 - slot_->getTotalBet());
+    const double coins = player()->getUserCoins();
+    ASSERT_TRUE(spinOnce());
+    EXPECT_EQ(player()->getUserLevel(), 2);
+    EXPECT_EQ(screen_->count("levelUp 2 200 -1"), 1);
+    EXPECT_DOUBLE_EQ(player()->getUserCoins(), coins - slot_->getTotalBet() + 200);
+    EXPECT_FALSE(player()->getisNeedLevelUp());
+    EXPECT_GT(screen_->indexOf("levelUp"), screen_->indexOf("slotSpinOverEnableButtons"));
+}
+
+TEST_F(SlotControllerTest, MachineLevelUpFromAStepWinShowsItsDialog) {
+    // One line; a third of the spins pay 1-1-1 at 20000 bets per line, far beyond the
+    // 60000 machine experience of level 1 at 5 a line.
+    writeMachine({{1, 1, 1}, {1, 1, 1}, {1, 5, 6}, {7, 8, 9}, {7, 8, 9}}, 1, {{1, {0, 0, 20000, 0, 0}}});
+    ASSERT_NE(openMachine(), nullptr);
+    screen_->onBigWin = [this] { slot_->changeState2(SlotBigWinOver); };
+    for (int spins = 0; spins < 40 && slot_->getlastWin() == 0; ++spins) ASSERT_TRUE(spinOnce());
+    ASSERT_GT(slot_->getlastWin(), 60000);
+    EXPECT_EQ(player()->getSlotLevelWithID(1), 1);
+    EXPECT_EQ(screen_->count("showSlotLevelupDialog"), 1);
+    EXPECT_FALSE(slot_->getisSlotNeedLevelUp());
 }
 
 TEST_F(SlotControllerTest, EveryFifthEndOfASpinCycleSavesTheGame) {
