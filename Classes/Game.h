@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "Classes/User.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Value.h"
-#include "Classes/User.h"
 
 class LobbyOnScreen;
 class SlotOnScreen;

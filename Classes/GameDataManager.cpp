@@ -1,9 +1,10 @@
 #include "Classes/GameDataManager.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "Classes/Game.h"
 #include "engine/core/AtomicFile.h"
@@ -21,7 +22,9 @@ bool pathExists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-const char* flagText(bool flag) { return flag ? "1" : "0"; }
+const char* flagText(bool flag) {
+    return flag ? "1" : "0";
+}
 
 engine::Dictionary* readPackagedRegistry() {
     std::string packaged = engine::FileUtils::shared().fullPathForFilename(kFileName);
@@ -122,7 +125,9 @@ void GameDataManager::setAsideDamagedFile() {
 
 // ---- By position ---------------------------------------------------------------------
 
-engine::Array* GameDataManager::slotlist() const { return gameData_ ? gameData_->arrayForKey("Slotlist") : nullptr; }
+engine::Array* GameDataManager::slotlist() const {
+    return gameData_ ? gameData_->arrayForKey("Slotlist") : nullptr;
+}
 
 int GameDataManager::getSlotlistCount() const {
     engine::Array* list = slotlist();
@@ -154,18 +159,42 @@ int GameDataManager::getSlotID(int i) const {
     return entry->valueForKey("SlotID")->intValue();
 }
 
-bool GameDataManager::getisSlotDownload(int i) const { return flagAt(i, "isSlotDownload"); }
-bool GameDataManager::getisIconDownload(int i) const { return flagAt(i, "isIconDownload"); }
-bool GameDataManager::getisSlotPerloaded(int i) const { return flagAt(i, "isSlotPerloaded"); }
-bool GameDataManager::getisIconPerloaded(int i) const { return flagAt(i, "isIconPerloaded"); }
-bool GameDataManager::getisInstalled(int i) const { return flagAt(i, "isInstalled"); }
-engine::String* GameDataManager::getMD5(int i) const { return textAt(i, "MD5"); }
-engine::String* GameDataManager::getIconMD5(int i) const { return textAt(i, "IconMD5"); }
-void GameDataManager::setisSlotDownload(int i, bool flag) { setTextAt(i, "isSlotDownload", flagText(flag)); }
-void GameDataManager::setisIconDownload(int i, bool flag) { setTextAt(i, "isIconDownload", flagText(flag)); }
-void GameDataManager::setisInstalled(int i, bool flag) { setTextAt(i, "isInstalled", flagText(flag)); }
-void GameDataManager::setMD5(int i, const std::string& md5) { setTextAt(i, "MD5", md5); }
-void GameDataManager::setIconMD5(int i, const std::string& md5) { setTextAt(i, "IconMD5", md5); }
+bool GameDataManager::getisSlotDownload(int i) const {
+    return flagAt(i, "isSlotDownload");
+}
+bool GameDataManager::getisIconDownload(int i) const {
+    return flagAt(i, "isIconDownload");
+}
+bool GameDataManager::getisSlotPerloaded(int i) const {
+    return flagAt(i, "isSlotPerloaded");
+}
+bool GameDataManager::getisIconPerloaded(int i) const {
+    return flagAt(i, "isIconPerloaded");
+}
+bool GameDataManager::getisInstalled(int i) const {
+    return flagAt(i, "isInstalled");
+}
+engine::String* GameDataManager::getMD5(int i) const {
+    return textAt(i, "MD5");
+}
+engine::String* GameDataManager::getIconMD5(int i) const {
+    return textAt(i, "IconMD5");
+}
+void GameDataManager::setisSlotDownload(int i, bool flag) {
+    setTextAt(i, "isSlotDownload", flagText(flag));
+}
+void GameDataManager::setisIconDownload(int i, bool flag) {
+    setTextAt(i, "isIconDownload", flagText(flag));
+}
+void GameDataManager::setisInstalled(int i, bool flag) {
+    setTextAt(i, "isInstalled", flagText(flag));
+}
+void GameDataManager::setMD5(int i, const std::string& md5) {
+    setTextAt(i, "MD5", md5);
+}
+void GameDataManager::setIconMD5(int i, const std::string& md5) {
+    setTextAt(i, "IconMD5", md5);
+}
 
 // ---- By machine number ---------------------------------------------------------------
 
@@ -174,23 +203,48 @@ int GameDataManager::getSlotIndexByID(int n) const {
     if (!list) return -1;
     for (size_t i = 0; i < list->count(); ++i) {
         engine::Dictionary* entry = list->dictionaryAt(i);
-        if (entry && entry->hasKey("SlotID") && entry->valueForKey("SlotID")->intValue() == n) return static_cast<int>(i);
+        if (entry && entry->hasKey("SlotID") && entry->valueForKey("SlotID")->intValue() == n)
+            return static_cast<int>(i);
     }
     return -1;
 }
 
-bool GameDataManager::getisSlotDownloadWithID(int n) const { return getisSlotDownload(getSlotIndexByID(n)); }
-bool GameDataManager::getisIconDownloadWithID(int n) const { return getisIconDownload(getSlotIndexByID(n)); }
-bool GameDataManager::getisInstalledWithID(int n) const { return getisInstalled(getSlotIndexByID(n)); }
-bool GameDataManager::getisSlotPerloadedWithID(int n) const { return getisSlotPerloaded(getSlotIndexByID(n)); }
-bool GameDataManager::getisIconPerloadedWithID(int n) const { return getisIconPerloaded(getSlotIndexByID(n)); }
-engine::String* GameDataManager::getMD5WithID(int n) const { return getMD5(getSlotIndexByID(n)); }
-engine::String* GameDataManager::getIconMD5WithID(int n) const { return getIconMD5(getSlotIndexByID(n)); }
-void GameDataManager::setisSlotDownloadWithID(int n, bool flag) { setisSlotDownload(getSlotIndexByID(n), flag); }
-void GameDataManager::setisIconDownloadWithID(int n, bool flag) { setisIconDownload(getSlotIndexByID(n), flag); }
-void GameDataManager::setisInstalledWithID(int n, bool flag) { setisInstalled(getSlotIndexByID(n), flag); }
-void GameDataManager::setMD5WithID(int n, const std::string& md5) { setMD5(getSlotIndexByID(n), md5); }
-void GameDataManager::setIconMD5WithID(int n, const std::string& md5) { setIconMD5(getSlotIndexByID(n), md5); }
+bool GameDataManager::getisSlotDownloadWithID(int n) const {
+    return getisSlotDownload(getSlotIndexByID(n));
+}
+bool GameDataManager::getisIconDownloadWithID(int n) const {
+    return getisIconDownload(getSlotIndexByID(n));
+}
+bool GameDataManager::getisInstalledWithID(int n) const {
+    return getisInstalled(getSlotIndexByID(n));
+}
+bool GameDataManager::getisSlotPerloadedWithID(int n) const {
+    return getisSlotPerloaded(getSlotIndexByID(n));
+}
+bool GameDataManager::getisIconPerloadedWithID(int n) const {
+    return getisIconPerloaded(getSlotIndexByID(n));
+}
+engine::String* GameDataManager::getMD5WithID(int n) const {
+    return getMD5(getSlotIndexByID(n));
+}
+engine::String* GameDataManager::getIconMD5WithID(int n) const {
+    return getIconMD5(getSlotIndexByID(n));
+}
+void GameDataManager::setisSlotDownloadWithID(int n, bool flag) {
+    setisSlotDownload(getSlotIndexByID(n), flag);
+}
+void GameDataManager::setisIconDownloadWithID(int n, bool flag) {
+    setisIconDownload(getSlotIndexByID(n), flag);
+}
+void GameDataManager::setisInstalledWithID(int n, bool flag) {
+    setisInstalled(getSlotIndexByID(n), flag);
+}
+void GameDataManager::setMD5WithID(int n, const std::string& md5) {
+    setMD5(getSlotIndexByID(n), md5);
+}
+void GameDataManager::setIconMD5WithID(int n, const std::string& md5) {
+    setIconMD5(getSlotIndexByID(n), md5);
+}
 
 void GameDataManager::addItem2GameData(int n, bool isSlotDownload, bool isSlotPerloaded, bool isIconDownload,
                                        bool isIconPerloaded, bool isInstalled, const std::string& iconMD5,
@@ -270,7 +324,9 @@ void GameDataManager::genSlotOrder(engine::Array* out) const {
 
 // ---- Storage -------------------------------------------------------------------------
 
-bool GameDataManager::save() { return writeCCDictionary2Plist(gameData_.get(), gameDataPath_); }
+bool GameDataManager::save() {
+    return writeCCDictionary2Plist(gameData_.get(), gameDataPath_);
+}
 
 bool GameDataManager::flush() {
     bool written = save();
@@ -278,7 +334,8 @@ bool GameDataManager::flush() {
     if (engine::Dictionary* reloaded = engine::plist::readDictionaryFromFile(gameDataPath_)) {
         gameData_ = reloaded;
     } else {
-        engine::log("GameDataManager::flush cannot read %s back; keeping the registry in memory", gameDataPath_.c_str());
+        engine::log("GameDataManager::flush cannot read %s back; keeping the registry in memory",
+                    gameDataPath_.c_str());
     }
     return written;
 }

@@ -70,9 +70,8 @@ public:
 
     // Appends machine n to "Slotlist" and has the game context give the profile a
     // default entry for it, so the profile's per-machine arrays keep the same length.
-    void addItem2GameData(int n, bool isSlotDownload, bool isSlotPerloaded, bool isIconDownload,
-                          bool isIconPerloaded, bool isInstalled, const std::string& iconMD5,
-                          const std::string& md5);
+    void addItem2GameData(int n, bool isSlotDownload, bool isSlotPerloaded, bool isIconDownload, bool isIconPerloaded,
+                          bool isInstalled, const std::string& iconMD5, const std::string& md5);
 
     // ---- Lobby order ----------------------------------------------------------------
     engine::Array* getSlotBaseOrder() const;

@@ -10,7 +10,8 @@ GameHostReports& GameHostReports::shared() {
 
 void GameHostReports::advertFinished(bool watched) {
     if (!advertHandler_) {
-        engine::log("GameHostReports::advertFinished no advert is waiting for the result (%s)", watched ? "true" : "false");
+        engine::log("GameHostReports::advertFinished no advert is waiting for the result (%s)",
+                    watched ? "true" : "false");
         return;
     }
     advertHandler_(watched);

@@ -40,7 +40,9 @@ GameStartup::Hooks& GameStartup::hooks() {
     return instance;
 }
 
-const ScreenShape& GameStartup::screenShape() { return chosenShape(); }
+const ScreenShape& GameStartup::screenShape() {
+    return chosenShape();
+}
 
 bool GameStartup::applicationDidFinishLaunching() {
     // 1. The package downloads use libcurl from worker threads: initialise it once, here.

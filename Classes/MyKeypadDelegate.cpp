@@ -2,6 +2,10 @@
 
 #include "bridge/StoreController.h"
 
-MyKeypadDelegate* MyKeypadDelegate::create() { return engine::makeAutoreleased<MyKeypadDelegate>(); }
+MyKeypadDelegate* MyKeypadDelegate::create() {
+    return engine::makeAutoreleased<MyKeypadDelegate>();
+}
 
-void MyKeypadDelegate::keyBackClicked() { StoreController::easyJavaCall("keybackclicked"); }
+void MyKeypadDelegate::keyBackClicked() {
+    StoreController::easyJavaCall("keybackclicked");
+}

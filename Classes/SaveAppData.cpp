@@ -36,7 +36,8 @@ void SaveAppData::init() {
     // four printable characters is refused (and not echoed: the key is never logged).
     std::string configured = boundStore()->getStringForKey(kScrambleKeySetting, defaultScrambleKey());
     if (!isValidScrambleKey(configured)) {
-        engine::log("SaveAppData::init the scramble key setting is not four printable characters; using the built-in key");
+        engine::log(
+            "SaveAppData::init the scramble key setting is not four printable characters; using the built-in key");
         configured = defaultScrambleKey();
     }
     boundKey() = configured;
@@ -58,7 +59,9 @@ std::string SaveAppData::storedText(const std::string& key) {
     return s.hasKey(key) ? s.getStringForKey(key, std::string()) : std::string();
 }
 
-void SaveAppData::encodeInt(int value, const std::string& key) { store().setStringForKey(key, encrypt_int(value, scrambleKey())); }
+void SaveAppData::encodeInt(int value, const std::string& key) {
+    store().setStringForKey(key, encrypt_int(value, scrambleKey()));
+}
 void SaveAppData::encodeLongLong(long long value, const std::string& key) {
     store().setStringForKey(key, encrypt_longlong(value, scrambleKey()));
 }
@@ -68,7 +71,9 @@ void SaveAppData::encodeDouble(double value, const std::string& key) {
 void SaveAppData::encodeFloat(float value, const std::string& key) {
     store().setStringForKey(key, encrypt_float(value, scrambleKey()));
 }
-void SaveAppData::encodeBool(bool value, const std::string& key) { encodeInt(value ? 1 : 0, key); }
+void SaveAppData::encodeBool(bool value, const std::string& key) {
+    encodeInt(value ? 1 : 0, key);
+}
 
 int SaveAppData::decodeIntForKey(const std::string& key) {
     std::string text = storedText(key);
@@ -86,4 +91,6 @@ float SaveAppData::decodeFloatForKey(const std::string& key) {
     std::string text = storedText(key);
     return text.empty() ? 0.0f : decrypt_float(text, scrambleKey());
 }
-bool SaveAppData::decodeBoolForKey(const std::string& key) { return decodeIntForKey(key) != 0; }
+bool SaveAppData::decodeBoolForKey(const std::string& key) {
+    return decodeIntForKey(key) != 0;
+}

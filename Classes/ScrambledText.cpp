@@ -92,22 +92,34 @@ std::string zeph_encrypt(const std::string& text, const std::string& key) {
     return base64_encode(reinterpret_cast<const unsigned char*>(mixed.data()), mixed.size());
 }
 
-std::string zeph_decrypt(const std::string& text, const std::string& key) { return XOR(base64_decode(text), key); }
+std::string zeph_decrypt(const std::string& text, const std::string& key) {
+    return XOR(base64_decode(text), key);
+}
 
-std::string encrypt_int(int value, const std::string& key) { return zeph_encrypt(format("%d", value), key); }
-std::string encrypt_longlong(long long value, const std::string& key) { return zeph_encrypt(format("%lld", value), key); }
-std::string encrypt_double(double value, const std::string& key) { return zeph_encrypt(format("%lf", value), key); }
+std::string encrypt_int(int value, const std::string& key) {
+    return zeph_encrypt(format("%d", value), key);
+}
+std::string encrypt_longlong(long long value, const std::string& key) {
+    return zeph_encrypt(format("%lld", value), key);
+}
+std::string encrypt_double(double value, const std::string& key) {
+    return zeph_encrypt(format("%lf", value), key);
+}
 std::string encrypt_float(float value, const std::string& key) {
     return zeph_encrypt(format("%f", static_cast<double>(value)), key);
 }
 
 // The unscrambled text may hold any byte; the C readers stop at the first one that is
 // not part of a number, and at an embedded zero byte, which is what the format wants.
-int decrypt_int(const std::string& text, const std::string& key) { return std::atoi(zeph_decrypt(text, key).c_str()); }
+int decrypt_int(const std::string& text, const std::string& key) {
+    return std::atoi(zeph_decrypt(text, key).c_str());
+}
 long long decrypt_longlong(const std::string& text, const std::string& key) {
     return std::atoll(zeph_decrypt(text, key).c_str());
 }
-double decrypt_double(const std::string& text, const std::string& key) { return std::atof(zeph_decrypt(text, key).c_str()); }
+double decrypt_double(const std::string& text, const std::string& key) {
+    return std::atof(zeph_decrypt(text, key).c_str());
+}
 float decrypt_float(const std::string& text, const std::string& key) {
     return static_cast<float>(std::atof(zeph_decrypt(text, key).c_str()));
 }

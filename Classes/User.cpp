@@ -31,7 +31,9 @@ std::string machineKey(const char* pattern, int n, int second) {
     return key;
 }
 
-engine::String* text(long long value) { return engine::String::create(std::to_string(value)); }
+engine::String* text(long long value) {
+    return engine::String::create(std::to_string(value));
+}
 
 // Coins go to disk as a 32-bit whole number: the fraction is dropped and a balance
 // beyond the range keeps the nearest end of it instead of wrapping.
@@ -64,7 +66,9 @@ engine::Array* defaultCollectionEntry() {
 
 }  // namespace
 
-User* User::create() { return engine::makeAutoreleased<User>(); }
+User* User::create() {
+    return engine::makeAutoreleased<User>();
+}
 
 User::User() : slotUpgradeArray_(engine::Array::create()), slotCollectionArray_(engine::Array::create()) {
     expTable_[0] = 0;
@@ -109,19 +113,27 @@ void User::addExp(double amount) {
     }
 }
 
-double User::curLevelExp() const { return userExp_ - requireTotalExpToLevel(userLevel_); }
+double User::curLevelExp() const {
+    return userExp_ - requireTotalExpToLevel(userLevel_);
+}
 
 double User::curLevelTotalExp() const {
     return requireTotalExpToLevel(userLevel_ + 1) - requireTotalExpToLevel(userLevel_);
 }
 
-void User::synchroUserLevelAndUnlockLevel() { unLockLevel_ = userLevel_ / 10 + 1; }
+void User::synchroUserLevelAndUnlockLevel() {
+    unLockLevel_ = userLevel_ / 10 + 1;
+}
 
 // ---- Per machine ----------------------------------------------------------------------
 
-int User::machineCount() const { return static_cast<int>(slotUpgradeArray_->count()); }
+int User::machineCount() const {
+    return static_cast<int>(slotUpgradeArray_->count());
+}
 
-bool User::isMachineNumber(int n) const { return n >= 1 && n <= machineCount(); }
+bool User::isMachineNumber(int n) const {
+    return n >= 1 && n <= machineCount();
+}
 
 engine::Dictionary* User::upgradeEntry(int n) const {
     if (!GUARD_CHECK(n >= 1 && n <= static_cast<int>(slotUpgradeArray_->count()))) return nullptr;
@@ -366,7 +378,8 @@ void User::saveUserInfo() {
     store.setDoubleForKey("beginCollectDiamondTime", static_cast<double>(beginCollectDiamondTime_));
     store.setDoubleForKey("userBetInDiamondBonus", userBetInDiamondBonus_);
     store.setIntegerForKey("userBonusPoolSpinCount", userBonusPoolSpinCount_);
-    if (!store.flush()) engine::log("User::saveUserInfo the settings store could not be written; the profile stays in memory");
+    if (!store.flush())
+        engine::log("User::saveUserInfo the settings store could not be written; the profile stays in memory");
 }
 
 void User::saveJustDownloadedSlotLevel(int n) {

@@ -38,9 +38,13 @@ std::optional<std::string> invoke(const std::string& operation, const std::vecto
 
 }  // namespace
 
-void HostCalls::setHost(Host* host) { currentHost().store(host); }
+void HostCalls::setHost(Host* host) {
+    currentHost().store(host);
+}
 
-Host* HostCalls::host() { return currentHost().load(); }
+Host* HostCalls::host() {
+    return currentHost().load();
+}
 
 bool HostCalls::callVoid(const std::string& operation, const std::vector<std::string>& arguments) {
     return invoke(operation, arguments).has_value();

@@ -13,9 +13,13 @@ std::atomic<HostReports*>& currentReceiver() {
 
 }  // namespace
 
-void StoreEventHandler::setReceiver(HostReports* receiver) { currentReceiver().store(receiver); }
+void StoreEventHandler::setReceiver(HostReports* receiver) {
+    currentReceiver().store(receiver);
+}
 
-HostReports* StoreEventHandler::receiver() { return currentReceiver().load(); }
+HostReports* StoreEventHandler::receiver() {
+    return currentReceiver().load();
+}
 
 void StoreEventHandler::easyCallCPP(const std::string& command, const std::string& parameter) {
     engine::log("StoreEventHandler::easyCallCPP %s %s", command.c_str(), parameter.c_str());
@@ -48,16 +52,24 @@ void StoreEventHandler::onMarketRefund(const std::string& productId) {
 }
 
 // Store state reports the game has no use for; logged so a host session can be followed.
-void StoreEventHandler::onBillingSupported() { engine::log("StoreEventHandler::onBillingSupported"); }
-void StoreEventHandler::onBillingNotSupported() { engine::log("StoreEventHandler::onBillingNotSupported"); }
+void StoreEventHandler::onBillingSupported() {
+    engine::log("StoreEventHandler::onBillingSupported");
+}
+void StoreEventHandler::onBillingNotSupported() {
+    engine::log("StoreEventHandler::onBillingNotSupported");
+}
 void StoreEventHandler::onMarketPurchaseStarted(const std::string& productId) {
     engine::log("StoreEventHandler::onMarketPurchaseStarted %s", productId.c_str());
 }
 void StoreEventHandler::onMarketPurchaseCancelled(const std::string& productId) {
     engine::log("StoreEventHandler::onMarketPurchaseCancelled %s", productId.c_str());
 }
-void StoreEventHandler::onStoreOpened() { engine::log("StoreEventHandler::onStoreOpened"); }
-void StoreEventHandler::onStoreClosed() { engine::log("StoreEventHandler::onStoreClosed"); }
+void StoreEventHandler::onStoreOpened() {
+    engine::log("StoreEventHandler::onStoreOpened");
+}
+void StoreEventHandler::onStoreClosed() {
+    engine::log("StoreEventHandler::onStoreClosed");
+}
 void StoreEventHandler::onUnexpectedErrorInStore(const std::string& message) {
     engine::log("StoreEventHandler::onUnexpectedErrorInStore %s", message.c_str());
 }

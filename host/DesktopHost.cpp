@@ -134,9 +134,8 @@ std::string DesktopHost::deviceId() {
         return deviceId_;
     }
     const std::string path = dir + kDeviceIdFile;
-    if (std::optional<std::string> kept = engine::FileUtils::shared().isFileExist(path)
-                                              ? engine::FileUtils::shared().readFile(path)
-                                              : std::nullopt;
+    if (std::optional<std::string> kept =
+            engine::FileUtils::shared().isFileExist(path) ? engine::FileUtils::shared().readFile(path) : std::nullopt;
         kept && isDeviceId(*kept)) {
         deviceId_ = *kept;
         return deviceId_;

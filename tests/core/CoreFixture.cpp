@@ -1,5 +1,6 @@
 #include "tests/core/CoreFixture.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,8 +9,6 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
@@ -93,7 +92,9 @@ LogCapture::LogCapture() : lines_(std::make_shared<std::vector<std::string>>()) 
     engine::setLogSink([lines](std::string_view line) { lines->emplace_back(line); });
 }
 
-LogCapture::~LogCapture() { engine::setLogSink(nullptr); }
+LogCapture::~LogCapture() {
+    engine::setLogSink(nullptr);
+}
 
 bool LogCapture::contains(const std::string& text) const {
     for (const std::string& line : *lines_)

@@ -40,9 +40,9 @@ private:
 bool runInFreshProcess(const std::function<void()>& body);
 
 // A start of the game as its own process; the test stops when it failed.
-#define ASSERT_FRESH_START(...)                                                              \
-    do {                                                                                     \
-        if (!::coretest::runInFreshProcess(__VA_ARGS__))                                     \
+#define ASSERT_FRESH_START(...)                                                             \
+    do {                                                                                    \
+        if (!::coretest::runInFreshProcess(__VA_ARGS__))                                    \
             FAIL() << "a start in a child process failed (its messages are printed above)"; \
     } while (0)
 

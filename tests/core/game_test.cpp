@@ -1,11 +1,12 @@
 // The game context: refreshes of whatever is on screen, the host's purchase reports,
 // the collection tables and the lifecycle reactions.
+#include "Classes/Game.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "Classes/Game.h"
 #include "Classes/GameHostReports.h"
 #include "Classes/GameStartup.h"
 #include "Classes/LobbyOnScreen.h"
@@ -65,9 +66,9 @@ TEST(GameContext, RefreshesReachOnlyWhatIsOnScreen) {
         game->refreshUserLabel();
         game->setCurHomeLayer(nullptr);
         game->refreshAllUIs();
-        EXPECT_EQ(journal.lines, (std::vector<std::string>{"lobby.refreshTopUIOnly", "lobby.updateUI",
-                                                           "lobby.refreshTopUIOnly", "slot.updateUI",
-                                                           "slot.updateUI"}));
+        EXPECT_EQ(journal.lines,
+                  (std::vector<std::string>{"lobby.refreshTopUIOnly", "lobby.updateUI", "lobby.refreshTopUIOnly",
+                                            "slot.updateUI", "slot.updateUI"}));
         game->setCurSlot(nullptr);
     }));
 }
@@ -121,14 +122,14 @@ TEST(GameContext, CollectionQueriesUseTheSharedTable) {
             int need;
         };
         const std::vector<Case> cases = {
-            {1, 1, 1, 1}, {3, 2, 4, 1}, {2, 5, 2, 4}, {1, 3, 1, 3},
-            {0, 1, 1, 99999},                     // no machine 0
-            {4, 1, 1, 99999},                     // beyond the registry
-            {1, 0, 1, 99999}, {1, 6, 1, 99999},   // levels 1 to 5 only
-            {1, 1, 0, 99999}, {1, 1, 6, 99999},   // items 1 to 5
+            {1, 1, 1, 1},     {3, 2, 4, 1},     {2, 5, 2, 4}, {1, 3, 1, 3}, {0, 1, 1, 99999},  // no machine 0
+            {4, 1, 1, 99999},                                                                  // beyond the registry
+            {1, 0, 1, 99999}, {1, 6, 1, 99999},                                                // levels 1 to 5 only
+            {1, 1, 0, 99999}, {1, 1, 6, 99999},                                                // items 1 to 5
         };
         for (const Case& c : cases)
-            EXPECT_EQ(game->getCollectionNeedItem(c.n, c.level, c.item), c.need) << c.n << "/" << c.level << "/" << c.item;
+            EXPECT_EQ(game->getCollectionNeedItem(c.n, c.level, c.item), c.need)
+                << c.n << "/" << c.level << "/" << c.item;
         EXPECT_EQ(game->getCollectionReward(2, 5, 2), 30);
         EXPECT_EQ(game->getCollectionReward(1, 1, 1), 20000);
         EXPECT_EQ(game->getCollectionReward(1, 1, 4), 20000);

@@ -2,7 +2,6 @@
 // child saves in a loop and is killed at random moments; every time, a fresh start
 // reads back one whole save.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>

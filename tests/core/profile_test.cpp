@@ -26,9 +26,15 @@ using coretest::runInFreshProcess;
 
 TEST(ProfileExperience, SingleLevelStepsFollowTheCurve) {
     const std::vector<std::pair<int, double>> cases = {
-        {0, 0}, {1, 0}, {2, 18000}, {10, 376000}, {60, 10878000},
+        {0, 0},
+        {1, 0},
+        {2, 18000},
+        {10, 376000},
+        {60, 10878000},
         // above 60: level * 10878271.689515127 / 60, in whole thousands
-        {61, 11059000}, {120, 21756000}, {700, 126913000},
+        {61, 11059000},
+        {120, 21756000},
+        {700, 126913000},
     };
     for (const auto& [level, exp] : cases) EXPECT_DOUBLE_EQ(User::requireExpForSingleLevel(level), exp) << level;
 }

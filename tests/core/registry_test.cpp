@@ -83,11 +83,8 @@ TEST(Registry, LobbyOrderPutsTheLimitedMachinesFirst) {
         std::vector<int> expected;
     };
     const std::vector<Case> cases = {
-        {{1, 2, 3, 4}, {-1}, {1, 2, 3, 4}},
-        {{1, 2, 3, 4}, {7, 3}, {7, 3, 1, 2, 4}},
-        {{1, 2}, {5}, {5, 1, 2}},
-        {{1, 2, 3}, {}, {1, 2, 3}},
-        {{1, 2, 3}, {3, 2, 1}, {3, 2, 1}},
+        {{1, 2, 3, 4}, {-1}, {1, 2, 3, 4}}, {{1, 2, 3, 4}, {7, 3}, {7, 3, 1, 2, 4}}, {{1, 2}, {5}, {5, 1, 2}},
+        {{1, 2, 3}, {}, {1, 2, 3}},         {{1, 2, 3}, {3, 2, 1}, {3, 2, 1}},
     };
     GameDirs dirs;
     ASSERT_FRESH_START(([&] {
@@ -154,7 +151,8 @@ TEST(Registry, AfterFlushEveryValueInTheFileIsAStringElement) {
         EXPECT_EQ(registry->getMD5WithID(1)->getString(), "0123456789abcdef0123456789abcdef");
     }));
     std::string xml = coretest::readFile(dirs.registryFile());
-    for (const char* element : {"<integer", "<true", "<false", "<real"}) EXPECT_EQ(xml.find(element), std::string::npos);
+    for (const char* element : {"<integer", "<true", "<false", "<real"})
+        EXPECT_EQ(xml.find(element), std::string::npos);
     EXPECT_NE(xml.find("-//Apple//DTD PLIST 1.0//EN"), std::string::npos);
 
     int status = 0;
@@ -168,7 +166,8 @@ TEST(Registry, AfterFlushEveryValueInTheFileIsAStringElement) {
         "  else: yield v\n"
         "root=plistlib.load(open(sys.argv[1],'rb'))\n"
         "bad=[v for v in leaves(root) if not isinstance(v, str)]\n"
-        "print(len(list(leaves(root))), len(bad), list(root.keys()), root['Slotlist'][0]['SlotID'], root['Slotlist'][0]['MD5'])\" " +
+        "print(len(list(leaves(root))), len(bad), list(root.keys()), root['Slotlist'][0]['SlotID'], "
+        "root['Slotlist'][0]['MD5'])\" " +
             dirs.registryFile(),
         &status);
     ASSERT_EQ(status, 0) << out;

@@ -28,8 +28,8 @@ TEST(ScreenShape, TheAnswerIsComparedExactly) {
         int offset;
     };
     const std::vector<Case> cases = {
-        {"16:9", true, 1136, 0},      {"FULLSCREEN", true, 1344, 104}, {"16:9 ", false, 0, 0},
-        {"fullscreen", false, 0, 0},  {" FULLSCREEN", false, 0, 0},    {"", false, 0, 0},
+        {"16:9", true, 1136, 0},     {"FULLSCREEN", true, 1344, 104}, {"16:9 ", false, 0, 0},
+        {"fullscreen", false, 0, 0}, {" FULLSCREEN", false, 0, 0},    {"", false, 0, 0},
         {"4:3", false, 0, 0},
     };
     for (const Case& c : cases) {
@@ -94,8 +94,8 @@ TEST(Startup, AFirstStartCreatesTheRegistryAndProfileAndASecondLoadsThemUnchange
         EXPECT_TRUE(GameStartup::applicationDidFinishLaunching());
         EXPECT_EQ(steps, (std::vector<std::string>{"preloaded", "slotlist", "lobby", "lastresult"}));
         EXPECT_EQ(host.calls(), (std::vector<ScriptedHost::Call>{{"initialize", {"true"}},
-                                                                  {"easyJavaStringCall", {"screenRatio"}},
-                                                                  {"easyJavaCall", {"checkservercmd"}}}));
+                                                                 {"easyJavaStringCall", {"screenRatio"}},
+                                                                 {"easyJavaCall", {"checkservercmd"}}}));
         Game* game = Game::sharedGame();
         User* user = game->getUser();
         EXPECT_EQ(user->getUserCoins(), 6000);

@@ -8,7 +8,9 @@
 
 namespace testsupport {
 
-ScriptedHost::ScriptedHost() { HostCalls::setHost(this); }
+ScriptedHost::ScriptedHost() {
+    HostCalls::setHost(this);
+}
 
 ScriptedHost::~ScriptedHost() {
     if (HostCalls::host() == this) HostCalls::setHost(nullptr);
