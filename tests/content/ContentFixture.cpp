@@ -128,6 +128,20 @@ void ContentFixture::buildServerTree(int count, const std::vector<int>& baseOrde
     serviceList_->setObject(order, "SlotBaseOrder");
 }
 
+bool ContentFixture::serveGeneratedTree(const std::string& contentDir) {
+    std::ifstream in(contentDir + "/service.plist", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string token = "@BASE_URL@";
+    for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at)) {
+        text.replace(at, token.size(), server_->baseUrl());
+    }
+    Dictionary* list = engine::plist::readDictionaryFromText(text);
+    if (!list) return false;
+    serviceList_ = list;
+    server_->serveDirectory("/", contentDir);
+    return true;
+}
+
 Dictionary* ContentFixture::serviceEntry(int slotID) {
     Dictionary* slots = serviceList_->dictionaryForKey("Slotlist");
     Dictionary* entry = slots ? slots->dictionaryForKey("Slot" + std::to_string(slotID)) : nullptr;

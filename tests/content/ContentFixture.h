@@ -48,6 +48,10 @@ public:
     // Builds the icon and machine packages of machines 1..count and the slot list
     // that names them (every address under the server's own base address).
     void buildServerTree(int count, const std::vector<int>& baseOrder);
+    // Serves a content tree as the asset pipeline writes it ("service.plist" with
+    // "@BASE_URL@" in its addresses, packages below) at the server's root; false
+    // when the tree has no readable slot list.
+    bool serveGeneratedTree(const std::string& contentDir);
     // The slot list to serve; tests change it before a start.
     engine::Dictionary* serviceList() { return serviceList_.get(); }
     engine::Dictionary* serviceEntry(int slotID);
