@@ -34,17 +34,19 @@ MenuItem* Menu::itemAt(const Vec2& worldPoint) {
 }
 
 bool Menu::onTouchBegan(Touch& touch) {
-    if (tracking_ || !enabled_ || !isVisibleOnScreen()) return false;
+    if (!enabled_ || !isVisibleOnScreen()) return false;
     MenuItem* item = itemAt(touch.location);
     if (!item) return false;
+    stopTracking();
     tracking_ = true;
+    trackedTouch_ = touch.id;
     selectedItem_ = item;
     item->selected();
     return true;
 }
 
 void Menu::onTouchMoved(Touch& touch) {
-    if (!tracking_) return;
+    if (!tracking_ || touch.id != trackedTouch_) return;
     MenuItem* item = itemAt(touch.location);
     if (item == selectedItem_.get()) return;
     if (selectedItem_) selectedItem_->unselected();
@@ -53,21 +55,28 @@ void Menu::onTouchMoved(Touch& touch) {
 }
 
 void Menu::onTouchEnded(Touch& touch) {
-    if (!tracking_) return;
-    tracking_ = false;
-    RefPtr<MenuItem> item = std::move(selectedItem_);
-    selectedItem_ = nullptr;
+    if (!tracking_ || touch.id != trackedTouch_) return;
+    RefPtr<MenuItem> item = selectedItem_;
+    stopTracking();
     if (!item) return;
-    item->unselected();
     RefPtr<Menu> keep(this);  // the item's call-back may remove this menu
     item->activate();
 }
 
 void Menu::onTouchCancelled(Touch& touch) {
-    if (!tracking_) return;
-    tracking_ = false;
+    if (tracking_ && touch.id == trackedTouch_) stopTracking();
+}
+
+void Menu::stopTracking() {
     if (selectedItem_) selectedItem_->unselected();
     selectedItem_ = nullptr;
+    tracking_ = false;
+    trackedTouch_ = -1;
+}
+
+void Menu::exitEngine() {
+    Layer::exitEngine();
+    stopTracking();
 }
 
 void Menu::alignItemsHorizontally(float padding) {

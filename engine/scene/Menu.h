@@ -31,6 +31,8 @@ public:
     void alignItemsHorizontally(float padding = 5);
     void alignItemsVertically(float padding = 5);
 
+    // A new touch always starts afresh, even when an earlier one never ended (a
+    // subclass that ignores cancellations cannot leave the menu stuck).
     bool onTouchBegan(Touch& touch) override;
     void onTouchMoved(Touch& touch) override;
     void onTouchEnded(Touch& touch) override;
@@ -39,10 +41,13 @@ public:
 protected:
     // The enabled, visible item under a world point, or nullptr.
     MenuItem* itemAt(const Vec2& worldPoint);
+    void exitEngine() override;
 
 private:
+    void stopTracking();
     bool enabled_ = true;
     bool tracking_ = false;
+    int trackedTouch_ = -1;
     RefPtr<MenuItem> selectedItem_;
 };
 

@@ -47,9 +47,11 @@ void Node::addChild(Node* child, int zOrder, const std::string& name) {
 
 void Node::addChild(Node* child, int zOrder) {
     if (!ENGINE_CHECK(child != nullptr, "Node::addChild given no child")) return;
-    if (!ENGINE_CHECK(child->parent_ == nullptr,
-                      "Node::addChild: the child already has a parent; remove it from there first"))
+    if (child->parent_ != nullptr) {
+        log("Node::addChild '%s' already has the parent '%s'", child->name_.c_str(), child->parent_->name_.c_str());
+        ENGINE_CHECK(false, "Node::addChild: the child already has a parent; remove it from there first");
         return;
+    }
     if (!ENGINE_CHECK(child != this && !child->isAncestorOf(this),
                       "Node::addChild: a node cannot be added below itself"))
         return;

@@ -234,6 +234,24 @@ TEST_F(MenuTest, ToggleMovesToTheNextStateBeforeItsCallback) {
     EXPECT_EQ(seen, 1u);
 }
 
+// A drag-tolerant menu that ignores the system's cancellations, as the lobby's cards do.
+class IgnoresCancels : public Menu {
+public:
+    void onTouchCancelled(Touch&) override {}
+};
+
+TEST_F(MenuTest, MenuThatIgnoresACancelledTouchStillWorksForTheNextOne) {
+    int presses = 0;
+    auto* menu = new IgnoresCancels();
+    menu->autorelease();
+    menu->addItem(button([&] { ++presses; }));
+    scene->addChild(menu);
+    touches().touchBegan(1, {0, 0});
+    touches().touchCancelled(1, {0, 0});
+    tap({0, 0}, 2);
+    EXPECT_EQ(presses, 1);
+}
+
 class BackKey : public Ref, public KeypadDelegate {
 public:
     void keyBackClicked() override { ++back; }
