@@ -55,7 +55,7 @@ ContentFixture::~ContentFixture() { server_->stop(); }
 
 // ---- The packaged resources ------------------------------------------------------
 
-void ContentFixture::writePackagedRegistry(const std::vector<MachineSpec>& machines, const std::vector<int>& baseOrder) {
+void ContentFixture::writePackagedRegistry(const std::vector<MachineSetup>& machines, const std::vector<int>& baseOrder) {
     fs::create_directories(resources_.path() / "iPhone");
     auto* root = Dictionary::create();
     auto* slotlist = Array::create();

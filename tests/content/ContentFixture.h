@@ -20,7 +20,7 @@ namespace testsupport {
 // How the server answers one package.
 enum class PackageFault { None, Status500, WrongBody, Truncated, Stalled };
 
-struct MachineSpec {
+struct MachineSetup {
     int slotID = 0;
     bool preloaded = false;          // art and icon packages ship in the application
     bool downloaded = false;         // registry: "isSlotDownload"
@@ -42,7 +42,7 @@ public:
     // ---- The packaged resources --------------------------------------------------
     // Writes resources/iPhone/GameData.plist for these machines and base order, and
     // the packaged zips of the preloaded ones.
-    void writePackagedRegistry(const std::vector<MachineSpec>& machines, const std::vector<int>& baseOrder);
+    void writePackagedRegistry(const std::vector<MachineSetup>& machines, const std::vector<int>& baseOrder);
 
     // ---- The server --------------------------------------------------------------
     // Builds the icon and machine packages of machines 1..count and the slot list

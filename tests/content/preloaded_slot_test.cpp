@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ContentFixture;
-using testsupport::MachineSpec;
+using testsupport::MachineSetup;
 using testsupport::runStart;
 using testsupport::StartOptions;
 using testsupport::StartReport;
@@ -24,7 +24,7 @@ using testsupport::StartReport;
 class PreloadedSlotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::vector<MachineSpec> machines(3);
+        std::vector<MachineSetup> machines(3);
         for (int n = 1; n <= 3; ++n) machines[n - 1].slotID = n;
         machines[0].preloaded = machines[1].preloaded = true;
         fx_.writePackagedRegistry(machines, {1, 2, 3});

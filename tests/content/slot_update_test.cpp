@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ContentFixture;
-using testsupport::MachineSpec;
+using testsupport::MachineSetup;
 using testsupport::PackageFault;
 using testsupport::runStart;
 using testsupport::StartOptions;
@@ -43,10 +43,10 @@ StartOptions optionsFor(const ContentFixture& fx) {
 // Machines 1..count known to the registry, nothing downloaded; with `iconsInPlace`
 // every icon is already installed at the served checksum, so a start goes straight
 // to the machine packages.
-std::vector<MachineSpec> plainMachines(const ContentFixture& fx, int count, bool iconsInPlace) {
-    std::vector<MachineSpec> machines;
+std::vector<MachineSetup> plainMachines(const ContentFixture& fx, int count, bool iconsInPlace) {
+    std::vector<MachineSetup> machines;
     for (int n = 1; n <= count; ++n) {
-        MachineSpec m;
+        MachineSetup m;
         m.slotID = n;
         if (iconsInPlace) {
             m.iconDownloaded = true;
