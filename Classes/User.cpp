@@ -82,12 +82,14 @@ double User::requireExpForSingleLevel(int level) {
     if (level <= 1) return 0;
     if (level <= 60) {
         int exp = static_cast<int>(5000.0 * std::pow(static_cast<double>(level), 1.877));
-        return static_cast<double>(exp / 1000 * 1000);
+        int wholeThousands = exp / 1000 * 1000;  // levels cost whole thousands
+        return static_cast<double>(wholeThousands);
     }
     // Above level 60 the curve goes on in a straight line with the slope it has at 60
     // (10878271.689515127 is 5000 * 60^1.877).
     long long exp = static_cast<long long>(level * 10878271.689515127 / 60.0);
-    return static_cast<double>(exp / 1000 * 1000);
+    long long wholeThousands = exp / 1000 * 1000;
+    return static_cast<double>(wholeThousands);
 }
 
 double User::requireTotalExpToLevel(int level) const {
