@@ -10,7 +10,6 @@ quill_library(game_slot_rules
     ${CMAKE_CURRENT_LIST_DIR}/PayTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RandomSource.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReelColumn.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/SeededRandomSource.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SlotRules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpecialPlacement.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpecialWinConfig.cpp

@@ -66,3 +66,25 @@ TEST(StripShuffle, LongerStripThanPreparedStillOneCycle) {
 }
 
 }  // namespace
+
+namespace {
+
+// A batch of draws must be the very numbers one draw at a time would give, whatever
+// was drawn before: the shuffle takes its numbers in batches.
+TEST(SeededRandomSource, BatchesGiveTheSameNumbersAsSingleDraws) {
+    for (size_t skip : {0u, 1u, 2u, 3u}) {
+        for (size_t n : {0u, 1u, 2u, 7u, 43u}) {
+            SeededRandomSource single(99), batched(99);
+            for (size_t i = 0; i < skip; ++i) {
+                single.next32();
+                batched.next32();
+            }
+            std::vector<uint32_t> got(n);
+            batched.fill(got.data(), n);
+            for (size_t i = 0; i < n; ++i) ASSERT_EQ(got[i], single.next32()) << skip << " " << n << " " << i;
+            ASSERT_EQ(batched.next32(), single.next32());
+        }
+    }
+}
+
+}  // namespace
