@@ -20,7 +20,7 @@ public:
     // Settings-store keys (the desktop host's --content-url and --ca-file set them).
     static constexpr const char* kContentUrlKey = "ContentServerURL";
     static constexpr const char* kCaFileKey = "ServerCAFile";
-    static constexpr const char* kDefaultContentUrl = "https://localhost:8443";
+    static constexpr const char* kDefaultContentUrl = "https://127.0.0.1:8443";
 
     static GameNetworking* sharedNetworking();
 

@@ -134,6 +134,25 @@ TEST_F(HttpClientTest, TransportFailuresReportAnErrorText) {
     }
 }
 
+TEST(HttpClientLifetime, DestroyingTheClientAbortsARunningRequestWithoutACompletion) {
+    LoopbackServer server;
+    server.serveStalled("/stalled", "PK", 1 << 20);
+    ASSERT_TRUE(server.start());
+    TransferPolicy::setCurrent({});  // the default 30 s stall limit: only the abort can end it soon
+    bool completed = false;
+    auto started = std::chrono::steady_clock::now();
+    {
+        HttpClient client;
+        client.get(server.baseUrl() + "/stalled", [&](const HttpResponse&) { completed = true; });
+        client.get(server.baseUrl() + "/stalled", [&](const HttpResponse&) { completed = true; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the first one is under way
+        EXPECT_EQ(client.pendingRequests(), 2u);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    engine::MainThreadQueue::shared().drain();
+    EXPECT_FALSE(completed);
+}
+
 TEST_F(HttpClientTest, EveryRequestCompletesOnceInOrder) {
     LoopbackServer server;
     addEchoRoutes(server);
