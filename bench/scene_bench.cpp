@@ -19,7 +19,8 @@ namespace {
 FiniteTimeAction* mixedAction(int i) {
     switch (i % 4) {
         case 0:
-            return Sequence::create({EaseIn::create(MoveBy::create(0.5f, {40, 0}), 1.5f), MoveBy::create(0.5f, {-40, 0})});
+            return Sequence::create(
+                {EaseIn::create(MoveBy::create(0.5f, {40, 0}), 1.5f), MoveBy::create(0.5f, {-40, 0})});
         case 1:
             return Sequence::create({ScaleTo::create(0.5f, 1.2f), EaseBounceOut::create(ScaleTo::create(0.5f, 1.0f))});
         case 2:
@@ -44,7 +45,8 @@ void buildScene(int nodes, int actions) {
         parent->addChild(node, i % 3);
         all.push_back(node);
     }
-    for (int i = 0; i < actions; ++i) all[size_t(i * nodes / actions)]->runAction(RepeatForever::create(mixedAction(i)));
+    for (int i = 0; i < actions; ++i)
+        all[size_t(i * nodes / actions)]->runAction(RepeatForever::create(mixedAction(i)));
     for (int i = 0; i < 5; ++i) all[size_t(i)]->schedule([](float) {}, "clock", 1.0f);
     director.step(Director::kFixedStep);  // drains the factories' pool once
 }

@@ -16,7 +16,9 @@ struct ActionManager::Entry {
 };
 
 ActionManager::ActionManager() = default;
-ActionManager::~ActionManager() { clear(); }
+ActionManager::~ActionManager() {
+    clear();
+}
 
 ActionManager::Entry* ActionManager::find(const Node* target) const {
     auto it = targets_.find(target);

@@ -89,7 +89,9 @@ void Sequence::stop() {
     IntervalAction::stop();
 }
 
-Action* Sequence::clone() const { return create(clones(actions_)); }
+Action* Sequence::clone() const {
+    return create(clones(actions_));
+}
 
 Action* Sequence::reverse() const {
     std::vector<FiniteTimeAction*> reversed;
@@ -107,7 +109,9 @@ Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
     return create(std::vector<FiniteTimeAction*>(actions));
 }
 
-Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) { return autoreleased(new Spawn(nonNull(actions))); }
+Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
+    return autoreleased(new Spawn(nonNull(actions)));
+}
 
 Spawn::Spawn(const std::vector<FiniteTimeAction*>& actions) : IntervalAction(0) {
     for (auto* a : actions) {
@@ -152,7 +156,9 @@ void Spawn::stop() {
     IntervalAction::stop();
 }
 
-Action* Spawn::clone() const { return create(clones(actions_)); }
+Action* Spawn::clone() const {
+    return create(clones(actions_));
+}
 
 Action* Spawn::reverse() const {
     std::vector<FiniteTimeAction*> reversed;
@@ -213,7 +219,9 @@ void Repeat::stop() {
     IntervalAction::stop();
 }
 
-Action* Repeat::clone() const { return create(static_cast<FiniteTimeAction*>(inner_->clone()), times_); }
+Action* Repeat::clone() const {
+    return create(static_cast<FiniteTimeAction*>(inner_->clone()), times_);
+}
 
 Action* Repeat::reverse() const {
     auto* r = static_cast<FiniteTimeAction*>(inner_->reverse());
@@ -233,7 +241,9 @@ void RepeatForever::startWithTarget(Node* target) {
     inner_->startWithTarget(target);
 }
 
-void RepeatForever::applyStart() { inner_->applyStart(); }
+void RepeatForever::applyStart() {
+    inner_->applyStart();
+}
 
 void RepeatForever::step(float dt) {
     RefPtr<RepeatForever> keep(this);
@@ -264,7 +274,9 @@ void RepeatForever::stop() {
     Action::stop();
 }
 
-Action* RepeatForever::clone() const { return create(static_cast<FiniteTimeAction*>(inner_->clone())); }
+Action* RepeatForever::clone() const {
+    return create(static_cast<FiniteTimeAction*>(inner_->clone()));
+}
 
 Action* RepeatForever::reverse() const {
     auto* r = static_cast<FiniteTimeAction*>(inner_->reverse());
@@ -283,16 +295,24 @@ void Speed::startWithTarget(Node* target) {
     inner_->startWithTarget(target);
 }
 
-void Speed::applyStart() { inner_->applyStart(); }
-void Speed::step(float dt) { inner_->step(dt * speed_); }
-bool Speed::isDone() const { return inner_->isDone(); }
+void Speed::applyStart() {
+    inner_->applyStart();
+}
+void Speed::step(float dt) {
+    inner_->step(dt * speed_);
+}
+bool Speed::isDone() const {
+    return inner_->isDone();
+}
 
 void Speed::stop() {
     inner_->stop();
     Action::stop();
 }
 
-Action* Speed::clone() const { return create(inner_->clone(), speed_); }
+Action* Speed::clone() const {
+    return create(inner_->clone(), speed_);
+}
 
 Action* Speed::reverse() const {
     Action* r = inner_->reverse();

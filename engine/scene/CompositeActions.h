@@ -29,7 +29,7 @@ private:
     explicit Sequence(const std::vector<FiniteTimeAction*>& actions);
     std::vector<RefPtr<FiniteTimeAction>> actions_;
     std::vector<float> startTimes_;
-    size_t current_ = 0;         // the child the time is in
+    size_t current_ = 0;  // the child the time is in
     bool currentStarted_ = false;
 };
 

@@ -26,14 +26,15 @@ void Director::setFrameSize(const Size& pixels) {
 }
 
 void Director::setDesignResolutionSize(const Size& design) {
-    if (!ENGINE_CHECK(design.width > 0 && design.height > 0,
-                      "Director::setDesignResolutionSize needs a positive size"))
+    if (!ENGINE_CHECK(design.width > 0 && design.height > 0, "Director::setDesignResolutionSize needs a positive size"))
         return;
     designSize_ = design;
     hasDesignResolution_ = true;
 }
 
-Size Director::getWinSize() const { return hasDesignResolution_ ? designSize_ : frameSize_; }
+Size Director::getWinSize() const {
+    return hasDesignResolution_ ? designSize_ : frameSize_;
+}
 
 Vec2 Director::convertFrameToDesign(const Vec2& pixel) const {
     Size win = getWinSize();
@@ -64,9 +65,13 @@ void Director::pushScene(Scene* scene) {
     changes_.push_back({ChangeKind::Push, RefPtr<Scene>(scene)});
 }
 
-void Director::popScene() { changes_.push_back({ChangeKind::Pop, nullptr}); }
+void Director::popScene() {
+    changes_.push_back({ChangeKind::Pop, nullptr});
+}
 
-Scene* Director::getRunningScene() const { return stack_.empty() ? nullptr : stack_.back().get(); }
+Scene* Director::getRunningScene() const {
+    return stack_.empty() ? nullptr : stack_.back().get();
+}
 
 void Director::applyChanges() {
     while (!changes_.empty()) {
@@ -76,7 +81,9 @@ void Director::applyChanges() {
             // A cross-fade in progress ends before the next change starts.
             if (fadingOut_) finishTransition();
             switch (change.kind) {
-                case ChangeKind::Replace: applyReplace(change.scene.get(), change.fade); break;
+                case ChangeKind::Replace:
+                    applyReplace(change.scene.get(), change.fade);
+                    break;
                 case ChangeKind::Push: {
                     if (Scene* below = getRunningScene()) below->dispatchExit();
                     stack_.push_back(change.scene);
@@ -178,7 +185,9 @@ void Director::pause() {
     touches_.cancelAllTouches();
 }
 
-void Director::resume() { paused_ = false; }
+void Director::resume() {
+    paused_ = false;
+}
 
 void Director::reset() {
     changes_.clear();

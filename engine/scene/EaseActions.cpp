@@ -11,8 +11,12 @@ namespace {
 constexpr float kPi = 3.14159265358979323846f;
 constexpr float kBackOvershoot = 1.70158f;
 
-IntervalAction* cloneInner(const IntervalAction* inner) { return static_cast<IntervalAction*>(inner->clone()); }
-IntervalAction* reverseInner(const IntervalAction* inner) { return static_cast<IntervalAction*>(inner->reverse()); }
+IntervalAction* cloneInner(const IntervalAction* inner) {
+    return static_cast<IntervalAction*>(inner->clone());
+}
+IntervalAction* reverseInner(const IntervalAction* inner) {
+    return static_cast<IntervalAction*>(inner->reverse());
+}
 
 }  // namespace
 
@@ -28,16 +32,19 @@ void EaseAction::stop() {
     IntervalAction::stop();
 }
 
-#define EASE_CREATE_GUARD(Class)                                                          \
-    if (!ENGINE_CHECK(action != nullptr, #Class "::create given no action to ease")) \
-        return nullptr
+#define EASE_CREATE_GUARD(Class) \
+    if (!ENGINE_CHECK(action != nullptr, #Class "::create given no action to ease")) return nullptr
 
 EaseIn* EaseIn::create(IntervalAction* action, float rate) {
     EASE_CREATE_GUARD(EaseIn);
     return autoreleased(new EaseIn(action, rate));
 }
-float EaseIn::ease(float t) const { return t <= 0 ? 0 : std::pow(t, rate_); }
-Action* EaseIn::clone() const { return create(cloneInner(inner_.get()), rate_); }
+float EaseIn::ease(float t) const {
+    return t <= 0 ? 0 : std::pow(t, rate_);
+}
+Action* EaseIn::clone() const {
+    return create(cloneInner(inner_.get()), rate_);
+}
 Action* EaseIn::reverse() const {
     auto* r = reverseInner(inner_.get());
     return r ? EaseOut::create(r, 1 / rate_) : nullptr;
@@ -47,8 +54,12 @@ EaseOut* EaseOut::create(IntervalAction* action, float rate) {
     EASE_CREATE_GUARD(EaseOut);
     return autoreleased(new EaseOut(action, rate));
 }
-float EaseOut::ease(float t) const { return t <= 0 ? 0 : std::pow(t, 1 / rate_); }
-Action* EaseOut::clone() const { return create(cloneInner(inner_.get()), rate_); }
+float EaseOut::ease(float t) const {
+    return t <= 0 ? 0 : std::pow(t, 1 / rate_);
+}
+Action* EaseOut::clone() const {
+    return create(cloneInner(inner_.get()), rate_);
+}
 Action* EaseOut::reverse() const {
     auto* r = reverseInner(inner_.get());
     return r ? EaseIn::create(r, 1 / rate_) : nullptr;
@@ -65,7 +76,9 @@ float EaseInOut::ease(float t) const {
     if (t < 1) return 0.5f * std::pow(t, rate_);
     return 1.0f - 0.5f * std::pow(2 - t, rate_);
 }
-Action* EaseInOut::clone() const { return create(cloneInner(inner_.get()), rate_); }
+Action* EaseInOut::clone() const {
+    return create(cloneInner(inner_.get()), rate_);
+}
 Action* EaseInOut::reverse() const {
     auto* r = reverseInner(inner_.get());
     return r ? create(r, rate_) : nullptr;
@@ -79,7 +92,9 @@ float EaseBackIn::ease(float t) const {
     if (t >= 1) return 1;
     return t * t * ((kBackOvershoot + 1) * t - kBackOvershoot);
 }
-Action* EaseBackIn::clone() const { return create(cloneInner(inner_.get())); }
+Action* EaseBackIn::clone() const {
+    return create(cloneInner(inner_.get()));
+}
 Action* EaseBackIn::reverse() const {
     auto* r = reverseInner(inner_.get());
     return r ? EaseBackOut::create(r) : nullptr;
@@ -94,7 +109,9 @@ float EaseBackOut::ease(float t) const {
     t -= 1;
     return t * t * ((kBackOvershoot + 1) * t + kBackOvershoot) + 1;
 }
-Action* EaseBackOut::clone() const { return create(cloneInner(inner_.get())); }
+Action* EaseBackOut::clone() const {
+    return create(cloneInner(inner_.get()));
+}
 Action* EaseBackOut::reverse() const {
     auto* r = reverseInner(inner_.get());
     return r ? EaseBackIn::create(r) : nullptr;
@@ -118,20 +135,28 @@ float EaseBounceOut::ease(float t) const {
     t -= 2.625f / 2.75f;
     return 7.5625f * t * t + 0.984375f;
 }
-Action* EaseBounceOut::clone() const { return create(cloneInner(inner_.get())); }
+Action* EaseBounceOut::clone() const {
+    return create(cloneInner(inner_.get()));
+}
 
 EaseSineOut* EaseSineOut::create(IntervalAction* action) {
     EASE_CREATE_GUARD(EaseSineOut);
     return autoreleased(new EaseSineOut(action));
 }
-float EaseSineOut::ease(float t) const { return t >= 1 ? 1 : std::sin(t * kPi / 2); }
-Action* EaseSineOut::clone() const { return create(cloneInner(inner_.get())); }
+float EaseSineOut::ease(float t) const {
+    return t >= 1 ? 1 : std::sin(t * kPi / 2);
+}
+Action* EaseSineOut::clone() const {
+    return create(cloneInner(inner_.get()));
+}
 
 EaseCurve* EaseCurve::create(IntervalAction* action, Curve curve) {
     EASE_CREATE_GUARD(EaseCurve);
     if (!ENGINE_CHECK(bool(curve), "EaseCurve::create given no curve")) return nullptr;
     return autoreleased(new EaseCurve(action, std::move(curve)));
 }
-Action* EaseCurve::clone() const { return create(cloneInner(inner_.get()), curve_); }
+Action* EaseCurve::clone() const {
+    return create(cloneInner(inner_.get()), curve_);
+}
 
 }  // namespace engine

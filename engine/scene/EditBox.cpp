@@ -57,7 +57,9 @@ EditBox::~EditBox() {
     if (focusedBox() == this) focusedBox() = nullptr;
 }
 
-EditBox* EditBox::getFocused() { return focusedBox(); }
+EditBox* EditBox::getFocused() {
+    return focusedBox();
+}
 
 void EditBox::refreshLabel() {
     bool empty = text_.empty();

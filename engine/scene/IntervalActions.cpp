@@ -10,13 +10,17 @@ namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
 
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f))); }
+uint8_t toByte(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f)));
+}
 
 }  // namespace
 
 // ---- Move ---------------------------------------------------------------------------
 
-MoveBy* MoveBy::create(float duration, const Vec2& delta) { return autoreleased(new MoveBy(duration, delta)); }
+MoveBy* MoveBy::create(float duration, const Vec2& delta) {
+    return autoreleased(new MoveBy(duration, delta));
+}
 
 void MoveBy::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
@@ -27,23 +31,37 @@ void MoveBy::update(float t) {
     if (target_) target_->setPosition(start_ + delta_ * t);
 }
 
-Action* MoveBy::clone() const { return create(duration_, delta_); }
-Action* MoveBy::reverse() const { return create(duration_, -delta_); }
+Action* MoveBy::clone() const {
+    return create(duration_, delta_);
+}
+Action* MoveBy::reverse() const {
+    return create(duration_, -delta_);
+}
 
-MoveTo* MoveTo::create(float duration, const Vec2& position) { return autoreleased(new MoveTo(duration, position)); }
+MoveTo* MoveTo::create(float duration, const Vec2& position) {
+    return autoreleased(new MoveTo(duration, position));
+}
 
 void MoveTo::startWithTarget(Node* target) {
     MoveBy::startWithTarget(target);
     delta_ = end_ - start_;
 }
 
-Action* MoveTo::clone() const { return create(duration_, end_); }
-Action* MoveTo::reverse() const { return Action::reverse(); }
+Action* MoveTo::clone() const {
+    return create(duration_, end_);
+}
+Action* MoveTo::reverse() const {
+    return Action::reverse();
+}
 
 // ---- Scale --------------------------------------------------------------------------
 
-ScaleTo* ScaleTo::create(float duration, float scale) { return autoreleased(new ScaleTo(duration, scale, scale)); }
-ScaleTo* ScaleTo::create(float duration, float sx, float sy) { return autoreleased(new ScaleTo(duration, sx, sy)); }
+ScaleTo* ScaleTo::create(float duration, float scale) {
+    return autoreleased(new ScaleTo(duration, scale, scale));
+}
+ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
+    return autoreleased(new ScaleTo(duration, sx, sy));
+}
 
 void ScaleTo::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
@@ -57,10 +75,16 @@ void ScaleTo::update(float t) {
     if (target_) target_->setScale(startX_ + deltaX_ * t, startY_ + deltaY_ * t);
 }
 
-Action* ScaleTo::clone() const { return create(duration_, endX_, endY_); }
+Action* ScaleTo::clone() const {
+    return create(duration_, endX_, endY_);
+}
 
-ScaleBy* ScaleBy::create(float duration, float factor) { return autoreleased(new ScaleBy(duration, factor, factor)); }
-ScaleBy* ScaleBy::create(float duration, float fx, float fy) { return autoreleased(new ScaleBy(duration, fx, fy)); }
+ScaleBy* ScaleBy::create(float duration, float factor) {
+    return autoreleased(new ScaleBy(duration, factor, factor));
+}
+ScaleBy* ScaleBy::create(float duration, float fx, float fy) {
+    return autoreleased(new ScaleBy(duration, fx, fy));
+}
 
 void ScaleBy::startWithTarget(Node* target) {
     ScaleTo::startWithTarget(target);
@@ -68,14 +92,18 @@ void ScaleBy::startWithTarget(Node* target) {
     deltaY_ = startY_ * endY_ - startY_;
 }
 
-Action* ScaleBy::clone() const { return create(duration_, endX_, endY_); }
+Action* ScaleBy::clone() const {
+    return create(duration_, endX_, endY_);
+}
 Action* ScaleBy::reverse() const {
     return create(duration_, endX_ != 0 ? 1 / endX_ : 0, endY_ != 0 ? 1 / endY_ : 0);
 }
 
 // ---- Rotate -------------------------------------------------------------------------
 
-RotateTo* RotateTo::create(float duration, float degrees) { return autoreleased(new RotateTo(duration, degrees)); }
+RotateTo* RotateTo::create(float duration, float degrees) {
+    return autoreleased(new RotateTo(duration, degrees));
+}
 
 void RotateTo::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
@@ -90,9 +118,13 @@ void RotateTo::update(float t) {
     if (target_) target_->setRotation(start_ + delta_ * t);
 }
 
-Action* RotateTo::clone() const { return create(duration_, end_); }
+Action* RotateTo::clone() const {
+    return create(duration_, end_);
+}
 
-RotateBy* RotateBy::create(float duration, float degrees) { return autoreleased(new RotateBy(duration, degrees)); }
+RotateBy* RotateBy::create(float duration, float degrees) {
+    return autoreleased(new RotateBy(duration, degrees));
+}
 
 void RotateBy::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
@@ -103,8 +135,12 @@ void RotateBy::update(float t) {
     if (target_) target_->setRotation(start_ + delta_ * t);
 }
 
-Action* RotateBy::clone() const { return create(duration_, delta_); }
-Action* RotateBy::reverse() const { return create(duration_, -delta_); }
+Action* RotateBy::clone() const {
+    return create(duration_, delta_);
+}
+Action* RotateBy::reverse() const {
+    return create(duration_, -delta_);
+}
 
 // ---- Fade and tint ------------------------------------------------------------------
 
@@ -121,17 +157,33 @@ void FadeTo::update(float t) {
     if (target_) target_->setOpacity(toByte(from_ + (to_ - from_) * t));
 }
 
-Action* FadeTo::clone() const { return create(duration_, static_cast<uint8_t>(to_)); }
+Action* FadeTo::clone() const {
+    return create(duration_, static_cast<uint8_t>(to_));
+}
 
-FadeIn* FadeIn::create(float duration) { return autoreleased(new FadeIn(duration)); }
-Action* FadeIn::clone() const { return create(duration_); }
-Action* FadeIn::reverse() const { return FadeOut::create(duration_); }
+FadeIn* FadeIn::create(float duration) {
+    return autoreleased(new FadeIn(duration));
+}
+Action* FadeIn::clone() const {
+    return create(duration_);
+}
+Action* FadeIn::reverse() const {
+    return FadeOut::create(duration_);
+}
 
-FadeOut* FadeOut::create(float duration) { return autoreleased(new FadeOut(duration)); }
-Action* FadeOut::clone() const { return create(duration_); }
-Action* FadeOut::reverse() const { return FadeIn::create(duration_); }
+FadeOut* FadeOut::create(float duration) {
+    return autoreleased(new FadeOut(duration));
+}
+Action* FadeOut::clone() const {
+    return create(duration_);
+}
+Action* FadeOut::reverse() const {
+    return FadeIn::create(duration_);
+}
 
-TintTo* TintTo::create(float duration, const Color3B& color) { return autoreleased(new TintTo(duration, color)); }
+TintTo* TintTo::create(float duration, const Color3B& color) {
+    return autoreleased(new TintTo(duration, color));
+}
 
 void TintTo::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
@@ -144,11 +196,15 @@ void TintTo::update(float t) {
     target_->setColor({mix(start_.r, end_.r), mix(start_.g, end_.g), mix(start_.b, end_.b)});
 }
 
-Action* TintTo::clone() const { return create(duration_, end_); }
+Action* TintTo::clone() const {
+    return create(duration_, end_);
+}
 
 // ---- Blink --------------------------------------------------------------------------
 
-Blink* Blink::create(float duration, int times) { return autoreleased(new Blink(duration, times < 0 ? 0 : times)); }
+Blink* Blink::create(float duration, int times) {
+    return autoreleased(new Blink(duration, times < 0 ? 0 : times));
+}
 
 void Blink::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
@@ -172,8 +228,12 @@ void Blink::stop() {
     IntervalAction::stop();
 }
 
-Action* Blink::clone() const { return create(duration_, times_); }
-Action* Blink::reverse() const { return create(duration_, times_); }
+Action* Blink::clone() const {
+    return create(duration_, times_);
+}
+Action* Blink::reverse() const {
+    return create(duration_, times_);
+}
 
 // ---- Bezier -------------------------------------------------------------------------
 
@@ -199,7 +259,9 @@ void BezierBy::update(float t) {
     target_->setPosition(start_ + Vec2(x, y));
 }
 
-Action* BezierBy::clone() const { return create(duration_, config_); }
+Action* BezierBy::clone() const {
+    return create(duration_, config_);
+}
 
 Action* BezierBy::reverse() const {
     // The same curve walked backwards, as offsets from its end.
@@ -217,8 +279,12 @@ void BezierTo::startWithTarget(Node* target) {
     config_ = {absolute_.controlPoint1 - start_, absolute_.controlPoint2 - start_, absolute_.endPosition - start_};
 }
 
-Action* BezierTo::clone() const { return create(duration_, absolute_); }
-Action* BezierTo::reverse() const { return Action::reverse(); }
+Action* BezierTo::clone() const {
+    return create(duration_, absolute_);
+}
+Action* BezierTo::reverse() const {
+    return Action::reverse();
+}
 
 // ---- Card flip ----------------------------------------------------------------------
 
@@ -245,13 +311,23 @@ void CardFlip::update(float t) {
     }
 }
 
-Action* CardFlip::clone() const { return create(duration_, atHalf_); }
-Action* CardFlip::reverse() const { return create(duration_, atHalf_); }
+Action* CardFlip::clone() const {
+    return create(duration_, atHalf_);
+}
+Action* CardFlip::reverse() const {
+    return create(duration_, atHalf_);
+}
 
 // ---- Delay --------------------------------------------------------------------------
 
-DelayTime* DelayTime::create(float duration) { return autoreleased(new DelayTime(duration)); }
-Action* DelayTime::clone() const { return create(duration_); }
-Action* DelayTime::reverse() const { return create(duration_); }
+DelayTime* DelayTime::create(float duration) {
+    return autoreleased(new DelayTime(duration));
+}
+Action* DelayTime::clone() const {
+    return create(duration_);
+}
+Action* DelayTime::reverse() const {
+    return create(duration_);
+}
 
 }  // namespace engine

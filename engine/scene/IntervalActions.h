@@ -211,8 +211,7 @@ public:
     Action* reverse() const override;
 
 private:
-    CardFlip(float duration, std::function<void()> atHalf)
-        : IntervalAction(duration), atHalf_(std::move(atHalf)) {}
+    CardFlip(float duration, std::function<void()> atHalf) : IntervalAction(duration), atHalf_(std::move(atHalf)) {}
     std::function<void()> atHalf_;
     float startScaleX_ = 1;
     bool halfReached_ = false;

@@ -16,8 +16,8 @@ void KeypadDispatcher::addDelegate(KeypadDelegate* delegate) {
 }
 
 void KeypadDispatcher::removeDelegate(KeypadDelegate* delegate) {
-    auto it = std::find_if(entries_.begin(), entries_.end(),
-                           [&](auto& e) { return e->delegate == delegate && !e->removed; });
+    auto it =
+        std::find_if(entries_.begin(), entries_.end(), [&](auto& e) { return e->delegate == delegate && !e->removed; });
     if (it == entries_.end()) return;
     auto entry = *it;  // the delegate may be released (and destroyed) right here
     entry->removed = true;
@@ -30,10 +30,16 @@ void KeypadDispatcher::removeAllDelegates() {
     for (auto& e : doomed) e->removed = true;
 }
 
-size_t KeypadDispatcher::delegateCount() const { return entries_.size(); }
+size_t KeypadDispatcher::delegateCount() const {
+    return entries_.size();
+}
 
-void KeypadDispatcher::dispatchBackClicked() { dispatch(true); }
-void KeypadDispatcher::dispatchMenuClicked() { dispatch(false); }
+void KeypadDispatcher::dispatchBackClicked() {
+    dispatch(true);
+}
+void KeypadDispatcher::dispatchMenuClicked() {
+    dispatch(false);
+}
 
 void KeypadDispatcher::dispatch(bool back) {
     auto pass = entries_;  // retains each entry (and its delegate) for the pass

@@ -5,9 +5,13 @@
 
 namespace engine {
 
-Layer* Layer::create() { return autoreleased(new Layer()); }
+Layer* Layer::create() {
+    return autoreleased(new Layer());
+}
 
-Layer::Layer() { setContentSize(Director::shared().getVisibleSize()); }
+Layer::Layer() {
+    setContentSize(Director::shared().getVisibleSize());
+}
 
 Layer::~Layer() {
     if (registered_) Director::shared().getTouchDispatcher().removeHandler(this);

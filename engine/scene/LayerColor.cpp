@@ -10,7 +10,9 @@ LayerColor* LayerColor::create(const Color4B& color) {
     return autoreleased(new LayerColor(color, Director::shared().getVisibleSize()));
 }
 
-LayerColor* LayerColor::create(const Color4B& color, const Size& size) { return autoreleased(new LayerColor(color, size)); }
+LayerColor* LayerColor::create(const Color4B& color, const Size& size) {
+    return autoreleased(new LayerColor(color, size));
+}
 
 LayerColor* LayerColor::createGradient(const Color4B& bottom, const Color4B& top) {
     auto* layer = create(Color4B{255, 255, 255, 255});

@@ -47,12 +47,16 @@ void LineNode::draw(Renderer& renderer, const DrawState& state) {
         for (int s = 0; s <= kJointSides; ++s) {
             float angle = 2 * kPi * static_cast<float>(s % kJointSides) / kJointSides;
             uint16_t rim = s == kJointSides ? first : add(points_[i] + Vec2(std::cos(angle), std::sin(angle)) * half);
-            if (s == 0) first = rim;
-            else indices.insert(indices.end(), {centre, previous, rim});
+            if (s == 0)
+                first = rim;
+            else
+                indices.insert(indices.end(), {centre, previous, rim});
             previous = rim;
         }
     }
-    if (!indices.empty()) renderer.drawTriangles(nullptr, vertices.data(), vertices.size(), indices.data(), indices.size(), BlendMode::Normal);
+    if (!indices.empty())
+        renderer.drawTriangles(nullptr, vertices.data(), vertices.size(), indices.data(), indices.size(),
+                               BlendMode::Normal);
 }
 
 }  // namespace engine

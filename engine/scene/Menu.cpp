@@ -4,9 +4,13 @@
 
 namespace engine {
 
-Menu* Menu::create() { return autoreleased(new Menu()); }
+Menu* Menu::create() {
+    return autoreleased(new Menu());
+}
 
-Menu* Menu::create(std::initializer_list<MenuItem*> items) { return create(std::vector<MenuItem*>(items)); }
+Menu* Menu::create(std::initializer_list<MenuItem*> items) {
+    return create(std::vector<MenuItem*>(items));
+}
 
 Menu* Menu::create(const std::vector<MenuItem*>& items) {
     Menu* menu = create();

@@ -2,9 +2,13 @@
 
 namespace engine {
 
-MenuItem::MenuItem() { setAnchorPoint({0.5f, 0.5f}); }
+MenuItem::MenuItem() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
-MenuItem::MenuItem(Callback callback) : callback_(std::move(callback)) { setAnchorPoint({0.5f, 0.5f}); }
+MenuItem::MenuItem(Callback callback) : callback_(std::move(callback)) {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
 void MenuItem::activate() {
     if (!enabled_ || !callback_) return;

@@ -9,8 +9,8 @@ MenuItemImage* MenuItemImage::create(Sprite* normal, Sprite* pressed, Sprite* di
     return autoreleased(new MenuItemImage(normal, pressed, disabled, std::move(callback)));
 }
 
-MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& pressed,
-                                     const std::string& disabled, Callback callback) {
+MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& pressed, const std::string& disabled,
+                                     Callback callback) {
     auto load = [](const std::string& name) { return name.empty() ? nullptr : Sprite::createFromFrameOrFile(name); };
     return create(load(normal), load(pressed), load(disabled), std::move(callback));
 }

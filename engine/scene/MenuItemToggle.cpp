@@ -17,7 +17,9 @@ MenuItemToggle::MenuItemToggle(std::vector<MenuItem*> items, Callback callback) 
     setSelectedIndex(0);
 }
 
-MenuItem* MenuItemToggle::getSelectedItem() const { return items_[index_].get(); }
+MenuItem* MenuItemToggle::getSelectedItem() const {
+    return items_[index_].get();
+}
 
 void MenuItemToggle::setSelectedIndex(size_t index) {
     if (index >= items_.size()) return;

@@ -64,11 +64,10 @@ void NineSliceSprite::draw(Renderer& renderer, const DrawState& state) {
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
-            const Vec2 corners[4] = {{xs[col], ys[row]}, {xs[col + 1], ys[row]}, {xs[col], ys[row + 1]},
-                                     {xs[col + 1], ys[row + 1]}};
+            const Vec2 corners[4] = {
+                {xs[col], ys[row]}, {xs[col + 1], ys[row]}, {xs[col], ys[row + 1]}, {xs[col + 1], ys[row + 1]}};
             const Vec2 uv[4] = {frame_->texCoordAt(px[col], py[row]), frame_->texCoordAt(px[col + 1], py[row]),
-                                frame_->texCoordAt(px[col], py[row + 1]),
-                                frame_->texCoordAt(px[col + 1], py[row + 1])};
+                                frame_->texCoordAt(px[col], py[row + 1]), frame_->texCoordAt(px[col + 1], py[row + 1])};
             quad::draw(renderer, frame_->getTexture(), state, corners, uv, color);
         }
     }

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "engine/scene/Autorelease.h"
 #include "engine/scene/Action.h"
+#include "engine/scene/Autorelease.h"
 #include "engine/scene/Director.h"
 
 namespace engine {
@@ -19,7 +19,9 @@ unsigned long long nextArrival() {
 
 }  // namespace
 
-Node* Node::create() { return autoreleased(new Node()); }
+Node* Node::create() {
+    return autoreleased(new Node());
+}
 
 Node::Node() = default;
 
@@ -33,7 +35,9 @@ Node::~Node() {
 
 // ---- Children -----------------------------------------------------------------------
 
-void Node::addChild(Node* child) { addChild(child, child ? child->zOrder_ : 0); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->zOrder_ : 0);
+}
 
 void Node::addChild(Node* child, int zOrder, int tag) {
     addChild(child, zOrder);
@@ -184,7 +188,9 @@ void Node::setContentSize(const Size& size) {
     contentChanged();
 }
 
-void Node::setScale(float scale) { setScale(scale, scale); }
+void Node::setScale(float scale) {
+    setScale(scale, scale);
+}
 
 void Node::setScale(float scaleX, float scaleY) {
     if (scaleX == scaleX_ && scaleY == scaleY_) return;
@@ -193,8 +199,12 @@ void Node::setScale(float scaleX, float scaleY) {
     invalidateWorldTransform();
 }
 
-void Node::setScaleX(float scaleX) { setScale(scaleX, scaleY_); }
-void Node::setScaleY(float scaleY) { setScale(scaleX_, scaleY); }
+void Node::setScaleX(float scaleX) {
+    setScale(scaleX, scaleY_);
+}
+void Node::setScaleY(float scaleY) {
+    setScale(scaleX_, scaleY);
+}
 
 void Node::setRotation(float degrees) {
     if (degrees == rotation_) return;
@@ -226,9 +236,13 @@ void Node::invalidateWorldTransform() {
     for (auto& child : children_) child->invalidateWorldTransform();
 }
 
-Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    return getWorldToNodeTransform().apply(worldPoint);
+}
 
-Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+    return getNodeToWorldTransform().apply(nodePoint);
+}
 
 Rect Node::getBoundingBox() const {
     return getNodeToParentTransform().applyToRect(Rect(0, 0, size_.width, size_.height));
@@ -312,13 +326,21 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 
-void Node::stopAction(Action* action) { Director::shared().getActionManager().removeAction(action); }
+void Node::stopAction(Action* action) {
+    Director::shared().getActionManager().removeAction(action);
+}
 
-void Node::stopAllActions() { Director::shared().getActionManager().removeAllActionsFromTarget(this); }
+void Node::stopAllActions() {
+    Director::shared().getActionManager().removeAllActionsFromTarget(this);
+}
 
-void Node::stopActionByTag(int tag) { Director::shared().getActionManager().removeActionByTag(tag, this); }
+void Node::stopActionByTag(int tag) {
+    Director::shared().getActionManager().removeActionByTag(tag, this);
+}
 
-Action* Node::getActionByTag(int tag) const { return Director::shared().getActionManager().getActionByTag(tag, this); }
+Action* Node::getActionByTag(int tag) const {
+    return Director::shared().getActionManager().getActionByTag(tag, this);
+}
 
 size_t Node::getNumberOfRunningActions() const {
     return Director::shared().getActionManager().getNumberOfRunningActionsInTarget(this);
@@ -334,17 +356,25 @@ void Node::scheduleOnce(TimerCallback callback, float delay, const std::string& 
     schedule(std::move(callback), key, 0, 0, delay);
 }
 
-void Node::unschedule(const std::string& key) { Director::shared().getScheduler().unschedule(key, this); }
+void Node::unschedule(const std::string& key) {
+    Director::shared().getScheduler().unschedule(key, this);
+}
 
-bool Node::isScheduled(const std::string& key) const { return Director::shared().getScheduler().isScheduled(key, this); }
+bool Node::isScheduled(const std::string& key) const {
+    return Director::shared().getScheduler().isScheduled(key, this);
+}
 
 void Node::scheduleUpdate(int priority) {
     Director::shared().getScheduler().scheduleUpdate([this](float dt) { update(dt); }, this, priority, !running_);
 }
 
-void Node::unscheduleUpdate() { Director::shared().getScheduler().unscheduleUpdate(this); }
+void Node::unscheduleUpdate() {
+    Director::shared().getScheduler().unscheduleUpdate(this);
+}
 
-void Node::unscheduleAllCallbacks() { Director::shared().getScheduler().unscheduleAllForTarget(this); }
+void Node::unscheduleAllCallbacks() {
+    Director::shared().getScheduler().unscheduleAllForTarget(this);
+}
 
 void Node::pause() {
     Director::shared().getScheduler().pauseTarget(this);

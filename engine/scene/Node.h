@@ -42,8 +42,8 @@ class Scene;
 
 // What a parent hands its children while drawing: where they are and how they look.
 struct DrawState {
-    AffineTransform world;         // node space to world (design) space
-    uint8_t opacity = 255;         // the displayed opacity, parents included
+    AffineTransform world;             // node space to world (design) space
+    uint8_t opacity = 255;             // the displayed opacity, parents included
     Color3B color = Color3B::white();  // the displayed colour, parents included
 };
 
@@ -172,8 +172,8 @@ public:
     // Calls back every `interval` seconds (0: every frame), `repeat` more times after
     // the first (kRepeatForever: until unscheduled), first after `delay`. A key already
     // scheduled on this node gets the new interval, repeat and delay.
-    void schedule(TimerCallback callback, const std::string& key, float interval = 0,
-                  unsigned repeat = kRepeatForever, float delay = 0);
+    void schedule(TimerCallback callback, const std::string& key, float interval = 0, unsigned repeat = kRepeatForever,
+                  float delay = 0);
     void scheduleOnce(TimerCallback callback, float delay, const std::string& key);
     void unschedule(const std::string& key);
     bool isScheduled(const std::string& key) const;

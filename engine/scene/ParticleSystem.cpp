@@ -17,9 +17,13 @@ namespace {
 constexpr float kPi = 3.14159265358979323846f;
 
 // A uniform value in [-1, 1] from the game's one random source.
-float randomMinus1To1() { return static_cast<float>(Random::next32()) / 4294967295.0f * 2.0f - 1.0f; }
+float randomMinus1To1() {
+    return static_cast<float>(Random::next32()) / 4294967295.0f * 2.0f - 1.0f;
+}
 
-float vary(float value, float variance) { return variance == 0 ? value : value + variance * randomMinus1To1(); }
+float vary(float value, float variance) {
+    return variance == 0 ? value : value + variance * randomMinus1To1();
+}
 
 float number(const Dictionary* d, const char* key, float fallback) {
     return d->hasKey(key) ? d->valueForKey(key)->floatValue() : fallback;
@@ -51,7 +55,9 @@ ParticleSystem* ParticleSystem::createWithDictionary(const Dictionary* plist, co
     return system;
 }
 
-ParticleSystem::ParticleSystem() { setAnchorPoint({0, 0}); }
+ParticleSystem::ParticleSystem() {
+    setAnchorPoint({0, 0});
+}
 
 void ParticleSystem::configure(const Dictionary* d, const std::string& directory) {
     total_ = static_cast<size_t>(std::max(0.0f, number(d, "totalParticles", 100)));
@@ -85,13 +91,23 @@ void ParticleSystem::configure(const Dictionary* d, const std::string& directory
     endColorVariance_ = color(d, "endColorVariance", {0, 0, 0, 0});
     additive_ = d->valueForKey("blendAdditive")->boolValue();
     positionType_ = d->valueForKey("positionType")->getString() == "relative" ? ParticlePositionType::Relative
-                                                                               : ParticlePositionType::Free;
+                                                                              : ParticlePositionType::Free;
     const std::string& textureName = d->valueForKey("textureFileName")->getString();
     if (!textureName.empty()) {
         std::string beside = directory + textureName;
         texture_ = TextureCache::shared().addImage(FileUtils::shared().isFileExist(beside) ? beside : textureName);
     }
     particles_.reserve(std::min<size_t>(total_, 1024));
+}
+
+void ParticleSystem::setTexture(Texture* texture) {
+    texture_ = texture;
+    frame_ = nullptr;
+}
+
+void ParticleSystem::setSpriteFrame(SpriteFrame* frame) {
+    frame_ = frame;
+    texture_ = frame ? frame->getTexture() : nullptr;
 }
 
 void ParticleSystem::enterEngine() {
@@ -186,6 +202,13 @@ void ParticleSystem::draw(Renderer& renderer, const DrawState& state) {
     // world transform, so bring them back into the node's space first.
     AffineTransform toNode = positionType_ == ParticlePositionType::Free ? state.world.inverted() : AffineTransform{};
     Vec2 uv[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+    if (frame_) {
+        float w = frame_->getRect().size.width, h = frame_->getRect().size.height;
+        uv[0] = frame_->texCoordAt(0, h);
+        uv[1] = frame_->texCoordAt(w, h);
+        uv[2] = frame_->texCoordAt(0, 0);
+        uv[3] = frame_->texCoordAt(w, 0);
+    }
     BlendMode blend = additive_ ? BlendMode::Additive : BlendMode::Normal;
     for (const Particle& p : particles_) {
         Vec2 centre = p.position;

@@ -33,6 +33,7 @@
 #include "engine/core/Value.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Renderer.h"
+#include "engine/scene/SpriteFrame.h"
 
 namespace engine {
 
@@ -64,8 +65,11 @@ public:
     const Vec2& getGravity() const { return gravity_; }
     void setPositionType(ParticlePositionType type) { positionType_ = type; }
     ParticlePositionType getPositionType() const { return positionType_; }
-    void setTexture(Texture* texture) { texture_ = texture; }
+    // The whole texture for every particle.
+    void setTexture(Texture* texture);
     Texture* getTexture() const { return texture_.get(); }
+    // A picture from a sheet for every particle (a frame of the sprite-frame cache).
+    void setSpriteFrame(SpriteFrame* frame);
     void setBlendAdditive(bool additive) { additive_ = additive; }
     bool isBlendAdditive() const { return additive_; }
     float getDuration() const { return duration_; }
@@ -78,9 +82,18 @@ public:
     const Vec2& getSourcePosition() const { return source_; }
     void setSourcePosition(const Vec2& point) { source_ = point; }
     void setPositionVariance(const Vec2& variance) { sourceVariance_ = variance; }
-    void setLife(float life, float variance = 0) { life_ = life; lifeVariance_ = variance; }
-    void setSpeed(float speed, float variance = 0) { speed_ = speed; speedVariance_ = variance; }
-    void setAngle(float degrees, float variance = 0) { angle_ = degrees; angleVariance_ = variance; }
+    void setLife(float life, float variance = 0) {
+        life_ = life;
+        lifeVariance_ = variance;
+    }
+    void setSpeed(float speed, float variance = 0) {
+        speed_ = speed;
+        speedVariance_ = variance;
+    }
+    void setAngle(float degrees, float variance = 0) {
+        angle_ = degrees;
+        angleVariance_ = variance;
+    }
 
     void update(float dt) override;
     void draw(Renderer& renderer, const DrawState& state) override;
@@ -91,8 +104,8 @@ protected:
 
 private:
     struct Particle {
-        Vec2 position;       // relative to the emitter origin at birth (free) or the node
-        Vec2 origin;         // free: the node's world position at birth
+        Vec2 position;  // relative to the emitter origin at birth (free) or the node
+        Vec2 origin;    // free: the node's world position at birth
         Vec2 velocity;
         float radialAccel, tangentialAccel;
         Color4F color, colorDelta;
@@ -119,6 +132,7 @@ private:
     Color4F startColor_{1, 1, 1, 1}, startColorVariance_{0, 0, 0, 0};
     Color4F endColor_{1, 1, 1, 0}, endColorVariance_{0, 0, 0, 0};
     RefPtr<Texture> texture_;
+    RefPtr<SpriteFrame> frame_;  // when set, the part of texture_ the particles show
     bool additive_ = false;
     ParticlePositionType positionType_ = ParticlePositionType::Free;
     bool autoRemove_ = false;

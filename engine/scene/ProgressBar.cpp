@@ -17,7 +17,9 @@ ProgressBar::ProgressBar(Sprite* sprite) : sprite_(sprite) {
     setContentSize(sprite->getContentSize());
 }
 
-void ProgressBar::setPercentage(float percent) { percent_ = std::clamp(percent, 0.0f, 100.0f); }
+void ProgressBar::setPercentage(float percent) {
+    percent_ = std::clamp(percent, 0.0f, 100.0f);
+}
 
 void ProgressBar::draw(Renderer& renderer, const DrawState& state) {
     SpriteFrame* frame = sprite_->getSpriteFrame();

@@ -8,8 +8,8 @@ Color4B vertexColor(const DrawState& state, Color4B tint) {
             mul(state.opacity, tint.a)};
 }
 
-void draw(Renderer& renderer, Texture* texture, const DrawState& state, const Vec2 corners[4],
-          const Vec2 texCoords[4], Color4B color, BlendMode blend) {
+void draw(Renderer& renderer, Texture* texture, const DrawState& state, const Vec2 corners[4], const Vec2 texCoords[4],
+          Color4B color, BlendMode blend) {
     const Color4B colors[4] = {color, color, color, color};
     drawColored(renderer, texture, state, corners, texCoords, colors, blend);
 }

@@ -15,8 +15,8 @@ Color4B vertexColor(const DrawState& state, Color4B tint = {});
 
 // Draws one quad given in node space (bottom left, bottom right, top left, top right)
 // with texture coordinates for the same corners.
-void draw(Renderer& renderer, Texture* texture, const DrawState& state, const Vec2 corners[4],
-          const Vec2 texCoords[4], Color4B color, BlendMode blend = BlendMode::Normal);
+void draw(Renderer& renderer, Texture* texture, const DrawState& state, const Vec2 corners[4], const Vec2 texCoords[4],
+          Color4B color, BlendMode blend = BlendMode::Normal);
 // The same with one colour a corner (gradients).
 void drawColored(Renderer& renderer, Texture* texture, const DrawState& state, const Vec2 corners[4],
                  const Vec2 texCoords[4], const Color4B colors[4], BlendMode blend = BlendMode::Normal);

@@ -17,9 +17,9 @@ namespace engine {
 enum class BlendMode { Normal, Additive };
 
 struct Vertex {
-    Vec2 position;   // world (design) space
-    Vec2 texCoord;   // 0..1 within the texture, (0, 0) its top left corner; ignored without one
-    Color4B color;   // multiplied with the texture; alpha carries opacity
+    Vec2 position;  // world (design) space
+    Vec2 texCoord;  // 0..1 within the texture, (0, 0) its top left corner; ignored without one
+    Color4B color;  // multiplied with the texture; alpha carries opacity
 };
 
 // A picture the backend can draw. Pixel size is what the file holds.
@@ -40,8 +40,8 @@ public:
     virtual void beginFrame(Color4B clearColor) = 0;
     virtual void endFrame() = 0;
     // `texture` may be null for solid colour. Indices address `vertices`.
-    virtual void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount,
-                               const uint16_t* indices, size_t indexCount, BlendMode blend) = 0;
+    virtual void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
+                               size_t indexCount, BlendMode blend) = 0;
     // Clips later drawing to a world-space rectangle, nested clips intersect.
     virtual void pushClip(const Rect& worldRect) = 0;
     virtual void popClip() = 0;

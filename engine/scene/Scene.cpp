@@ -5,8 +5,12 @@
 
 namespace engine {
 
-Scene* Scene::create() { return autoreleased(new Scene()); }
+Scene* Scene::create() {
+    return autoreleased(new Scene());
+}
 
-Scene::Scene() { setContentSize(Director::shared().getWinSize()); }
+Scene::Scene() {
+    setContentSize(Director::shared().getWinSize());
+}
 
 }  // namespace engine

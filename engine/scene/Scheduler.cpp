@@ -37,7 +37,9 @@ struct Scheduler::TargetEntry {
 
 Scheduler::Scheduler() = default;
 
-Scheduler::~Scheduler() { clear(); }
+Scheduler::~Scheduler() {
+    clear();
+}
 
 Scheduler::TargetEntry* Scheduler::find(const Ref* target) const {
     auto it = targets_.find(target);
@@ -250,7 +252,9 @@ void Scheduler::update(float dt, bool paused) {
     sweep();
 }
 
-void Scheduler::endFrame() { AutoreleasePool::current().drain(); }
+void Scheduler::endFrame() {
+    AutoreleasePool::current().drain();
+}
 
 void Scheduler::sweep() {
     std::vector<std::unique_ptr<Update>> droppedUpdates;

@@ -16,7 +16,9 @@ constexpr float kCoastStopSpeed = 0.5f;
 // Dragging past a limit moves the content this much per unit of finger travel.
 constexpr float kOverDragResistance = 0.5f;
 
-bool outside(float value, float low, float high) { return value < low - 0.01f || value > high + 0.01f; }
+bool outside(float value, float low, float high) {
+    return value < low - 0.01f || value > high + 0.01f;
+}
 
 }  // namespace
 
@@ -49,7 +51,9 @@ void ScrollView::setContainer(Node* container) {
     lastReported_ = container->getPosition();
 }
 
-Vec2 ScrollView::getContentOffset() const { return container_->getPosition(); }
+Vec2 ScrollView::getContentOffset() const {
+    return container_->getPosition();
+}
 
 Vec2 ScrollView::minContainerOffset() const {
     const Size& view = getContentSize();
@@ -58,14 +62,18 @@ Vec2 ScrollView::minContainerOffset() const {
             std::min(0.0f, view.height - content.height * container_->getScaleY())};
 }
 
-Vec2 ScrollView::maxContainerOffset() const { return {0, 0}; }
+Vec2 ScrollView::maxContainerOffset() const {
+    return {0, 0};
+}
 
 Vec2 ScrollView::clampOffset(const Vec2& offset) const {
     Vec2 low = minContainerOffset(), high = maxContainerOffset();
     return {std::clamp(offset.x, low.x, high.x), std::clamp(offset.y, low.y, high.y)};
 }
 
-Rect ScrollView::getViewRect() const { return getWorldBoundingBox(); }
+Rect ScrollView::getViewRect() const {
+    return getWorldBoundingBox();
+}
 
 void ScrollView::setContentOffset(const Vec2& offset, bool animated) {
     coasting_ = false;

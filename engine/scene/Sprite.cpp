@@ -8,7 +8,9 @@
 
 namespace engine {
 
-Sprite* Sprite::create() { return autoreleased(new Sprite()); }
+Sprite* Sprite::create() {
+    return autoreleased(new Sprite());
+}
 
 Sprite* Sprite::create(const std::string& fileName) {
     Texture* texture = TextureCache::shared().addImage(fileName);
@@ -50,7 +52,9 @@ Sprite* Sprite::createFromFrameOrFile(const std::string& name) {
     return create(name);
 }
 
-Sprite::Sprite() { setAnchorPoint({0.5f, 0.5f}); }
+Sprite::Sprite() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     frame_ = frame;
@@ -67,7 +71,9 @@ bool Sprite::setSpriteFrame(const std::string& frameName) {
     return true;
 }
 
-void Sprite::setTexture(Texture* texture) { setSpriteFrame(texture ? SpriteFrame::createWithTexture(texture) : nullptr); }
+void Sprite::setTexture(Texture* texture) {
+    setSpriteFrame(texture ? SpriteFrame::createWithTexture(texture) : nullptr);
+}
 
 void Sprite::draw(Renderer& renderer, const DrawState& state) {
     if (!frame_ || !frame_->getTexture()) return;

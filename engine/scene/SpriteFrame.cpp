@@ -14,8 +14,7 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture* texture) {
     return create(texture, Rect({0, 0}, size), false, {}, size);
 }
 
-SpriteFrame::SpriteFrame(Texture* texture, const Rect& rect, bool rotated, const Vec2& offset,
-                         const Size& originalSize)
+SpriteFrame::SpriteFrame(Texture* texture, const Rect& rect, bool rotated, const Vec2& offset, const Size& originalSize)
     : texture_(texture),
       rect_(rect),
       rotated_(rotated),

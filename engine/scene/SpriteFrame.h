@@ -14,8 +14,8 @@ public:
     // covers rect.height x rect.width pixels of the texture. `offset`: the centre of the
     // trimmed picture from the centre of the untrimmed one, y up. `originalSize`: the
     // untrimmed size (the sprite's content size).
-    static SpriteFrame* create(Texture* texture, const Rect& rect, bool rotated = false,
-                               const Vec2& offset = {}, const Size& originalSize = {});
+    static SpriteFrame* create(Texture* texture, const Rect& rect, bool rotated = false, const Vec2& offset = {},
+                               const Size& originalSize = {});
     // The whole texture as one picture.
     static SpriteFrame* createWithTexture(Texture* texture);
 

@@ -31,7 +31,9 @@ std::vector<float> numbersIn(const std::string& text) {
     return out;
 }
 
-float at(const std::vector<float>& v, size_t i) { return i < v.size() ? v[i] : 0.0f; }
+float at(const std::vector<float>& v, size_t i) {
+    return i < v.size() ? v[i] : 0.0f;
+}
 
 }  // namespace
 
@@ -70,7 +72,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName) {
     if (textureName.empty()) {
         // A sheet without metadata is named like its picture.
         textureName = plistName.substr(0, plistName.rfind('.')) + ".png";
-        if (auto slash = textureName.rfind('/'); slash != std::string::npos) textureName = textureName.substr(slash + 1);
+        if (auto slash = textureName.rfind('/'); slash != std::string::npos)
+            textureName = textureName.substr(slash + 1);
     }
     std::string beside = ParticleCache::directoryOf(path) + textureName;
     Texture* texture = TextureCache::shared().addImage(files.isFileExist(beside) ? beside : textureName);
@@ -95,7 +98,8 @@ bool SpriteFrameCache::addSpriteFramesWithDictionary(const Dictionary* sheet, Te
         Rect rect = parseRect(entry->valueForKey("frame")->getString());
         Vec2 offset = parsePoint(entry->valueForKey("offset")->getString());
         bool rotated = entry->valueForKey("rotated")->boolValue();
-        Size source = entry->hasKey("sourceSize") ? parseSize(entry->valueForKey("sourceSize")->getString()) : rect.size;
+        Size source =
+            entry->hasKey("sourceSize") ? parseSize(entry->valueForKey("sourceSize")->getString()) : rect.size;
         addSpriteFrame(SpriteFrame::create(texture, rect, rotated, offset, source), name);
     }
     return true;
@@ -110,7 +114,9 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
     return it == frames_.end() ? nullptr : it->second.get();
 }
 
-void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) { frames_.erase(name); }
+void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
+    frames_.erase(name);
+}
 
 size_t SpriteFrameCache::removeUnusedSpriteFrames() {
     size_t removed = 0;

@@ -84,7 +84,9 @@ void TableView::recycle(size_t usedIndex) {
     free_.push_back(cell);
 }
 
-void TableView::offsetChanged() { layoutVisibleCells(); }
+void TableView::offsetChanged() {
+    layoutVisibleCells();
+}
 
 void TableView::layoutVisibleCells() {
     if (laying_ || !dataSource_ || cellCount_ == 0) {

@@ -4,6 +4,8 @@
 
 namespace engine {
 
-TableViewCell* TableViewCell::create() { return autoreleased(new TableViewCell()); }
+TableViewCell* TableViewCell::create() {
+    return autoreleased(new TableViewCell());
+}
 
 }  // namespace engine

@@ -16,9 +16,13 @@ constexpr float kLineHeightEm = 1.2f;
 
 }  // namespace
 
-void TextRasterizer::install(TextRasterizer* rasterizer) { installedRasterizer() = rasterizer; }
+void TextRasterizer::install(TextRasterizer* rasterizer) {
+    installedRasterizer() = rasterizer;
+}
 
-TextRasterizer* TextRasterizer::installed() { return installedRasterizer(); }
+TextRasterizer* TextRasterizer::installed() {
+    return installedRasterizer();
+}
 
 size_t TextRasterizer::countCharacters(const std::string& utf8) {
     size_t n = 0;

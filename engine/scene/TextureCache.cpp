@@ -12,7 +12,9 @@ TextureCache& TextureCache::shared() {
     return *cache;
 }
 
-std::string TextureCache::keyFor(const std::string& name) const { return FileUtils::shared().fullPathForFilename(name); }
+std::string TextureCache::keyFor(const std::string& name) const {
+    return FileUtils::shared().fullPathForFilename(name);
+}
 
 Texture* TextureCache::addImage(const std::string& name) {
     if (name.empty()) return nullptr;
@@ -67,8 +69,12 @@ size_t TextureCache::removeUnusedTextures() {
     return dropped.size();
 }
 
-void TextureCache::removeTextureForKey(const std::string& name) { textures_.erase(keyFor(name)); }
+void TextureCache::removeTextureForKey(const std::string& name) {
+    textures_.erase(keyFor(name));
+}
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+}
 
 }  // namespace engine

@@ -8,7 +8,9 @@
 namespace engine {
 
 // A handler that dies still registered would be called through a dangling pointer.
-TouchHandler::~TouchHandler() { Director::shared().getTouchDispatcher().removeHandler(this); }
+TouchHandler::~TouchHandler() {
+    Director::shared().getTouchDispatcher().removeHandler(this);
+}
 
 TouchDispatcher::~TouchDispatcher() = default;
 
@@ -100,9 +102,15 @@ void TouchDispatcher::touchBegan(int id, const Vec2& location) {
     finishDispatch();
 }
 
-void TouchDispatcher::touchMoved(int id, const Vec2& location) { deliver(id, location, Phase::Moved); }
-void TouchDispatcher::touchEnded(int id, const Vec2& location) { deliver(id, location, Phase::Ended); }
-void TouchDispatcher::touchCancelled(int id, const Vec2& location) { deliver(id, location, Phase::Cancelled); }
+void TouchDispatcher::touchMoved(int id, const Vec2& location) {
+    deliver(id, location, Phase::Moved);
+}
+void TouchDispatcher::touchEnded(int id, const Vec2& location) {
+    deliver(id, location, Phase::Ended);
+}
+void TouchDispatcher::touchCancelled(int id, const Vec2& location) {
+    deliver(id, location, Phase::Cancelled);
+}
 
 void TouchDispatcher::deliver(int id, const Vec2& location, Phase phase) {
     auto it = touches_.find(id);
@@ -118,9 +126,15 @@ void TouchDispatcher::deliver(int id, const Vec2& location, Phase phase) {
         RefPtr<Node> keepOwner(entry->owner);
         Touch copy = touch;
         switch (phase) {
-            case Phase::Moved: entry->handler->onTouchMoved(copy); break;
-            case Phase::Ended: entry->handler->onTouchEnded(copy); break;
-            case Phase::Cancelled: entry->handler->onTouchCancelled(copy); break;
+            case Phase::Moved:
+                entry->handler->onTouchMoved(copy);
+                break;
+            case Phase::Ended:
+                entry->handler->onTouchEnded(copy);
+                break;
+            case Phase::Cancelled:
+                entry->handler->onTouchCancelled(copy);
+                break;
         }
     }
     finishDispatch();

@@ -33,14 +33,26 @@ struct EndStateCase {
 
 TEST_F(ActionTest, EachActionEndsInItsExactState) {
     const EndStateCase cases[] = {
-        {"MoveTo", [] { return MoveTo::create(0.5f, {100, 50}); },
+        {"MoveTo",
+         [] {
+             return MoveTo::create(0.5f, {100, 50});
+         },
          [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(100, 50)); }},
-        {"MoveBy", [] { return MoveBy::create(0.5f, {10, -20}); },
+        {"MoveBy",
+         [] {
+             return MoveBy::create(0.5f, {10, -20});
+         },
          [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(20, -10)); }},
         {"ScaleTo", [] { return ScaleTo::create(0.3f, 0.8f); },
-         [](Node* n) { EXPECT_FLOAT_EQ(n->getScaleX(), 0.8f); EXPECT_FLOAT_EQ(n->getScaleY(), 0.8f); }},
+         [](Node* n) {
+             EXPECT_FLOAT_EQ(n->getScaleX(), 0.8f);
+             EXPECT_FLOAT_EQ(n->getScaleY(), 0.8f);
+         }},
         {"ScaleBy", [] { return ScaleBy::create(0.3f, 2.0f, 3.0f); },
-         [](Node* n) { EXPECT_FLOAT_EQ(n->getScaleX(), 4.0f); EXPECT_FLOAT_EQ(n->getScaleY(), 6.0f); }},
+         [](Node* n) {
+             EXPECT_FLOAT_EQ(n->getScaleX(), 4.0f);
+             EXPECT_FLOAT_EQ(n->getScaleY(), 6.0f);
+         }},
         {"RotateBy", [] { return RotateBy::create(1, 3600); },
          [](Node* n) { EXPECT_FLOAT_EQ(n->getRotation(), 3645); }},
         {"RotateTo takes the short way", [] { return RotateTo::create(1, 350); },
@@ -48,13 +60,25 @@ TEST_F(ActionTest, EachActionEndsInItsExactState) {
         {"FadeOut", [] { return FadeOut::create(0.5f); }, [](Node* n) { EXPECT_EQ(n->getOpacity(), 0); }},
         {"FadeIn", [] { return FadeIn::create(0.2f); }, [](Node* n) { EXPECT_EQ(n->getOpacity(), 255); }},
         {"FadeTo", [] { return FadeTo::create(0.2f, 50); }, [](Node* n) { EXPECT_EQ(n->getOpacity(), 50); }},
-        {"TintTo", [] { return TintTo::create(0.01f, {72, 72, 67}); },
-         [](Node* n) { EXPECT_EQ(n->getColor(), (Color3B{72, 72, 67})); }},
-        {"Place", [] { return Place::create({7, 8}); }, [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(7, 8)); }},
+        {"TintTo",
+         [] {
+             return TintTo::create(0.01f, {72, 72, 67});
+         },
+         [](Node* n) {
+             EXPECT_EQ(n->getColor(), (Color3B{72, 72, 67}));
+         }},
+        {"Place",
+         [] {
+             return Place::create({7, 8});
+         },
+         [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(7, 8)); }},
         {"Hide", [] { return Hide::create(); }, [](Node* n) { EXPECT_FALSE(n->isVisible()); }},
         {"CardFlip restores the width", [] { return CardFlip::create(0.5f); },
          [](Node* n) { EXPECT_FLOAT_EQ(n->getScaleX(), 2.0f); }},
-        {"BezierTo", [] { return BezierTo::create(0.8f, {{0, 100}, {100, 100}, {300, 200}}); },
+        {"BezierTo",
+         [] {
+             return BezierTo::create(0.8f, {{0, 100}, {100, 100}, {300, 200}});
+         },
          [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(300, 200)); }},
     };
     for (const auto& c : cases) {
@@ -149,11 +173,12 @@ TEST_F(ActionTest, StoppingABlinkRestoresVisibility) {
 
 TEST_F(ActionTest, RepeatRunsItsCountAndRepeatForeverKeepsGoing) {
     int repeated = 0, forever = 0;
-    node->runAction(Repeat::create(Sequence::create({DelayTime::create(0.25f), CallFunc::create([&] { ++repeated; })}), 3));
+    node->runAction(
+        Repeat::create(Sequence::create({DelayTime::create(0.25f), CallFunc::create([&] { ++repeated; })}), 3));
     Node* other = Node::create();
     scene->addChild(other);
-    other->runAction(RepeatForever::create(
-        Sequence::create({DelayTime::create(0.5f), CallFunc::create([&] { ++forever; })})));
+    other->runAction(
+        RepeatForever::create(Sequence::create({DelayTime::create(0.5f), CallFunc::create([&] { ++forever; })})));
     director().advance(2);
     EXPECT_EQ(repeated, 3);
     EXPECT_EQ(forever, 4);
@@ -176,8 +201,8 @@ TEST_F(ActionTest, RepeatOfInstantActionsRunsTheCountInOneFrame) {
 
 TEST_F(ActionTest, SpawnRunsTogetherAndEndsWithItsLongestChild) {
     int ended = 0;
-    node->runAction(Sequence::create(
-        {Spawn::create({MoveTo::create(0.5f, {100, 0}), ScaleTo::create(1.0f, 3)}), CallFunc::create([&] { ++ended; })}));
+    node->runAction(Sequence::create({Spawn::create({MoveTo::create(0.5f, {100, 0}), ScaleTo::create(1.0f, 3)}),
+                                      CallFunc::create([&] { ++ended; })}));
     director().advance(0.5);
     EXPECT_EQ(node->getPosition(), Vec2(100, 0));
     EXPECT_NEAR(node->getScale(), 2, 0.01);
@@ -255,8 +280,8 @@ TEST_F(ActionTest, EasedMoveIsWhereTheCurvePutsItMidway) {
 TEST_F(ActionTest, LuckyWheelCurveStartsAheadAndStopsExactlyOnTarget) {
     // The wheel's turn: share of the angle 0.99 (t - 1)^2 + 1.
     node->setRotation(0);
-    node->runAction(EaseCurve::create(RotateBy::create(5, 1455 + 30 * 7),
-                                      [](float t) { return 0.99f * (t - 1) * (t - 1) + 1; }));
+    node->runAction(
+        EaseCurve::create(RotateBy::create(5, 1455 + 30 * 7), [](float t) { return 0.99f * (t - 1) * (t - 1) + 1; }));
     EXPECT_NEAR(node->getRotation(), 1.99f * 1665, 0.5) << "applied on start";
     director().advance(5);
     EXPECT_FLOAT_EQ(node->getRotation(), 1665);
@@ -307,15 +332,16 @@ TEST_F(ActionTest, ActionsOfANodeThatIsNotRunningWaitUntilItEnters) {
 TEST_F(ActionTest, CallbackMayStopActionsRunNewOnesAndRemoveItsNode) {
     int secondSteps = 0;
     node->runAction(Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] {
-        node->stopAllActions();
-        node->runAction(RepeatForever::create(Sequence::create({CallFunc::create([&] { ++secondSteps; })})));
-    })}));
+                                          node->stopAllActions();
+                                          node->runAction(RepeatForever::create(
+                                              Sequence::create({CallFunc::create([&] { ++secondSteps; })})));
+                                      })}));
     Node* doomed = Node::create();
     scene->addChild(doomed);
     bool destroyedSafely = true;
     doomed->runAction(Sequence::create({DelayTime::create(0.1f), RemoveSelf::create(), CallFunc::create([&] {
-        destroyedSafely = false;  // clean-up stopped the sequence: this never runs
-    })}));
+                                            destroyedSafely = false;  // clean-up stopped the sequence: this never runs
+                                        })}));
     director().advance(0.5);
     EXPECT_GT(secondSteps, 10);
     EXPECT_TRUE(destroyedSafely);

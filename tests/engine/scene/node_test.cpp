@@ -1,10 +1,11 @@
 // Nodes: child order, transforms and bounds, cascading looks, notifications and changes
 // of the tree from inside them.
+#include "engine/scene/Node.h"
+
 #include <string>
 #include <vector>
 
 #include "engine/scene/Layer.h"
-#include "engine/scene/Node.h"
 #include "tests/engine/scene/SceneTestSupport.h"
 
 using namespace engine;
@@ -25,7 +26,10 @@ public:
         r->autorelease();
         return r;
     }
-    void onEnter() override { log_.push_back(getName() + ":enter"); if (onEnterHook) onEnterHook(); }
+    void onEnter() override {
+        log_.push_back(getName() + ":enter");
+        if (onEnterHook) onEnterHook();
+    }
     void onShown() override { log_.push_back(getName() + ":shown"); }
     void onExit() override { log_.push_back(getName() + ":exit"); }
     std::function<void()> onEnterHook;

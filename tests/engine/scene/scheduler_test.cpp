@@ -139,10 +139,8 @@ TEST_F(SchedulerTest, CallbackMayUnscheduleEverythingOfItsTargetAndRescheduleIts
 TEST_F(SchedulerTest, NewTimerScheduledInsideACallbackFirstRunsNextFrame) {
     std::vector<uint64_t> frames;
     node->scheduleOnce(
-        [&](float) {
-            node->schedule([&](float) { frames.push_back(director().getFrameCount()); }, "every", 0, 0);
-        },
-        0, "starter");
+        [&](float) { node->schedule([&](float) { frames.push_back(director().getFrameCount()); }, "every", 0, 0); }, 0,
+        "starter");
     director().advance(3.0 / 60);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0], 1u) << "scheduled in frame 0, runs in frame 1";

@@ -66,8 +66,8 @@ TEST_F(TouchTest, SwallowingClaimantStopsTheTouchThereOthersShareIt) {
     touches().touchBegan(1, {0, 0});
     touches().touchMoved(1, {5, 0});
     touches().touchEnded(1, {5, 0});
-    EXPECT_EQ(log, (std::vector<std::string>{"scroll:began", "card:began", "scroll:moved", "card:moved",
-                                             "scroll:ended", "card:ended"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"scroll:began", "card:began", "scroll:moved", "card:moved", "scroll:ended",
+                                             "card:ended"}));
 }
 
 TEST_F(TouchTest, OnlyClaimantsGetTheRestOfTheTouch) {
@@ -224,7 +224,8 @@ TEST_F(MenuTest, DialogButtonsAtHigherPriorityWinOverABlockingLayerUnderThem) {
 TEST_F(MenuTest, ToggleMovesToTheNextStateBeforeItsCallback) {
     size_t seen = 99;
     MenuItemToggle* toggle = nullptr;
-    toggle = MenuItemToggle::create({button([] {}), button([] {})}, [&](MenuItem*) { seen = toggle->getSelectedIndex(); });
+    toggle =
+        MenuItemToggle::create({button([] {}), button([] {})}, [&](MenuItem*) { seen = toggle->getSelectedIndex(); });
     toggle->setSelectedIndex(1);
     scene->addChild(Menu::create({toggle}));
     tap({0, 0});
