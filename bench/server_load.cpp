@@ -129,7 +129,7 @@ void BM_RedisStore(benchmark::State& state) {
         state.SkipWithError("redis-server is not installed");
         return;
     }
-    loadOn(state, "Redis store", quillserver::RedisTournamentStore::open("127.0.0.1", redis->port(), "load", 32));
+    loadOn(state, "Redis store", quillserver::RedisTournamentStore::open("127.0.0.1", redis->port(), "load", 96));
 }
 
 // Raw ZADD on the same Redis, right after the Redis store's run.

@@ -1,8 +1,12 @@
 #include "server/RedisTournamentStore.h"
 
+#include <openssl/sha.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "engine/core/Log.h"
 #include "server/LeaderboardRules.h"
@@ -23,6 +27,80 @@ int64_t integerFrom(const redisReply* reply) {
     return text ? std::strtoll(text->c_str(), nullptr, 10) : 0;
 }
 
+// A run report in one step inside Redis. KEYS: scores, names, bet.
+// ARGV: win, uid, name, bet, key lifetime. INCRBY fails only past 9.2e18 coins,
+// long after the pool has stopped growing, so its error is ignored.
+const char* kRecordRunScript = R"lua(
+redis.call('ZADD', KEYS[1], 'GT', ARGV[1], ARGV[2])
+redis.call('HSET', KEYS[2], ARGV[2], ARGV[3])
+redis.pcall('INCRBY', KEYS[3], ARGV[4])
+redis.call('EXPIRE', KEYS[1], ARGV[5])
+redis.call('EXPIRE', KEYS[2], ARGV[5])
+redis.call('EXPIRE', KEYS[3], ARGV[5])
+return 1
+)lua";
+
+// The day's board in one consistent read. KEYS: scores, bet, names.
+// ARGV: uid, index of the last listed row. Answers: leaders WITHSCORES, bet,
+// their names, players sharing the last listed score, the player's score ("" when
+// not on the board), players ahead of them, players tied with them.
+const char* kBoardScript = R"lua(
+local leaders = redis.call('ZREVRANGE', KEYS[1], 0, ARGV[2], 'WITHSCORES')
+local bet = redis.call('GET', KEYS[2]) or '0'
+local names = {}
+local lastTied = 0
+if #leaders > 0 then
+  local uids = {}
+  for i = 1, #leaders, 2 do uids[#uids + 1] = leaders[i] end
+  names = redis.call('HMGET', KEYS[3], unpack(uids))
+  lastTied = redis.call('ZCOUNT', KEYS[1], leaders[#leaders], leaders[#leaders])
+end
+local own = redis.call('ZSCORE', KEYS[1], ARGV[1])
+local ahead, tied = 0, 0
+if own then
+  ahead = redis.call('ZCOUNT', KEYS[1], '(' .. own, '+inf')
+  tied = redis.call('ZCOUNT', KEYS[1], own, own)
+end
+return {leaders, bet, names, lastTied, own or '', ahead, tied}
+)lua";
+
+std::string sha1Hex(std::string_view text) {
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+    std::string hex;
+    char pair[3];
+    for (unsigned char byte : digest) {
+        std::snprintf(pair, sizeof pair, "%02x", byte);
+        hex += pair;
+    }
+    return hex;
+}
+
+// Runs a script by its digest, sending its text only when Redis does not know it
+// yet (first use, or after a restart). `arguments` holds the keys first.
+std::optional<RedisReply> runScript(RedisConnection& redis, const char* script, std::vector<std::string> arguments,
+                                    int keyCount) {
+    static const std::string recordRunDigest = sha1Hex(kRecordRunScript);
+    static const std::string boardDigest = sha1Hex(kBoardScript);
+    const std::string& digest = script == kRecordRunScript ? recordRunDigest : boardDigest;
+    RedisCommand command{"EVALSHA", digest, std::to_string(keyCount)};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    auto replies = redis.pipeline({command});
+    if (!replies) return std::nullopt;
+    RedisReply reply = std::move(replies->front());
+    if (replyIsError(reply.get()) && reply && std::string_view(reply->str, reply->len).rfind("NOSCRIPT", 0) == 0) {
+        command[0] = "EVAL";
+        command[1] = script;
+        replies = redis.pipeline({command});
+        if (!replies) return std::nullopt;
+        reply = std::move(replies->front());
+    }
+    if (replyIsError(reply.get())) {
+        engine::log("RedisTournamentStore: script failed: %s", reply ? reply->str : "no answer");
+    }
+    return reply;
+}
+
 // A WITHSCORES answer: member, score, member, score...
 std::vector<ScoredPlayer> scoredPlayers(const redisReply* reply) {
     std::vector<ScoredPlayer> players;
@@ -33,17 +111,15 @@ std::vector<ScoredPlayer> scoredPlayers(const redisReply* reply) {
     return players;
 }
 
-// The replies of MULTI ... EXEC: true when EXEC ran every command without an
-// error, except at the positions listed in `tolerated` (indexes into the queued commands).
-bool transactionSucceeded(const std::vector<RedisReply>& replies, std::vector<size_t> tolerated = {}) {
+// The replies of MULTI ... EXEC: true when EXEC ran every command without an error.
+bool transactionSucceeded(const std::vector<RedisReply>& replies) {
     const redisReply* exec = replies.back().get();
     if (!exec || exec->type != REDIS_REPLY_ARRAY) {
         engine::log("RedisTournamentStore: transaction failed: %s", exec && exec->str ? exec->str : "no answer");
         return false;
     }
     for (size_t i = 0; i < exec->elements; ++i) {
-        bool allowed = std::find(tolerated.begin(), tolerated.end(), i) != tolerated.end();
-        if (replyIsError(exec->element[i]) && !allowed) {
+        if (replyIsError(exec->element[i])) {
             engine::log("RedisTournamentStore: command %zu failed: %s", i, exec->element[i]->str);
             return false;
         }
@@ -70,18 +146,12 @@ std::string RedisTournamentStore::key(int64_t day, const char* kind) const {
 
 bool RedisTournamentStore::recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet,
                                      int64_t win) {
-    std::string scores = key(day, "scores"), names = key(day, "names"), bets = key(day, "bet");
     auto redis = connections_.borrow();
-    auto replies = redis->pipeline({{"MULTI"},
-                                    {"ZADD", scores, "GT", std::to_string(win), uid},
-                                    {"HSET", names, uid, name},
-                                    {"INCRBY", bets, std::to_string(bet)},
-                                    {"EXPIRE", scores, kKeyLifetime},
-                                    {"EXPIRE", names, kKeyLifetime},
-                                    {"EXPIRE", bets, kKeyLifetime},
-                                    {"EXEC"}});
-    // INCRBY fails only past 9.2e18 coins; the pool stops growing long before.
-    return replies && transactionSucceeded(*replies, {2});
+    auto reply = runScript(*redis, kRecordRunScript,
+                           {key(day, "scores"), key(day, "names"), key(day, "bet"), std::to_string(win), uid, name,
+                            std::to_string(bet), kKeyLifetime},
+                           3);
+    return reply && !replyIsError(reply->get());
 }
 
 bool RedisTournamentStore::recordName(int64_t day, const std::string& uid, const std::string& name) {
@@ -93,58 +163,32 @@ bool RedisTournamentStore::recordName(int64_t day, const std::string& uid, const
 }
 
 std::optional<DayBoard> RedisTournamentStore::board(int64_t day, const std::string& uid, int listed) {
-    std::string scores = key(day, "scores");
     auto redis = connections_.borrow();
-    auto first = redis->pipeline({{"ZREVRANGE", scores, "0", std::to_string(listed - 1), "WITHSCORES"},
-                                  {"GET", key(day, "bet")},
-                                  {"ZSCORE", scores, uid}});
-    if (!first) return std::nullopt;
-    for (const RedisReply& reply : *first) {
-        if (replyIsError(reply.get())) return std::nullopt;
+    auto reply = runScript(*redis, kBoardScript,
+                           {key(day, "scores"), key(day, "bet"), key(day, "names"), uid, std::to_string(listed - 1)}, 3);
+    if (!reply || replyIsError(reply->get())) return std::nullopt;
+    const redisReply* answer = reply->get();
+    if (answer->type != REDIS_REPLY_ARRAY || answer->elements != 7) {
+        engine::log("RedisTournamentStore::board the script answered in an unknown form");
+        return std::nullopt;
     }
     DayBoard board;
-    board.totalBet = std::min(integerFrom((*first)[1].get()), LeaderboardRules::kMaxTotalBet);
-    std::vector<ScoredPlayer> leaders = scoredPlayers((*first)[0].get());
-    std::optional<std::string> ownScore = replyText((*first)[2].get());
-
-    std::vector<RedisCommand> second;
-    if (!leaders.empty()) {
-        RedisCommand names{"HMGET", key(day, "names")};
-        for (const ScoredPlayer& leader : leaders) names.push_back(leader.uid);
-        second.push_back(std::move(names));
-        std::string last = std::to_string(leaders.back().score);
-        second.push_back({"ZCOUNT", scores, last, last});
+    std::vector<ScoredPlayer> leaders = scoredPlayers(answer->element[0]);
+    board.totalBet = std::min(integerFrom(answer->element[1]), LeaderboardRules::kMaxTotalBet);
+    const redisReply* names = answer->element[2];
+    for (size_t i = 0; i < leaders.size(); ++i) {
+        std::string name = names->type == REDIS_REPLY_ARRAY && i < names->elements
+                               ? replyText(names->element[i]).value_or("")
+                               : std::string();
+        board.leaders.push_back({leaders[i].uid, std::move(name), leaders[i].score});
     }
-    int64_t own = ownScore ? scoreFrom((*first)[2].get()) : 0;
-    if (ownScore) {
-        // "(" makes the bound exclusive: players strictly ahead.
-        std::string above = std::to_string(own);
-        above.insert(above.begin(), '(');
-        second.push_back({"ZCOUNT", scores, above, "+inf"});
-        second.push_back({"ZCOUNT", scores, std::to_string(own), std::to_string(own)});
-    }
-    if (second.empty()) return board;
-    auto replies = redis->pipeline(second);
-    if (!replies) return std::nullopt;
-    for (const RedisReply& reply : *replies) {
-        if (replyIsError(reply.get())) return std::nullopt;
-    }
-    size_t next = 0;
-    if (!leaders.empty()) {
-        const redisReply* names = (*replies)[next++].get();
-        for (size_t i = 0; i < leaders.size(); ++i) {
-            std::string name = names->type == REDIS_REPLY_ARRAY && i < names->elements
-                                   ? replyText(names->element[i]).value_or("")
-                                   : std::string();
-            board.leaders.push_back({leaders[i].uid, std::move(name), leaders[i].score});
-        }
-        board.lastScoreTied = integerFrom((*replies)[next++].get());
-    }
-    if (ownScore) {
+    board.lastScoreTied = integerFrom(answer->element[3]);
+    std::optional<std::string> own = replyText(answer->element[4]);
+    if (own && !own->empty()) {
         PlayerStanding standing;
-        standing.score = own;
-        standing.playersAhead = integerFrom((*replies)[next++].get());
-        standing.playersTied = std::max<int64_t>(integerFrom((*replies)[next++].get()), 1);
+        standing.score = scoreFrom(answer->element[4]);
+        standing.playersAhead = integerFrom(answer->element[5]);
+        standing.playersTied = std::max<int64_t>(integerFrom(answer->element[6]), 1);
         board.player = standing;
     }
     return board;

@@ -9,7 +9,8 @@
 //   P:D:settled  set once when the board is closed
 //   P:D:prizes   hash, uid -> prize, written at the close
 //   P:D:paid     hash, uid -> 1 once the prize was reported
-// Every key expires a week after its board closes.
+// Every key expires a week after its board closes. A report and a board read
+// each run as one script inside Redis: one round trip, and atomic.
 #include <memory>
 #include <string>
 

@@ -21,7 +21,7 @@ namespace {
 std::unique_ptr<TournamentStore> openStore(const ServerOptions& options) {
     // Enough connections that store waits stay short without one per request thread.
     if (options.store == "redis") {
-        return RedisTournamentStore::open(options.redisHost, options.redisPort, options.redisPrefix, 32);
+        return RedisTournamentStore::open(options.redisHost, options.redisPort, options.redisPrefix, 96);
     }
     return SqliteTournamentStore::open(options.dbFile, 16,
                                        options.fullSync ? SqliteTournamentStore::Durability::Full
