@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kReels = MachineConfig::kReels;
 constexpr float kSymbolStep = Reel::kSymbolSize;
+constexpr int kBigPictureDrawOrder = 5;
 
 }  // namespace
 
@@ -489,7 +490,19 @@ void Slot::payStep() {
     stepWin_ = 0;
 }
 
-void Slot::showBigPicture(const std::string& picture) { slotLayer_->showWinBanner(picture); }
+void Slot::showBigPicture(const std::string& picture) {
+    using namespace engine;
+    Node* screen = slotLayer_->getSlotScreenNode();
+    if (!screen) return;
+    // The picture grows at the grid's centre, holds, and fades away.
+    Sprite* banner = Symbol::spriteForFrame(picture);
+    banner->setName(picture);
+    banner->setPosition(gridCenter_);
+    banner->setScale(0.1f);
+    screen->addChild(banner, kBigPictureDrawOrder);
+    banner->runAction(Sequence::create({EaseBackOut::create(ScaleTo::create(0.5f, 0.8f)), DelayTime::create(0.8f),
+                                        FadeOut::create(0.2f), RemoveSelf::create()}));
+}
 
 void Slot::showBonusOrScatter() {
     if (spinResult_->getisWinBonus()) {

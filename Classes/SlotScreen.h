@@ -48,13 +48,12 @@ public:
     // Tells the host a spin was started in normal play ("on_slot_spin_over").
     virtual void reportSpinToHost() = 0;
 
-    // Win presentation: the coin shower of a step, the five-in-a-row banner, the
+    // Win presentation: the coin shower of a step, the five-in-a-row banner, and the
     // big-win banner counting `coins` (it moves the machine to SlotBigWinOver when it
-    // closes), the pictures of a bonus or scatter win at the grid's centre.
+    // closes).
     virtual void showCoinShower(int coins) = 0;
     virtual void showFiveInARow() = 0;
     virtual void showBigWin(double coins) = 0;
-    virtual void showWinBanner(const std::string& picture) = 0;
     // Pushes the risk bonus game with the bonus line's count of bonus symbols.
     virtual void pushBonusGame(int numOfBonus) = 0;
 

@@ -44,7 +44,6 @@ public:
         record("showBigWin " + std::to_string(static_cast<long long>(coins)));
         if (onBigWin) onBigWin();
     }
-    void showWinBanner(const std::string& picture) override { record("showWinBanner " + picture); }
     void pushBonusGame(int numOfBonus) override {
         record("pushBonusGame " + std::to_string(numOfBonus));
         if (onBonusGame) onBonusGame(numOfBonus);

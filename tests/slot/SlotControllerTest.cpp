@@ -255,7 +255,13 @@ TEST_F(SlotControllerTest, ScattersAreCountedAgainAfterTheCoinWinsFill) {
         winAtGrant = slot_->getlastWin();
     };
     slot_->slotSpin();
-    ASSERT_TRUE(runUntil([&] { return granted; }));
+    bool pictureShown = false;
+    ASSERT_TRUE(runUntil([&] {
+        pictureShown = pictureShown || layer_->getChildByName("BigScatter.png") != nullptr;
+        return granted;
+    }));
+    EXPECT_TRUE(pictureShown);
+    EXPECT_EQ(layer_->getChildByName("BigScatter.png"), nullptr) << "gone before the free spins start";
     EXPECT_GE(scattersAtGrant, 3);
     EXPECT_EQ(gridAtGrant, SpinCheckFill) << "the scatters of the grid after the fill";
     EXPECT_GT(screen_->indexOf("notifactionFreeSpin"), screen_->indexOf("showCoinShower"));
@@ -263,7 +269,6 @@ TEST_F(SlotControllerTest, ScattersAreCountedAgainAfterTheCoinWinsFill) {
     // The spin won far more than three total bets, but a free-spin grant shows no banner.
     EXPECT_GT(winAtGrant, 3 * slot_->getTotalBet());
     EXPECT_EQ(screen_->countStartingWith("showBigWin"), 0);
-    EXPECT_EQ(screen_->count("showWinBanner BigScatter.png"), 1);
     EXPECT_FALSE(slot_->getenableBooster()) << "free spins pay without a multiple";
 }
 
@@ -277,14 +282,19 @@ TEST_F(SlotControllerTest, BonusLineAfterCoinWinsOpensTheBonusGameWithoutTheBann
         bonusCount = count;
         winAtBonus = slot_->getlastWin();
     };
+    bool pictureShown = false;
     for (int spins = 0; spins < 60 && winAtBonus <= 3 * slot_->getTotalBet(); ++spins) {
         bonusCount = 0;
-        ASSERT_TRUE(spinOnce());
+        slot_->slotSpin();
+        ASSERT_TRUE(runUntil([&] {
+            pictureShown = pictureShown || layer_->getChildByName("BigBonus.png") != nullptr;
+            return slot_->getstate() == SlotIdle;
+        }));
     }
     ASSERT_GT(winAtBonus, 3 * slot_->getTotalBet());
     EXPECT_EQ(bonusCount, 3);
     EXPECT_EQ(screen_->countStartingWith("showBigWin"), 0);
-    EXPECT_GE(screen_->count("showWinBanner BigBonus.png"), 1);
+    EXPECT_TRUE(pictureShown);
     EXPECT_EQ(slot_->getstate(), SlotIdle);
 }
 
