@@ -264,7 +264,9 @@ void RepeatForever::step(float dt) {
         ++completed_;
         inner_->startWithTarget(target_);
         inner_->applyStart();
-        if (over <= 0 || !target_) break;
+        if (!target_) break;
+        // Even with no time left over, the new run's instant actions at its very start
+        // fire now, not a frame late.
         inner_->step(static_cast<float>(over));
     }
 }

@@ -39,14 +39,15 @@ void Node::addChild(Node* child) {
     addChild(child, child ? child->zOrder_ : 0);
 }
 
+// Tag and name are set before the child is added, so its onEnter already sees them.
 void Node::addChild(Node* child, int zOrder, int tag) {
+    if (child && !child->parent_) child->tag_ = tag;
     addChild(child, zOrder);
-    if (child && child->parent_ == this) child->tag_ = tag;
 }
 
 void Node::addChild(Node* child, int zOrder, const std::string& name) {
+    if (child && !child->parent_) child->name_ = name;
     addChild(child, zOrder);
-    if (child && child->parent_ == this) child->name_ = name;
 }
 
 void Node::addChild(Node* child, int zOrder) {

@@ -89,7 +89,9 @@ void TableView::offsetChanged() {
 }
 
 void TableView::layoutVisibleCells() {
-    if (laying_ || !dataSource_ || cellCount_ == 0) {
+    bool nothingToShow = !dataSource_ || cellCount_ == 0 || cellSize_.width <= 0 || cellSize_.height <= 0;
+    if (laying_) return;
+    if (nothingToShow) {
         for (size_t i = used_.size(); i-- > 0;) recycle(i);
         return;
     }
