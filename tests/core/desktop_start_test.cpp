@@ -27,7 +27,9 @@ void attachGame(host::DesktopPlatform& platform, host::DesktopHost& desktop) {
     hooks.launch = [] { GameStartup::applicationDidFinishLaunching(); };
     hooks.background = [] { GameStartup::applicationDidEnterBackground(); };
     hooks.foreground = [] { GameStartup::applicationWillEnterForeground(); };
-    hooks.backKey = [] { engine::Director::shared().getKeypadDispatcher().dispatchBackClicked(); };
+    // The platform hands the back key to the keypad delegates itself; the game's
+    // delegate sends "keybackclicked" and the desktop host decides.
+    hooks.backKey = nullptr;
 }
 
 TEST(DesktopStart, AHeadlessStartOnAnEmptyDirectoryMakesTheProfileAndAKeptOneLoadsUnchanged) {
@@ -60,9 +62,16 @@ TEST(DesktopStart, AHeadlessStartOnAnEmptyDirectoryMakesTheProfileAndAKeptOneLoa
             EXPECT_TRUE(log.contains("back key pressed"));
             EXPECT_FALSE(platform->quitRequested());
 
-            user->payCoins(250);  // then the app goes away: the background event saves
-            platform->background();
-            platform->requestQuit();
+            // With a window the back key asks; yes closes through the background event,
+            // which saves the 250 coins just spent.
+            user->payCoins(250);
+            int asked = 0;
+            desktop.setHeadless(false);
+            desktop.setQuitQuestion([&] { return ++asked > 0; });
+            platform->backKey();
+            EXPECT_EQ(asked, 1);
+            EXPECT_TRUE(platform->quitRequested());
+            EXPECT_TRUE(platform->isInBackground());
             HostCalls::setHost(nullptr);
         }));
         if (start == 1) {
