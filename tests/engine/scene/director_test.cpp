@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/IntervalActions.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "tests/engine/scene/SceneTestSupport.h"
@@ -50,6 +51,28 @@ TEST_F(DirectorTest, PushAndPopApplyAtFrameEndAndShowTheSceneBelowAgain) {
     director().step(Director::kFixedStep);
     EXPECT_EQ(director().getRunningScene(), slot);
     EXPECT_EQ(log, (std::vector<std::string>{"double:exit", "slot:enter", "slot:shown"}));
+}
+
+TEST_F(DirectorTest, ACoveredSceneAndAPausedDirectorHoldTheirActions) {
+    Scene* slot = Scene::create();
+    director().runWithScene(slot);
+    Node* reel = Node::create();
+    slot->addChild(reel);
+    reel->runAction(MoveBy::create(1, {60, 0}));
+    director().advance(0.5);
+    director().pushScene(Scene::create());
+    director().step(Director::kFixedStep);
+    float covered = reel->getPositionX();
+    director().advance(2);
+    EXPECT_FLOAT_EQ(reel->getPositionX(), covered) << "the pushed-over scene waits";
+    director().popScene();
+    director().step(Director::kFixedStep);
+    director().pause();
+    director().advance(2);
+    EXPECT_FLOAT_EQ(reel->getPositionX(), covered) << "the background event stops every action";
+    director().resume();
+    director().advance(1);
+    EXPECT_FLOAT_EQ(reel->getPositionX(), 60);
 }
 
 TEST_F(DirectorTest, PoppedSceneIsReleasedAndTheLastSceneCannotBePopped) {
