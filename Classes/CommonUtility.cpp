@@ -26,7 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string writablePath() { return engine::FileUtils::shared().getWritablePath(); }
+std::string writablePath() {
+    return engine::FileUtils::shared().getWritablePath();
+}
 
 }  // namespace
 
@@ -161,8 +163,8 @@ bool planEntries(unzFile zip, const std::string& zipPath, const UnzipLimits& lim
         entry.isDirectory = entry.name.back() == '/';
         std::string key = entry.isDirectory ? entry.name.substr(0, entry.name.size() - 1) : entry.name;
         if (!seen.insert(key).second) return refuse("a duplicate name");
-        if (info.uncompressed_size > 0 && (info.compressed_size == 0 ||
-                                           info.uncompressed_size > limits.maxCompressionRatio * info.compressed_size)) {
+        if (info.uncompressed_size > 0 &&
+            (info.compressed_size == 0 || info.uncompressed_size > limits.maxCompressionRatio * info.compressed_size)) {
             return refuse("a compression ratio too high");
         }
         total += info.uncompressed_size;
@@ -227,7 +229,8 @@ bool extractEntry(unzFile zip, const EntryPlan& entry, const std::string& target
 
 bool extractAll(unzFile zip, const std::vector<EntryPlan>& plan, const std::string& staging) {
     size_t index = 0;
-    for (int status = unzGoToFirstFile(zip); status != UNZ_END_OF_LIST_OF_FILE; status = unzGoToNextFile(zip), ++index) {
+    for (int status = unzGoToFirstFile(zip); status != UNZ_END_OF_LIST_OF_FILE;
+         status = unzGoToNextFile(zip), ++index) {
         if (status != UNZ_OK || index >= plan.size()) {
             engine::log("can not read next file");
             return false;
@@ -325,8 +328,9 @@ void postFinished(const DownloadListener& listener, bool succeeded, int slotID) 
 
 void download(const std::string& url, const std::string& path, int slotID, DownloadListener listener) {
     engine::log("SlotUpdate:download: will download %s for slotID %d, save to %s", url.c_str(), slotID, path.c_str());
-    std::thread([url, path, slotID, listener = std::move(listener)] { downloadSync(url, path, slotID, listener); })
-        .detach();
+    std::thread([url, path, slotID, listener = std::move(listener)] {
+        downloadSync(url, path, slotID, listener);
+    }).detach();
 }
 
 void downloadSync(const std::string& url, const std::string& path, int slotID, const DownloadListener& listener) {

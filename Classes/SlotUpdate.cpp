@@ -25,12 +25,20 @@ constexpr const char* kAppID = "com.velcaro.quillreels";
 // Repeats after a first failure, shared as described in the header.
 constexpr int kMaxRepeats = 3;
 
-std::string writablePath() { return GameDataManager::getWriteableResourcePath(); }
-std::string slotDirectory(int slotID) { return writablePath() + "Slot" + std::to_string(slotID); }
-GameDataManager* registry() { return GameDataManager::sharedGameDataManager(); }
+std::string writablePath() {
+    return GameDataManager::getWriteableResourcePath();
+}
+std::string slotDirectory(int slotID) {
+    return writablePath() + "Slot" + std::to_string(slotID);
+}
+GameDataManager* registry() {
+    return GameDataManager::sharedGameDataManager();
+}
 
 // The registry's checksum text, or empty when it has none.
-std::string textOf(const String* text) { return text ? text->getString() : std::string(); }
+std::string textOf(const String* text) {
+    return text ? text->getString() : std::string();
+}
 
 }  // namespace
 
@@ -57,8 +65,8 @@ void SlotUpdate::getSlotlist() {
 }
 
 void SlotUpdate::getSlotlistFromServer() {
-    std::string url = GameNetworking::sharedNetworking()->contentBaseUrl() + kSlotlistPath + kZipVersion +
-                      "&AppID=" + kAppID;
+    std::string url =
+        GameNetworking::sharedNetworking()->contentBaseUrl() + kSlotlistPath + kZipVersion + "&AppID=" + kAppID;
     engine::log("getSlotlist url:%s", url.c_str());
     listRequestRunning_ = true;
     tagDownloadInput input;
@@ -128,7 +136,8 @@ void SlotUpdate::downloadIcons() {
         int slotID = registry()->getSlotID(i);
         if (slotID < 0 || registry()->getisIconPerloaded(i)) continue;
         bool downloaded = registry()->getisIconDownload(i);
-        if (!downloaded || serverValue(slotID, "IconMD5") != textOf(registry()->getIconMD5(i))) enqueueListed(slotID, "IconURL");
+        if (!downloaded || serverValue(slotID, "IconMD5") != textOf(registry()->getIconMD5(i)))
+            enqueueListed(slotID, "IconURL");
     }
     if (downloadlist_->count() > 0) {
         iconPhase_ = true;
@@ -179,9 +188,7 @@ void SlotUpdate::downloadSlots() {
         Dictionary* entry = baseOrder->dictionaryAt(static_cast<size_t>(k));
         return entry ? entry->valueForKey("slotID")->intValue() : -1;
     };
-    auto outdated = [&](int slotID) {
-        return serverValue(slotID, "MD5") != textOf(registry()->getMD5WithID(slotID));
-    };
+    auto outdated = [&](int slotID) { return serverValue(slotID, "MD5") != textOf(registry()->getMD5WithID(slotID)); };
     // A package that was verified but did not unpack is fetched again.
     auto needsRefresh = [&](int slotID) {
         return registry()->getisSlotDownloadWithID(slotID) && !registry()->getisSlotPerloadedWithID(slotID) &&

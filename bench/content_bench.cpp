@@ -28,7 +28,9 @@ testsupport::TempDir& workDir() {
     static testsupport::TempDir dir;
     return dir;
 }
-std::string packagePath() { return workDir().file("package.zip"); }
+std::string packagePath() {
+    return workDir().file("package.zip");
+}
 
 // Mean wall seconds per iteration of each benchmark, for the ratios.
 std::map<std::string, double>& meanSeconds() {
@@ -49,14 +51,15 @@ bool makePackage(const std::string& path) {
             // Property-list text with varying numbers: packs a few times, not hundreds.
             data.clear();
             while (data.size() < (2u << 20)) {
-                data += "<key>reel" + std::to_string(random() % 100000) + "</key><string>" +
-                        std::to_string(random()) + "</string>\n";
+                data += "<key>reel" + std::to_string(random() % 100000) + "</key><string>" + std::to_string(random()) +
+                        "</string>\n";
             }
         } else {
             for (auto& b : data) b = static_cast<char>(random());
         }
         zip_fileinfo info{};
-        std::string name = (i % 8 == 7 ? "sheets/frames" : "art/reel") + std::to_string(i) + (i % 8 == 7 ? ".plist" : ".png");
+        std::string name =
+            (i % 8 == 7 ? "sheets/frames" : "art/reel") + std::to_string(i) + (i % 8 == 7 ? ".plist" : ".png");
         ok = zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                    Z_DEFAULT_COMPRESSION, 0) == ZIP_OK &&
              zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())) == ZIP_OK &&
@@ -76,7 +79,8 @@ void timed(benchmark::State& state, const std::string& name, Body body) {
         state.SetIterationTime(seconds);
         total += seconds;
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fs::file_size(packagePath())));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(fs::file_size(packagePath())));
     meanSeconds()[name] = total / static_cast<double>(state.iterations());
 }
 
@@ -125,9 +129,7 @@ testsupport::LoopbackServer& server() {
 void BM_DownloadOurs(benchmark::State& state) {
     const std::string url = server().baseUrl() + "/package.zip";
     const std::string target = workDir().file("ours.zip");
-    timed(state, "download ours", [&] {
-        downloadSync(url, target, 1, DownloadListener{});
-    });
+    timed(state, "download ours", [&] { downloadSync(url, target, 1, DownloadListener{}); });
     engine::MainThreadQueue::shared().drain();
 }
 void BM_DownloadTool(benchmark::State& state) {

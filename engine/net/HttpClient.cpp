@@ -79,8 +79,9 @@ void HttpClient::runWorker() {
         std::lock_guard lock(mutex_);
         --running_;
         if (stopping_) return;
-        MainThreadQueue::shared().post(
-            [done = std::move(request.done), response = std::move(response)] { if (done) done(response); });
+        MainThreadQueue::shared().post([done = std::move(request.done), response = std::move(response)] {
+            if (done) done(response);
+        });
     }
 }
 

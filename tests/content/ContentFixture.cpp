@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 using engine::Array;
 using engine::Dictionary;
 
-std::string flag(bool on) { return on ? "1" : "0"; }
+std::string flag(bool on) {
+    return on ? "1" : "0";
+}
 
 void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -34,7 +36,8 @@ ContentFixture::ContentFixture(Transport transport) : serviceList_(Dictionary::c
     } else {
         server_ = std::make_unique<LoopbackServer>();
     }
-    server_->routes().Get("/meridian/Service.php", [this](const httplib::Request& request, httplib::Response& response) {
+    server_->routes().Get("/meridian/Service.php", [this](const httplib::Request& request,
+                                                          httplib::Response& response) {
         std::lock_guard lock(mutex_);
         if (request.get_param_value("zipv") != "1.2" || request.get_param_value("AppID") != "com.velcaro.quillreels") {
             response.status = 404;
@@ -44,18 +47,20 @@ ContentFixture::ContentFixture(Transport transport) : serviceList_(Dictionary::c
         response.set_content(serviceText_.empty() ? engine::plist::writeToText(serviceList_.get()) : serviceText_,
                              "application/xml");
     });
-    server_->routes().Get(R"(/packages/([A-Za-z0-9]+\.zip))",
-                          [this](const httplib::Request& request, httplib::Response& response) {
-                              handlePackage(request, response);
-                          });
+    server_->routes().Get(
+        R"(/packages/([A-Za-z0-9]+\.zip))",
+        [this](const httplib::Request& request, httplib::Response& response) { handlePackage(request, response); });
     EXPECT_TRUE(server_->start());
 }
 
-ContentFixture::~ContentFixture() { server_->stop(); }
+ContentFixture::~ContentFixture() {
+    server_->stop();
+}
 
 // ---- The packaged resources ------------------------------------------------------
 
-void ContentFixture::writePackagedRegistry(const std::vector<MachineSetup>& machines, const std::vector<int>& baseOrder) {
+void ContentFixture::writePackagedRegistry(const std::vector<MachineSetup>& machines,
+                                           const std::vector<int>& baseOrder) {
     fs::create_directories(resources_.path() / "iPhone");
     auto* root = Dictionary::create();
     auto* slotlist = Array::create();
@@ -74,7 +79,8 @@ void ContentFixture::writePackagedRegistry(const std::vector<MachineSetup>& mach
             preloaded_.insert(m.slotID);
             writeBytes(resources_.file("iPhone/Slot" + std::to_string(m.slotID) + ".zip"),
                        makeArtPackage(m.slotID, "packaged"));
-            writeBytes(resources_.file("iPhone/Slot" + std::to_string(m.slotID) + "Icon.zip"), makeIconPackage(m.slotID));
+            writeBytes(resources_.file("iPhone/Slot" + std::to_string(m.slotID) + "Icon.zip"),
+                       makeIconPackage(m.slotID));
         }
     }
     root->setObject(slotlist, "Slotlist");
@@ -96,7 +102,9 @@ std::string ContentFixture::makeArtPackage(int slotID, const std::string& flavou
 }
 
 std::string ContentFixture::makeIconPackage(int slotID) const {
-    return ZipBuilder().add(iconFileName(slotID), "icon of machine " + std::to_string(slotID)).bytes(scratch_.file("icon.zip"));
+    return ZipBuilder()
+        .add(iconFileName(slotID), "icon of machine " + std::to_string(slotID))
+        .bytes(scratch_.file("icon.zip"));
 }
 
 // ---- The server ------------------------------------------------------------------
@@ -277,7 +285,8 @@ void ContentFixture::expectConsistent() const {
         }
         if (entry->valueForKey("isIconDownload")->boolValue()) {
             EXPECT_TRUE(fs::exists(dir / iconFileName(n)));
-            EXPECT_EQ(entry->valueForKey("IconMD5")->getString(), listed ? listed->valueForKey("IconMD5")->getString() : "");
+            EXPECT_EQ(entry->valueForKey("IconMD5")->getString(),
+                      listed ? listed->valueForKey("IconMD5")->getString() : "");
         }
     }
     for (const auto& item : fs::directory_iterator(writable_.path())) {

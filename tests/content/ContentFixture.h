@@ -22,12 +22,12 @@ enum class PackageFault { None, Status500, WrongBody, Truncated, Stalled };
 
 struct MachineSetup {
     int slotID = 0;
-    bool preloaded = false;          // art and icon packages ship in the application
-    bool downloaded = false;         // registry: "isSlotDownload"
-    bool installed = false;          // registry: "isInstalled"
-    bool iconDownloaded = false;     // registry: "isIconDownload"
-    std::string registryMD5;         // registry: "MD5"
-    std::string registryIconMD5;     // registry: "IconMD5"
+    bool preloaded = false;       // art and icon packages ship in the application
+    bool downloaded = false;      // registry: "isSlotDownload"
+    bool installed = false;       // registry: "isInstalled"
+    bool iconDownloaded = false;  // registry: "isIconDownload"
+    std::string registryMD5;      // registry: "MD5"
+    std::string registryIconMD5;  // registry: "IconMD5"
 };
 
 class ContentFixture {
@@ -56,8 +56,14 @@ public:
     engine::Dictionary* serviceList() { return serviceList_.get(); }
     engine::Dictionary* serviceEntry(int slotID);
     // Serves these bytes in place of the slot list ("" serves the list).
-    void setServiceText(std::string text) { std::lock_guard l(mutex_); serviceText_ = std::move(text); }
-    void setServiceStatus(int status) { std::lock_guard l(mutex_); serviceStatus_ = status; }
+    void setServiceText(std::string text) {
+        std::lock_guard l(mutex_);
+        serviceText_ = std::move(text);
+    }
+    void setServiceStatus(int status) {
+        std::lock_guard l(mutex_);
+        serviceStatus_ = status;
+    }
     void setPackageFault(const std::string& file, PackageFault fault);
     // Replaces a package's bytes, and its MD5 in the slot list.
     void replacePackage(const std::string& file, const std::string& bytes);

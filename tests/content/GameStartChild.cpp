@@ -51,7 +51,8 @@ void runUntilIdle() {
     SlotUpdate* updater = SlotUpdate::sharedSlotUpdate();
     pumpMainThreadUntil([&] { return !updater->isBusy(); }, std::chrono::seconds(60));
     // Progress reports posted just before the end still run.
-    while (engine::MainThreadQueue::shared().drain() > 0) {}
+    while (engine::MainThreadQueue::shared().drain() > 0) {
+    }
 }
 
 [[noreturn]] void childMain(const StartOptions& options, const std::string& reportPath) {
@@ -122,7 +123,9 @@ bool StartReport::has(const std::string& line) const {
     return false;
 }
 
-int StartReport::count(const std::string& prefix) const { return static_cast<int>(starting(prefix).size()); }
+int StartReport::count(const std::string& prefix) const {
+    return static_cast<int>(starting(prefix).size());
+}
 
 std::vector<std::string> StartReport::starting(const std::string& prefix) const {
     std::vector<std::string> matching;

@@ -16,7 +16,8 @@ bool ZipBuilder::write(const std::string& path) const {
     for (const auto& entry : entries_) {
         zip_fileinfo info{};
         constexpr uLong kMadeOnUnix = 3u << 8 | 20u;
-        uLong mode = entry.symlink ? (S_IFLNK | 0777) : (entry.name.ends_with("/") ? (S_IFDIR | 0755) : (S_IFREG | 0644));
+        uLong mode =
+            entry.symlink ? (S_IFLNK | 0777) : (entry.name.ends_with("/") ? (S_IFDIR | 0755) : (S_IFREG | 0644));
         info.external_fa = mode << 16;
         const bool raw = entry.declaredSize > 0;
         ok = ok && zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,

@@ -172,7 +172,8 @@ TEST_F(UnzipTest, RefusesDamagedFiles) {
     } cases[] = {
         {"not a zip", "<html>404 Not Found</html>"},
         {"cut short", good.substr(0, good.size() / 2)},
-        {"a damaged byte", [&] {
+        {"a damaged byte",
+         [&] {
              std::string damaged = good;
              damaged[dataStart] = static_cast<char>(damaged[dataStart] ^ 0x5a);
              return damaged;

@@ -3,7 +3,6 @@
 // repeat rules, and faults that must leave the registry, the profile and every
 // machine folder consistent.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <chrono>
@@ -65,7 +64,9 @@ void placeIcons(const ContentFixture& fx, int count) {
     }
 }
 
-std::string flagOf(engine::Dictionary* entry, const char* key) { return entry ? entry->valueForKey(key)->getString() : "<missing>"; }
+std::string flagOf(engine::Dictionary* entry, const char* key) {
+    return entry ? entry->valueForKey(key)->getString() : "<missing>";
+}
 
 // ---- Main path -------------------------------------------------------------------
 
@@ -281,7 +282,8 @@ TEST(SlotUpdateStart, AnswerWithoutSlotlistChangesNothing) {
     EXPECT_TRUE(report.has("log SlotUpdate: cannot find Slotlist key in dictionary"));
     EXPECT_TRUE(fx.packageRequests().empty());
     EXPECT_EQ(engine::plist::writeToText(fx.readRegistry()),
-              engine::plist::writeToText(engine::plist::readDictionaryFromFile(fx.resources().file("iPhone/GameData.plist"))));
+              engine::plist::writeToText(
+                  engine::plist::readDictionaryFromFile(fx.resources().file("iPhone/GameData.plist"))));
 }
 
 TEST(SlotUpdateStart, UpperCaseChecksumNeverMatches) {
@@ -384,7 +386,8 @@ TEST(SlotUpdateFaults, VerifiedHostilePackagesAreRefusedAndQueuedAgainAtTheNextS
         {"parent step with backslashes", {{"reels3.png", "x"}, {"..\\escape.txt", "x"}}},
         {"symbolic link", {{"reels3.png", "x"}, {"sheet.plist", "/etc/passwd", true}}},
         {"duplicate name", {{"reels3.png", "one"}, {"reels3.png", "two"}}},
-        {"too many entries", [] {
+        {"too many entries",
+         [] {
              std::vector<ZipEntry> many{{"reels3.png", "x"}};
              for (int i = 0; i < 10000; ++i) many.push_back({"f" + std::to_string(i), ""});
              return many;

@@ -48,7 +48,9 @@ LoopbackServer::LoopbackServer(const TestCertificates& certificates)
     : server_(std::make_unique<httplib::SSLServer>(certificates.certFile.c_str(), certificates.keyFile.c_str())),
       https_(true) {}
 
-LoopbackServer::~LoopbackServer() { stop(); }
+LoopbackServer::~LoopbackServer() {
+    stop();
+}
 
 void LoopbackServer::serveDirectory(const std::string& prefix, const std::string& dir) {
     server_->set_mount_point(prefix, dir);

@@ -105,7 +105,6 @@ TEST_F(HttpClientTest, TlsIsTrustedOnlyThroughTheCaFile) {
     ASSERT_TRUE(trusted);
     EXPECT_TRUE(trusted->isOk()) << trusted->error;
     EXPECT_EQ(trusted->body, "hello, player");
-
 }
 
 TEST_F(HttpClientTest, TransportFailuresReportAnErrorText) {
@@ -159,8 +158,9 @@ TEST_F(HttpClientTest, EveryRequestCompletesOnceInOrder) {
     ASSERT_TRUE(server.start());
     std::vector<std::string> bodies;
     for (int i = 0; i < 5; ++i) {
-        client_.post(server.baseUrl() + "/echo", std::to_string(i),
-                     [&](const HttpResponse& response) { bodies.push_back(response.body); }, "text/plain");
+        client_.post(
+            server.baseUrl() + "/echo", std::to_string(i),
+            [&](const HttpResponse& response) { bodies.push_back(response.body); }, "text/plain");
     }
     ASSERT_TRUE(pumpMainThreadUntil([&] { return bodies.size() == 5 && client_.pendingRequests() == 0; }));
     engine::MainThreadQueue::shared().drain();
