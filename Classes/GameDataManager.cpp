@@ -62,9 +62,16 @@ bool GameDataManager::writeCCDictionary2Plist(engine::Dictionary* dictionary, co
 // ---- Opening -------------------------------------------------------------------------
 
 void GameDataManager::open() {
-    copyGameData2Cache();
-    gameDataPath_ = getWriteableResourcePath() + kFileName;
-    engine::Dictionary* loaded = loadWritableCopy();
+    engine::Dictionary* loaded = nullptr;
+    if (getWriteableResourcePath().empty()) {
+        // Nowhere to keep it: the packaged registry serves this run and nothing is written.
+        engine::log("GameDataManager::open no writable directory; the registry is not kept this run");
+        loaded = readPackagedRegistry();
+    } else {
+        copyGameData2Cache();
+        gameDataPath_ = getWriteableResourcePath() + kFileName;
+        loaded = loadWritableCopy();
+    }
     gameData_ = loaded ? loaded : engine::Dictionary::create();
     if (!gameData_->arrayForKey("Slotlist")) gameData_->setObject(engine::Array::create(), "Slotlist");
 
@@ -325,11 +332,16 @@ void GameDataManager::genSlotOrder(engine::Array* out) const {
 // ---- Storage -------------------------------------------------------------------------
 
 bool GameDataManager::save() {
+    if (gameDataPath_.empty()) {
+        engine::log("GameDataManager::save no writable directory; the registry stays in memory");
+        return false;
+    }
     return writeCCDictionary2Plist(gameData_.get(), gameDataPath_);
 }
 
 bool GameDataManager::flush() {
     bool written = save();
+    if (gameDataPath_.empty()) return false;
     // Memory follows the file, so both hold exactly the same texts.
     if (engine::Dictionary* reloaded = engine::plist::readDictionaryFromFile(gameDataPath_)) {
         gameData_ = reloaded;

@@ -9,6 +9,7 @@
 #include "Classes/Game.h"
 #include "Classes/GameDataManager.h"
 #include "Classes/User.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Plist.h"
 #include "tests/core/CoreFixture.h"
@@ -189,6 +190,19 @@ TEST(Registry, ADamagedFileIsSetAsideAndThePackagedOneCopiedAgain) {
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(coretest::readFile(dirs.writable() + aside[0]), damaged);
     EXPECT_EQ(coretest::readFile(dirs.registryFile()), coretest::readFile(dirs.packaged() + "GameData.plist"));
+}
+
+TEST(Registry, WithoutAWritableDirectoryThePackagedRegistryServesAndNothingIsWritten) {
+    GameDirs dirs;
+    ASSERT_FRESH_START(([&] {
+        dirs.apply();
+        engine::FileUtils::shared().setWritablePath("");
+        GameDataManager* registry = GameDataManager::sharedGameDataManager();
+        EXPECT_EQ(registry->getSlotlistCount(), 3);
+        EXPECT_FALSE(registry->flush());
+        EXPECT_EQ(registry->getSlotlistCount(), 3);
+    }));
+    EXPECT_TRUE(dirs.writableFilesStartingWith("GameData").empty());
 }
 
 TEST(Registry, AddingAMachineGivesTheProfileAnEntryToo) {
