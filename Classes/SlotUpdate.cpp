@@ -60,6 +60,12 @@ std::string SlotUpdate::serverValue(int slotID, const std::string& key) const {
 // ---- The slot list -------------------------------------------------------------
 
 void SlotUpdate::getSlotlist() {
+    // One update at a time: a second call while one runs would queue every
+    // package twice over.
+    if (isBusy()) {
+        engine::log("SlotUpdate::getSlotlist an update is already under way");
+        return;
+    }
     GameNetworking::sharedNetworking()->applyTrustSettings();
     getSlotlistFromServer();
 }
