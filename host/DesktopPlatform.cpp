@@ -10,6 +10,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/EditBox.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextureCache.h"
 
 namespace host {
@@ -77,6 +78,10 @@ DesktopPlatform::~DesktopPlatform() {
     if (director.getRenderer() == headless_.get() || director.getRenderer() == windowRenderer_.get() ||
         (canvas_ && director.getRenderer() == &canvas_->renderer()))
         director.setRenderer(nullptr);
+    // Textures die with their renderer: drop the cached ones so nothing hands out a
+    // texture that can no longer be drawn.
+    engine::SpriteFrameCache::shared().removeAllSpriteFrames();
+    engine::TextureCache::shared().removeAllTextures();
     engine::TextureCache::shared().setFactory(nullptr);
     if (engine::TextRasterizer::installed() == text_.get()) engine::TextRasterizer::install(nullptr);
     text_.reset();
@@ -102,6 +107,9 @@ void DesktopPlatform::syncDesignSize() {
 void DesktopPlatform::frame() {
     double dt = engine::Director::kFixedStep;
     if (window_) {
+        // A minimised window draws nothing worth seeing: wait for events instead of
+        // spinning at full frame rate.
+        if (inBackground_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) SDL_WaitEventTimeout(nullptr, 100);
         pumpEvents();
         // Pace to about 60 frames a second even without vertical sync.
         unsigned long long frequency = SDL_GetPerformanceFrequency();
