@@ -45,14 +45,14 @@ const ScreenShape& GameStartup::screenShape() {
 }
 
 bool GameStartup::applicationDidFinishLaunching() {
-    // 1. The package downloads use libcurl from worker threads: initialise it once, here.
+    // The package downloads use libcurl from worker threads: initialise it once, here.
     curl_global_init(CURL_GLOBAL_ALL);
 
-    // 2. The host's store bridge, and where its reports go.
+    // The host's store bridge, and where its reports go.
     StoreEventHandler::setReceiver(&GameHostReports::shared());
     StoreController::initialize(true);
 
-    // 3-4. The surface belongs to the director (the host attached it); the screen shape
+    // The surface belongs to the director (the host attached it); the screen shape
     // picks the design resolution and the play-area offset before any screen is built.
     engine::Director& director = engine::Director::shared();
     std::string ratio = StoreController::easyJavaStringCall("screenRatio");
@@ -62,22 +62,22 @@ bool GameStartup::applicationDidFinishLaunching() {
         director.setDesignResolutionSize({chosenShape().designWidth, chosenShape().designHeight});
     if (hooks().setFullScreenOffsetX) hooks().setFullScreenOffsetX(chosenShape().fullScreenOffsetX);
 
-    // 5. No frame statistics are drawn by this engine; the frame interval is 1/60 s.
+    // No frame statistics are drawn by this engine; the frame interval is 1/60 s.
     director.setAnimationInterval(1.0 / 60);
 
-    // 6. The value store the profile load reads through.
+    // The value store the profile load reads through.
     SaveAppData::init();
 
-    // 7. The context loads the profile; the registry then writes its file so that the
+    // The context loads the profile; the registry then writes its file so that the
     // writable copy always carries the lobby's base order.
     Game* game = Game::sharedGame();
     GameDataManager::sharedGameDataManager()->flush();
 
-    // 8. Packaged resources live under "iPhone".
+    // Packaged resources live under "iPhone".
     game->setbaseDirectory(engine::String::create("iPhone"));
     engine::FileUtils::shared().setSearchPaths({"iPhone"});
 
-    // 9-13. Content, lobby and tournament steps; none of them waits for the network.
+    // Content, lobby and tournament steps; none of them waits for the network.
     runHook(hooks().installPreloadedSlot, "the preloaded machines' install");
     runHook(hooks().requestSlotList, "the slot-list request");
     runHook(hooks().runLobby, "the lobby");
@@ -85,7 +85,7 @@ bool GameStartup::applicationDidFinishLaunching() {
         runHook(hooks().uploadMatchScoreAtLaunch, "the pending Lucky Mode report");
     runHook(hooks().getMatchWinData, "the last tournament result");
 
-    // 14-15.
+    // The host may have work waiting; the back key goes to the host from now on.
     StoreController::easyJavaCall("checkservercmd");
     director.getKeypadDispatcher().addDelegate(MyKeypadDelegate::create());
     return true;
