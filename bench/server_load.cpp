@@ -35,13 +35,23 @@ double storeRequestsPerSecond = 0;
 struct LoadResult {
     double requestsPerSecond = 0;
     double p99Milliseconds = 0;
+    double reportP99Milliseconds = 0;
+    double rankP99Milliseconds = 0;
     long long errors = 0;
     long long requests = 0;
 };
 
+double percentile99(std::vector<double>& values) {
+    if (values.empty()) return 0;
+    size_t at = std::min(values.size() - 1, values.size() * 99 / 100);
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+    return values[at];
+}
+
 LoadResult runLoad(int port) {
     std::atomic<bool> stop{false};
     std::atomic<long long> errors{0};
+    // Per client: reports at even positions, rank requests at odd ones.
     std::vector<std::vector<double>> latencies(static_cast<size_t>(clientCount));
     std::vector<std::thread> clients;
     for (int c = 0; c < clientCount; ++c) {
@@ -74,17 +84,18 @@ LoadResult runLoad(int port) {
     for (std::thread& client : clients) client.join();
     double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
 
-    std::vector<double> all;
-    for (const auto& mine : latencies) all.insert(all.end(), mine.begin(), mine.end());
+    std::vector<double> all, reports, ranks;
+    for (const auto& mine : latencies) {
+        all.insert(all.end(), mine.begin(), mine.end());
+        for (size_t i = 0; i < mine.size(); ++i) (i % 2 == 0 ? reports : ranks).push_back(mine[i]);
+    }
     LoadResult result;
     result.requests = static_cast<long long>(all.size());
     result.errors = errors.load();
     result.requestsPerSecond = static_cast<double>(all.size()) / elapsed;
-    if (!all.empty()) {
-        size_t at = std::min(all.size() - 1, all.size() * 99 / 100);
-        std::nth_element(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(at), all.end());
-        result.p99Milliseconds = all[at];
-    }
+    result.p99Milliseconds = percentile99(all);
+    result.reportP99Milliseconds = percentile99(reports);
+    result.rankP99Milliseconds = percentile99(ranks);
     return result;
 }
 
@@ -94,8 +105,11 @@ void report(benchmark::State& state, const char* label, const LoadResult& result
     state.counters["p99_ms"] = result.p99Milliseconds;
     state.counters["errors"] = static_cast<double>(result.errors);
     state.counters["requests"] = static_cast<double>(result.requests);
-    std::printf("%s: %.0f requests/s, p99 %.2f ms, %lld errors of %lld\n", label,
-                result.requestsPerSecond, result.p99Milliseconds, result.errors, result.requests);
+    state.counters["report_p99_ms"] = result.reportP99Milliseconds;
+    state.counters["rank_p99_ms"] = result.rankP99Milliseconds;
+    std::printf("%s: %.0f requests/s, p99 %.2f ms (reports %.2f, ranks %.2f), %lld errors of %lld\n", label,
+                result.requestsPerSecond, result.p99Milliseconds, result.reportP99Milliseconds,
+                result.rankP99Milliseconds, result.errors, result.requests);
 }
 
 void loadOn(benchmark::State& state, const char* label, std::unique_ptr<quillserver::TournamentStore> store) {

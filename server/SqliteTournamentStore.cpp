@@ -51,24 +51,16 @@ constexpr const char* kDropDays = "DELETE FROM days WHERE day < ?";
 constexpr const char* kDropPrizes = "DELETE FROM prizes WHERE day < ?";
 constexpr const char* kDropPlayers = "DELETE FROM players WHERE last_day < ?";
 
-// Rolls back unless committed, so a failure half-way leaves nothing behind.
-class Transaction {
+// A read transaction: one consistent view of the board for a whole answer.
+class ReadSnapshot {
 public:
-    Transaction(SqliteConnection& db, bool writes)
-        : db_(db), open_(db.execute(writes ? "BEGIN IMMEDIATE" : "BEGIN")) {}
-    ~Transaction() {
-        if (open_ && !db_.execute("ROLLBACK")) engine::log("SqliteTournamentStore: rollback failed");
+    explicit ReadSnapshot(SqliteConnection& db) : db_(db), open_(db.execute("BEGIN")) {}
+    ~ReadSnapshot() {
+        if (open_ && !db_.execute("COMMIT")) engine::log("SqliteTournamentStore: ending a read failed");
     }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
     bool isOpen() const { return open_; }
-    bool commit() {
-        if (!open_) return false;
-        open_ = false;
-        if (db_.execute("COMMIT")) return true;
-        if (!db_.execute("ROLLBACK")) engine::log("SqliteTournamentStore: rollback failed");
-        return false;
-    }
 
 private:
     SqliteConnection& db_;
@@ -86,44 +78,67 @@ bool runToEnd(SqliteConnection::Statement& statement) {
 std::unique_ptr<SqliteTournamentStore> SqliteTournamentStore::open(const std::string& path, int connections,
                                                                    Durability durability) {
     std::unique_ptr<SqliteTournamentStore> store(new SqliteTournamentStore());
-    for (int i = 0; i < std::max(connections, 1); ++i) {
+    // The first connection is the writer's, the others serve reads.
+    for (int i = 0; i < std::max(connections, 2); ++i) {
         std::unique_ptr<SqliteConnection> db = SqliteConnection::open(path);
         if (!db) return nullptr;
         // WAL: readers never wait for the writer.
         const char* sync = durability == Durability::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL";
-        if (!db->execute("PRAGMA journal_mode=WAL") || !db->execute(sync)) return nullptr;
+        if (!db->execute("PRAGMA journal_mode=WAL") || !db->execute(sync) ||
+            !db->execute("PRAGMA wal_autocheckpoint=0")) {
+            return nullptr;
+        }
         if (i == 0 && !db->execute(kSchema)) {
             engine::log("SqliteTournamentStore::open cannot set up the tables in %s", path.c_str());
             return nullptr;
         }
-        store->connections_.add(std::move(db));
+        if (i == 0) {
+            store->writer_ = std::make_unique<SqliteWriter>(std::move(db));
+        } else {
+            store->connections_.add(std::move(db));
+        }
     }
+    store->checkpointer_ = SqliteConnection::open(path);
+    if (!store->checkpointer_) return nullptr;
+    SqliteTournamentStore* self = store.get();
+    store->checkpointThread_ = std::thread([self] {
+        std::unique_lock lock(self->checkpointMutex_);
+        while (!self->stopping_) {
+            self->checkpointWake_.wait_for(lock, std::chrono::milliseconds(500));
+            if (!self->checkpointer_->execute("PRAGMA wal_checkpoint(PASSIVE)")) {
+                engine::log("SqliteTournamentStore: checkpoint failed; retrying shortly");
+            }
+        }
+    });
     return store;
+}
+
+SqliteTournamentStore::~SqliteTournamentStore() {
+    {
+        std::lock_guard lock(checkpointMutex_);
+        stopping_ = true;
+    }
+    checkpointWake_.notify_all();
+    if (checkpointThread_.joinable()) checkpointThread_.join();
 }
 
 bool SqliteTournamentStore::recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet,
                                       int64_t win) {
-    std::lock_guard writing(writer_);
-    auto db = connections_.borrow();
-    Transaction transaction(*db, true);
-    if (!transaction.isOpen()) return false;
-    if (!runToEnd(db->statement(kUpsertPlayer).bind(uid).bind(name).bind(day))) return false;
-    if (!runToEnd(db->statement(kUpsertScore).bind(day).bind(uid).bind(win))) return false;
-    if (!runToEnd(db->statement(kAddBet).bind(day).bind(bet).bind(LeaderboardRules::kMaxTotalBet))) {
-        return false;
-    }
-    return transaction.commit();
+    return writer_->write([&](SqliteConnection& db) {
+        return runToEnd(db.statement(kUpsertPlayer).bind(uid).bind(name).bind(day)) &&
+               runToEnd(db.statement(kUpsertScore).bind(day).bind(uid).bind(win)) &&
+               runToEnd(db.statement(kAddBet).bind(day).bind(bet).bind(LeaderboardRules::kMaxTotalBet));
+    });
 }
 
 bool SqliteTournamentStore::recordName(int64_t day, const std::string& uid, const std::string& name) {
-    std::lock_guard writing(writer_);
-    auto db = connections_.borrow();
-    return runToEnd(db->statement(kUpsertPlayer).bind(uid).bind(name).bind(day));
+    return writer_->write(
+        [&](SqliteConnection& db) { return runToEnd(db.statement(kUpsertPlayer).bind(uid).bind(name).bind(day)); });
 }
 
 std::optional<DayBoard> SqliteTournamentStore::board(int64_t day, const std::string& uid, int listed) {
     auto db = connections_.borrow();
-    Transaction snapshot(*db, false);
+    ReadSnapshot snapshot(*db);
     if (!snapshot.isOpen()) return std::nullopt;
     DayBoard board;
     {
@@ -164,40 +179,36 @@ std::optional<DayBoard> SqliteTournamentStore::board(int64_t day, const std::str
         if (!tied.ok()) return std::nullopt;
         board.player = standing;
     }
-    if (!snapshot.commit()) return std::nullopt;
     return board;
 }
 
 std::optional<int64_t> SqliteTournamentStore::collectPrizes(int64_t firstDay, int64_t lastDay, const std::string& uid) {
-    std::lock_guard writing(writer_);
-    auto db = connections_.borrow();
-    Transaction transaction(*db, true);
-    if (!transaction.isOpen()) return std::nullopt;
-    // The first close in a while also drops the boards that are no longer kept.
-    bool settledAny = false;
-    for (int64_t day = firstDay; day <= lastDay; ++day) {
-        auto own = db->statement(kScoreOf);
-        own.bind(day).bind(uid);
-        bool onBoard = own.next();
-        if (!own.ok()) return std::nullopt;
-        if (!onBoard) continue;
-        auto settled = db->statement(kIsSettled);
-        settled.bind(day);
-        bool isSettled = db->singleInteger(settled).value_or(0) != 0;
-        if (!settled.ok()) return std::nullopt;
-        if (isSettled) continue;
-        if (!settle(*db, day)) return std::nullopt;
-        settledAny = true;
-    }
-    if (settledAny && !dropDaysBefore(*db, firstDay)) return std::nullopt;
-    auto unpaid = db->statement(kUnpaid);
-    unpaid.bind(uid).bind(firstDay).bind(lastDay);
-    int64_t amount = db->singleInteger(unpaid).value_or(0);
-    if (!unpaid.ok()) return std::nullopt;
-    if (amount > 0 && !runToEnd(db->statement(kMarkPaid).bind(uid).bind(firstDay).bind(lastDay))) {
-        return std::nullopt;
-    }
-    if (!transaction.commit()) return std::nullopt;
+    int64_t amount = 0;
+    bool written = writer_->write([&](SqliteConnection& db) {
+        // The first close in a while also drops the boards that are no longer kept.
+        bool settledAny = false;
+        for (int64_t day = firstDay; day <= lastDay; ++day) {
+            auto own = db.statement(kScoreOf);
+            own.bind(day).bind(uid);
+            bool onBoard = own.next();
+            if (!own.ok()) return false;
+            if (!onBoard) continue;
+            auto settled = db.statement(kIsSettled);
+            settled.bind(day);
+            bool isSettled = db.singleInteger(settled).value_or(0) != 0;
+            if (!settled.ok()) return false;
+            if (isSettled) continue;
+            if (!settle(db, day)) return false;
+            settledAny = true;
+        }
+        if (settledAny && !dropDaysBefore(db, firstDay)) return false;
+        auto unpaid = db.statement(kUnpaid);
+        unpaid.bind(uid).bind(firstDay).bind(lastDay);
+        amount = db.singleInteger(unpaid).value_or(0);
+        if (!unpaid.ok()) return false;
+        return amount == 0 || runToEnd(db.statement(kMarkPaid).bind(uid).bind(firstDay).bind(lastDay));
+    });
+    if (!written) return std::nullopt;
     return amount;
 }
 

@@ -1,13 +1,16 @@
 #pragma once
-// The leaderboards in one SQLite file (WAL, so rank requests read while a report
-// writes). Writers take the database lock at the start of their transaction, so
-// concurrent reports and closes never interleave.
+// The leaderboards in one SQLite file (WAL, so rank requests read while reports
+// are written). Changes take the database lock at the start of their batch, so
+// reports and closes never interleave, also with other servers on the same file.
 #include <memory>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <string>
 
 #include "server/ResourcePool.h"
 #include "server/SqliteConnection.h"
+#include "server/SqliteWriter.h"
 #include "server/TournamentStore.h"
 
 namespace quillserver {
@@ -25,6 +28,8 @@ public:
     static std::unique_ptr<SqliteTournamentStore> open(const std::string& path, int connections = 8,
                                                        Durability durability = Durability::Normal);
 
+    ~SqliteTournamentStore() override;
+
     bool recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet, int64_t win) override;
     bool recordName(int64_t day, const std::string& uid, const std::string& name) override;
     std::optional<DayBoard> board(int64_t day, const std::string& uid, int listed) override;
@@ -36,9 +41,16 @@ private:
     static bool dropDaysBefore(SqliteConnection& db, int64_t day);
 
     ResourcePool<SqliteConnection> connections_;
-    // Writers of this process queue here rather than in SQLite's busy handler,
-    // which sleeps in growing steps and makes a crowd of reports slow.
-    std::mutex writer_;
+    // Every change goes through the writer: one writer per process means no
+    // waits in SQLite's busy handler, and queued reports share one commit.
+    std::unique_ptr<SqliteWriter> writer_;
+    // The WAL is copied back into the database by this thread, so no report
+    // waits for a checkpoint's disk flush.
+    std::unique_ptr<SqliteConnection> checkpointer_;
+    std::thread checkpointThread_;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool stopping_ = false;
 };
 
 }  // namespace quillserver

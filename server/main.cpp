@@ -56,6 +56,15 @@ AccessLogSink openAccessLog(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // SIGTERM and SIGINT are taken by one thread, which stops the server. They are
+    // blocked before any thread starts (the store's own threads included), so no
+    // other thread can be killed by them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
     std::string error;
     std::optional<ServerOptions> options = ServerOptions::parse({argv + 1, argv + argc}, error);
     if (!options) {
@@ -94,14 +103,6 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<TournamentStore> store = openStore(*options);
     if (!store) return 1;
-
-    // SIGTERM and SIGINT are taken by one thread, which stops the server; every
-    // other thread (the request threads included) has them blocked.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     QuillServer server(std::move(config), std::move(store));
     if (!server.bind()) return 1;

@@ -1,0 +1,63 @@
+#include "server/SqliteWriter.h"
+
+#include "engine/core/Log.h"
+
+namespace quillserver {
+namespace {
+// Bounds the time the first change of a batch waits for the last.
+constexpr size_t kMaxBatch = 512;
+}  // namespace
+
+SqliteWriter::SqliteWriter(std::unique_ptr<SqliteConnection> db) : db_(std::move(db)), thread_([this] { run(); }) {}
+
+SqliteWriter::~SqliteWriter() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    queued_.notify_all();
+    thread_.join();
+}
+
+bool SqliteWriter::write(const Change& change) {
+    Job job{&change};
+    std::unique_lock lock(mutex_);
+    jobs_.push_back(&job);
+    queued_.notify_one();
+    finished_.wait(lock, [&job] { return job.done; });
+    return job.committed;
+}
+
+void SqliteWriter::run() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        queued_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;  // stopping with nothing left to write
+        std::deque<Job*> batch;
+        while (!jobs_.empty() && batch.size() < kMaxBatch) {
+            batch.push_back(jobs_.front());
+            jobs_.pop_front();
+        }
+        lock.unlock();
+        commitBatch(batch);
+        lock.lock();
+        for (Job* job : batch) job->done = true;
+        finished_.notify_all();
+    }
+}
+
+void SqliteWriter::commitBatch(std::deque<Job*>& batch) {
+    if (!db_->execute("BEGIN IMMEDIATE")) return;
+    for (Job* job : batch) {
+        if (!db_->execute("SAVEPOINT change")) break;
+        job->committed = (*job->change)(*db_);
+        if (!job->committed && !db_->execute("ROLLBACK TO change")) break;
+        if (!db_->execute("RELEASE change")) break;
+    }
+    if (db_->execute("COMMIT")) return;
+    engine::log("SqliteWriter::commitBatch the commit failed; %zu changes are lost", batch.size());
+    if (!db_->execute("ROLLBACK")) engine::log("SqliteWriter::commitBatch rollback failed");
+    for (Job* job : batch) job->committed = false;
+}
+
+}  // namespace quillserver

@@ -1,0 +1,49 @@
+#pragma once
+// The one writer of a SQLite store: requests hand it their changes and wait, and
+// it commits everything queued meanwhile in a single transaction (group commit),
+// so a crowd of reports costs one commit, not one each.
+//
+// Each change runs inside its own savepoint: a change that fails is undone alone
+// and reports false; the others of the batch still commit.
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "server/SqliteConnection.h"
+
+namespace quillserver {
+
+class SqliteWriter {
+public:
+    using Change = std::function<bool(SqliteConnection&)>;
+
+    explicit SqliteWriter(std::unique_ptr<SqliteConnection> db);
+    ~SqliteWriter();
+    SqliteWriter(const SqliteWriter&) = delete;
+    SqliteWriter& operator=(const SqliteWriter&) = delete;
+
+    // Runs `change` in the next batch; true once it is committed.
+    [[nodiscard]] bool write(const Change& change);
+
+private:
+    struct Job {
+        const Change* change;
+        bool done = false;
+        bool committed = false;
+    };
+    void run();
+    void commitBatch(std::deque<Job*>& batch);
+
+    std::unique_ptr<SqliteConnection> db_;
+    std::mutex mutex_;
+    std::condition_variable queued_;
+    std::condition_variable finished_;
+    std::deque<Job*> jobs_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace quillserver
