@@ -92,6 +92,11 @@ DesktopPlatform::~DesktopPlatform() {
     if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+void DesktopPlatform::showAlert(const std::string& title, const std::string& message) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), message.c_str(), nullptr) != 0)
+        engine::log("DesktopPlatform::showAlert cannot show \"%s\": %s", title.c_str(), SDL_GetError());
+}
+
 void DesktopPlatform::launch() {
     if (launched_) return;
     launched_ = true;

@@ -43,6 +43,9 @@ public:
     bool isHeadless() const { return config_.headless; }
     bool isInBackground() const { return inBackground_; }
 
+    // A message box over the window (failed checks); the caller continues afterwards.
+    static void showAlert(const std::string& title, const std::string& message);
+
     // Sends the launch event (once).
     void launch();
     // One frame: events, game step, drawing, presenting. Window frames take the real

@@ -1,7 +1,5 @@
 // quillreels: the desktop host. Parses the options, opens the platform (a window, or
 // headless), runs the game or its showcase, follows a script, and writes a screenshot.
-#include <SDL.h>
-
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -94,10 +92,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!options.headless)
-        engine::setAssertHandler([](const std::string& title, const std::string& message) {
-            engine::log("%s: %s", title.c_str(), message.c_str());
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), message.c_str(), nullptr);
-        });
+        engine::setAssertHandler(host::DesktopPlatform::showAlert);
 
     attachShowcase(*platform, options.screen);
     platform->launch();
@@ -123,7 +118,7 @@ int main(int argc, char** argv) {
     if (!platform->quitRequested()) platform->requestQuit();
 
     engine::Director::shared().reset();
+    engine::setAssertHandler(nullptr);
     platform.reset();
-    SDL_Quit();
     return status;
 }
