@@ -444,5 +444,42 @@ TEST_F(SlotControllerTest, SurplusSymbolsWaitForTheNextSpinPreparation) {
     EXPECT_NE(first->getsprite()->getParent(), nullptr);
 }
 
+// After only the bottom symbol exploded, the two above fall one row at once and the new
+// top symbol starts 0.05 s later; a reel with nothing exploded is done at once.
+TEST_F(SlotControllerTest, ReelFillDropsSurvivorsFirstAndTheNewTopSymbolLater) {
+    writeMachine({{1, 2, 3, 4, 5, 6}, {2, 2, 2}, {3, 4, 5}, {6, 7, 8}, {9, 6, 7}}, 20, {});
+    ASSERT_NE(openMachine(), nullptr);
+    Reel* reel = slot_->reelAt(0);
+    engine::RefPtr<Symbol> middle(reel->getmiddleSymbol()), top(reel->gettopSymbol());
+    const int nextID = reel->getrandomSymbolStack()->stringAt(0)->intValue();
+    reel->getbottomSymbol()->bomb();
+    EXPECT_FALSE(reel->getisBottomSymbolExist());
+    reel->reelChangeState2KReelFillSpin();
+    reel->reelFillSpin();
+    Symbol* fresh = reel->gettopSymbol();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->getID(), nextID) << "the front of the stack";
+    EXPECT_EQ(reel->getbottomSymbol(), middle.get());
+    EXPECT_EQ(reel->getmiddleSymbol(), top.get());
+
+    engine::Director& director = engine::Director::shared();
+    director.advance(2.0 / 60);
+    EXPECT_EQ(middle->getstate(), SymbolMoving);
+    EXPECT_EQ(top->getstate(), SymbolMoving);
+    EXPECT_NE(fresh->getstate(), SymbolMoving) << "waits 0.05 s";
+    EXPECT_EQ(fresh->getsprite()->getPosition(), reel->getSymbolPositionWithNumber(3));
+    director.advance(3.0 / 60);
+    EXPECT_EQ(fresh->getstate(), SymbolMoving);
+    ASSERT_TRUE(runUntil([&] { return reel->getstate() == ReelFillEnd; }, 2));
+    EXPECT_EQ(middle->getsprite()->getPosition(), reel->getSymbolPositionWithNumber(6));
+    EXPECT_EQ(top->getsprite()->getPosition(), reel->getSymbolPositionWithNumber(5));
+    EXPECT_EQ(fresh->getsprite()->getPosition(), reel->getSymbolPositionWithNumber(4));
+
+    Reel* untouched = slot_->reelAt(1);
+    untouched->reelChangeState2KReelFillSpin();
+    untouched->reelFillSpin();
+    EXPECT_EQ(untouched->getstate(), ReelFillEnd);
+}
+
 }  // namespace
 }  // namespace slottest
