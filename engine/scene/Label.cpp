@@ -71,12 +71,44 @@ void Label::render() {
     setContentSize({static_cast<float>(image.width), static_cast<float>(image.height)});
 }
 
+void Label::enableShadow(const Color4B& color, const Vec2& offset) {
+    shadow_ = true;
+    shadowColor_ = color;
+    shadowOffset_ = offset;
+}
+
+void Label::enableOutline(const Color4B& color, float width) {
+    outlineColor_ = color;
+    outlineWidth_ = width > 0 ? width : 0;
+}
+
+void Label::drawCopy(Renderer& renderer, const DrawState& state, const Vec2& offset, Color4B color) {
+    const Size& size = getContentSize();
+    const Vec2 corners[4] = {offset, offset + Vec2(size.width, 0), offset + Vec2(0, size.height),
+                             offset + Vec2(size.width, size.height)};
+    const Vec2 uv[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+    quad::draw(renderer, texture_.get(), state, corners, uv, color);
+}
+
 void Label::draw(Renderer& renderer, const DrawState& state) {
     if (!texture_) return;
-    const Size& size = getContentSize();
-    const Vec2 corners[4] = {{0, 0}, {size.width, 0}, {0, size.height}, {size.width, size.height}};
-    const Vec2 uv[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
-    quad::draw(renderer, texture_.get(), state, corners, uv, quad::vertexColor(state));
+    // Shadow and outline keep their own colours; only the displayed opacity fades them.
+    DrawState plain = state;
+    plain.color = Color3B::white();
+    if (shadow_) drawCopy(renderer, plain, shadowOffset_, quad::vertexColor(plain, shadowColor_));
+    if (outlineWidth_ > 0) {
+        static const Vec2 kRing[8] = {{1, 0},
+                                      {-1, 0},
+                                      {0, 1},
+                                      {0, -1},
+                                      {0.7071f, 0.7071f},
+                                      {-0.7071f, 0.7071f},
+                                      {0.7071f, -0.7071f},
+                                      {-0.7071f, -0.7071f}};
+        Color4B color = quad::vertexColor(plain, outlineColor_);
+        for (const Vec2& direction : kRing) drawCopy(renderer, plain, direction * outlineWidth_, color);
+    }
+    drawCopy(renderer, state, {}, quad::vertexColor(state));
 }
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 // A text label in a TrueType font: font name, size, an optional box with horizontal and
 // vertical alignment, coloured by the node's colour. The text is rasterised through the
 // installed TextRasterizer only when the text or its style changes. Anchor at the centre.
+// A drop shadow and an outline are drawn from the same picture (it is white, so it takes
+// any colour), behind the text, without rendering the text again.
 #include <string>
 
 #include "engine/scene/Node.h"
@@ -30,6 +32,12 @@ public:
     TextHAlignment getHorizontalAlignment() const { return request_.hAlign; }
     void setVerticalAlignment(TextVAlignment alignment);
     TextVAlignment getVerticalAlignment() const { return request_.vAlign; }
+    // A copy of the text in `color`, displaced by `offset`, behind it.
+    void enableShadow(const Color4B& color, const Vec2& offset);
+    void disableShadow() { shadow_ = false; }
+    // A ring of `width` units in `color` around the glyphs.
+    void enableOutline(const Color4B& color, float width);
+    void disableOutline() { outlineWidth_ = 0; }
     // How many times the text was rasterised (a label re-renders only on change).
     unsigned getRenderCount() const { return renders_; }
     Texture* getTexture() const { return texture_.get(); }
@@ -41,7 +49,13 @@ protected:
 
 private:
     void render();
+    void drawCopy(Renderer& renderer, const DrawState& state, const Vec2& offset, Color4B color);
     TextRequest request_;
+    bool shadow_ = false;
+    Color4B shadowColor_{0, 0, 0, 255};
+    Vec2 shadowOffset_;
+    float outlineWidth_ = 0;
+    Color4B outlineColor_{0, 0, 0, 255};
     RefPtr<Texture> texture_;
     unsigned renders_ = 0;
 };

@@ -248,6 +248,30 @@ TEST_F(DrawingTest, LabelRendersOnlyWhenItsTextOrStyleChanges) {
     expectNear(renderer.calls[0].vertices[0].position, {55, 90});
 }
 
+TEST_F(DrawingTest, LabelShadowAndOutlineAreDrawnBehindTheTextInTheirOwnColours) {
+    scenetest::BoxRasterizer rasterizer;
+    TextRasterizer::install(&rasterizer);
+    Label* label = Label::create("BIG", "AardvarkBold", 44);
+    label->setAnchorPoint({0, 0});
+    label->setColor({255, 255, 0});
+    label->setOpacity(128);
+    label->enableShadow({0, 0, 0, 255}, {-2, 2});
+    label->enableOutline({255, 0, 0, 255}, 3);
+    scene->addChild(label);
+    frame();
+    ASSERT_EQ(renderer.calls.size(), 10u) << "shadow, eight outline copies, the text";
+    EXPECT_EQ(rasterizer.calls, 1);
+    expectNear(renderer.calls[0].vertices[0].position, {-2, 2});
+    EXPECT_EQ(renderer.calls[0].vertices[0].color, (Color4B{0, 0, 0, 128}));
+    expectNear(renderer.calls[1].vertices[0].position, {3, 0});
+    EXPECT_EQ(renderer.calls[1].vertices[0].color, (Color4B{255, 0, 0, 128}));
+    EXPECT_EQ(renderer.calls[9].vertices[0].color, (Color4B{255, 255, 0, 128}));
+    label->disableShadow();
+    label->disableOutline();
+    frame();
+    EXPECT_EQ(renderer.calls.size(), 1u);
+}
+
 TEST_F(DrawingTest, LabelWithoutARasteriserLaysOutFromAnEstimateAndDrawsNothing) {
     Label* line = Label::create("abcd", "Arial", 20);
     EXPECT_NEAR(line->getContentSize().width, 44, 1);
