@@ -202,11 +202,15 @@ void DesktopPlatform::handleEvent(const SDL_Event& event) {
                 // A press on the bars beside the design area touches nothing.
                 if (at.x < 0 || at.y < 0 || at.x > design.width || at.y > design.height) break;
                 mouseDown_ = true;
+                lastTouch_ = at;
                 touches.touchBegan(kTouchId, at);
             }
             break;
         case SDL_MOUSEMOTION:
-            if (mouseDown_) touches.touchMoved(kTouchId, windowToDesign({float(event.motion.x), float(event.motion.y)}));
+            if (mouseDown_) {
+                lastTouch_ = windowToDesign({float(event.motion.x), float(event.motion.y)});
+                touches.touchMoved(kTouchId, lastTouch_);
+            }
             break;
         case SDL_MOUSEBUTTONUP:
             if (event.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
@@ -219,6 +223,7 @@ void DesktopPlatform::handleEvent(const SDL_Event& event) {
                 case SDLK_ESCAPE:
                 case SDLK_AC_BACK: backKey(); break;
                 case SDLK_F11: toggleFullscreen(); break;
+                case SDLK_MENU: engine::Director::shared().getKeypadDispatcher().dispatchMenuClicked(); break;
                 case SDLK_BACKSPACE:
                     if (engine::EditBox* box = engine::EditBox::getFocused()) box->deleteBackward();
                     break;
@@ -271,6 +276,11 @@ void DesktopPlatform::backKey() {
 void DesktopPlatform::background() {
     if (inBackground_) return;
     inBackground_ = true;
+    if (mouseDown_) {
+        // The button may come up outside the window: the press ends here.
+        mouseDown_ = false;
+        engine::Director::shared().getTouchDispatcher().touchCancelled(kTouchId, lastTouch_);
+    }
     if (hooks_.background) hooks_.background();
 }
 

@@ -97,6 +97,7 @@ private:
     bool inBackground_ = false;
     bool quitting_ = false;
     bool mouseDown_ = false;
+    engine::Vec2 lastTouch_;  // where the mouse finger is, in design units
     bool textInput_ = false;
     double elapsed_ = 0;
     unsigned long long lastTick_ = 0;

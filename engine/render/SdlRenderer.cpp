@@ -86,9 +86,14 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
     bool solid = texture == nullptr;
     if (solid) texture = whitePixel();
     if (!texture) return;
-    // Every texture this renderer sees comes from its own factory.
-    SDL_Texture* handle = static_cast<SdlTexture*>(texture)->handle();
-    if (!handle) return;
+    auto* sdlTexture = dynamic_cast<SdlTexture*>(texture);
+    if (!sdlTexture) {
+        log("SdlRenderer::drawTriangles a %d x %d texture not made by this backend is skipped", texture->pixelWidth(),
+            texture->pixelHeight());
+        return;
+    }
+    SDL_Texture* handle = sdlTexture->handle();
+    if (!handle) return;  // its renderer is gone
     SDL_SetTextureBlendMode(handle, sdlBlend(blend));
     vertices_.resize(vertexCount);
     for (size_t i = 0; i < vertexCount; ++i) {

@@ -103,6 +103,14 @@ TEST_F(WindowTest, MousePressesReachButtonsThroughTheLetterbox) {
     platform->handleEvent(mouse(SDL_MOUSEBUTTONDOWN, wx, barHeight / 2));
     platform->handleEvent(mouse(SDL_MOUSEBUTTONUP, wx, wy));
     EXPECT_EQ(presses, 1);
+
+    // A press the window loses focus during is cancelled, not completed.
+    platform->handleEvent(mouse(SDL_MOUSEBUTTONDOWN, wx, wy));
+    platform->handleEvent(window(SDL_WINDOWEVENT_FOCUS_LOST));
+    platform->handleEvent(window(SDL_WINDOWEVENT_FOCUS_GAINED));
+    platform->handleEvent(mouse(SDL_MOUSEBUTTONUP, wx, wy));
+    EXPECT_EQ(presses, 1);
+    EXPECT_FALSE(button->isSelected());
 }
 
 TEST_F(WindowTest, WindowEventsBecomeLifecycleEventsOnceEach) {
