@@ -2,6 +2,7 @@
 #include <atomic>
 #include <thread>
 
+#include "server/RedisTournamentStore.h"
 #include "tests/server/TournamentTestFixture.h"
 
 namespace servertest {
@@ -227,6 +228,37 @@ TEST_P(Tournament, ARenameJoinsNoBoardButRenamesTheRow) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, Tournament, ::testing::Values("sqlite", "redis"),
                          [](const ::testing::TestParamInfo<std::string>& store) { return store.param; });
+
+}  // namespace
+}  // namespace servertest
+
+namespace servertest {
+namespace {
+
+TEST(TournamentStoreDown, ARedisThatGoesAwayMakesReportsAnswer503) {
+    testsupport::TempDir dir;
+    std::unique_ptr<RedisProcess> redis = RedisProcess::start(dir.str());
+    if (!redis) GTEST_SKIP() << "redis-server is not installed";
+    int redisPort = redis->port();
+    quillserver::ServerConfig config;
+    config.port = 0;
+    config.threads = 4;
+    config.accessLog = [](std::string_view) {};
+    quillserver::QuillServer server(std::move(config),
+                                    quillserver::RedisTournamentStore::open("127.0.0.1", redisPort, "down", 2));
+    ASSERT_TRUE(server.start());
+    httplib::Client client("127.0.0.1", server.port());
+    const std::string body = "key=71c09f5e2b3d&uniqid=u&name=U&openid=u&appid=100001&curbet=10&curwin=5";
+    auto first = client.Post("/androidslot/contest/reportscore.php", body, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, 200);
+
+    redis.reset();
+    auto lost = client.Post("/androidslot/contest/reportscore.php", body, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->status, 503) << "a report that was not stored must not answer 200";
+    server.stop();
+}
 
 }  // namespace
 }  // namespace servertest
