@@ -10,6 +10,7 @@
 #include "engine/scene/CompositeActions.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EaseActions.h"
+#include "engine/scene/GlyphLabel.h"
 #include "engine/scene/InstantActions.h"
 #include "engine/scene/IntervalActions.h"
 #include "engine/scene/LayerColor.h"
@@ -21,6 +22,7 @@
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/TextRasterizer.h"
 #include "engine/scene/TextureCache.h"
 
 namespace host {
@@ -89,6 +91,32 @@ engine::Texture* paintDot(int size) {
         float c = size / 2.0f, d = std::hypot(x - c, y - c) / c;
         return Color4B{255, 255, 255, static_cast<uint8_t>(std::clamp(1 - d, 0.0f, 1.0f) * 255)};
     });
+}
+
+// A glyph sheet of the digits 0-9 in cells of w x h, drawn with the installed text
+// rasteriser in gold; nullptr without one.
+engine::Texture* paintDigitSheet(int w, int h) {
+    engine::TextureCache& cache = engine::TextureCache::shared();
+    if (engine::Texture* kept = cache.getTextureForKey("showcase/digits")) return kept;
+    engine::TextRasterizer* text = engine::TextRasterizer::installed();
+    if (!text) return nullptr;
+    std::vector<uint8_t> sheet(static_cast<size_t>(w) * 10 * h * 4, 0);
+    for (int digit = 0; digit < 10; ++digit) {
+        engine::TextImage glyph;
+        engine::TextRequest request{std::string(1, char('0' + digit)), "AardvarkBold", h * 0.9f,
+                                    {float(w), float(h)}, engine::TextHAlignment::Center,
+                                    engine::TextVAlignment::Center};
+        if (!text->rasterize(request, glyph) || glyph.width != w || glyph.height != h) return nullptr;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = &sheet[(static_cast<size_t>(y) * w * 10 + digit * w + x) * 4];
+                p[0] = 255, p[1] = static_cast<uint8_t>(170 + y * 80 / h), p[2] = 40;
+                p[3] = glyph.rgba[(static_cast<size_t>(y) * w + x) * 4 + 3];
+            }
+    }
+    engine::Texture* texture = cache.createTexture(w * 10, h, sheet.data());
+    if (texture) cache.addTexture("showcase/digits", texture);
+    return texture;
 }
 
 engine::Dictionary* sparkleSettings() {
@@ -205,6 +233,16 @@ void ShowcaseScene::build() {
         menu->addChild(sound, 0, "showcase.sound");
     }
     addChild(menu, 3, "showcase.menu");
+
+    // A coin counter in glyph-sheet digits, as the game shows its balances.
+    if (engine::Texture* digits = paintDigitSheet(24, 34)) {
+        if (engine::GlyphLabel* coins = engine::GlyphLabel::createWithTexture("0", digits, 24, 34, '0')) {
+            coins->setPosition(cx - 330, 110);
+            addChild(coins, 1, "showcase.coins");
+            schedule([coins, counted = 0](float) mutable { coins->setString(std::to_string(counted += 7)); },
+                     "showcase.coins", 0.1f);
+        }
+    }
 
     tapsLabel_ = engine::Label::create("Taps: 0", "Arial", 22);
     tapsLabel_->setPosition(cx, 175);
