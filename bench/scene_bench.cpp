@@ -10,7 +10,9 @@
 #include "engine/scene/InstantActions.h"
 #include "engine/scene/IntervalActions.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Renderer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 
 using namespace engine;
 
@@ -30,7 +32,21 @@ FiniteTimeAction* mixedAction(int i) {
     }
 }
 
-void buildScene(int nodes, int actions) {
+// Takes the geometry and throws it away: the cost measured is the scene walk.
+class DiscardingRenderer : public Renderer {
+public:
+    void beginFrame(Color4B) override {}
+    void endFrame() override {}
+    void drawTriangles(Texture*, const Vertex* vertices, size_t count, const uint16_t*, size_t, BlendMode) override {
+        benchmark::DoNotOptimize(vertices);
+        vertexCount += count;
+    }
+    void pushClip(const Rect&) override {}
+    void popClip() override {}
+    size_t vertexCount = 0;
+};
+
+void buildScene(int nodes, int actions, Texture* picture = nullptr) {
     Director& director = Director::shared();
     director.reset();
     Random::seed(7);
@@ -39,7 +55,7 @@ void buildScene(int nodes, int actions) {
     std::vector<Node*> all;
     // A screen's shape: layers of groups of leaves.
     for (int i = 0; i < nodes; ++i) {
-        Node* node = Node::create();
+        Node* node = picture ? Sprite::createWithTexture(picture) : Node::create();
         node->setPosition(float(i % 40) * 28, float(i / 40) * 25);
         Node* parent = all.empty() || i % 10 == 0 ? scene : all[size_t(i - i % 10)];
         parent->addChild(node, i % 3);
@@ -61,8 +77,22 @@ void BM_SceneFrame(benchmark::State& state) {
     director.reset();
 }
 
+// The same frame with every node a sprite drawn into a renderer.
+void BM_SceneFrameDrawn(benchmark::State& state) {
+    RefPtr<Texture> picture = RefPtr<Texture>::adopt(new Texture(64, 64));
+    buildScene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), picture.get());
+    DiscardingRenderer renderer;
+    Director& director = Director::shared();
+    director.setRenderer(&renderer);
+    for (auto _ : state) director.step(Director::kFixedStep);
+    state.SetLabel("ns per frame");
+    state.counters["vertices"] = double(renderer.vertexCount) / double(state.iterations());
+    director.reset();
+}
+
 }  // namespace
 
 BENCHMARK(BM_SceneFrame)->Args({1000, 200})->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_SceneFrameDrawn)->Args({1000, 200})->Unit(benchmark::kNanosecond);
 
 BENCHMARK_MAIN();
