@@ -84,8 +84,10 @@ std::unique_ptr<SqliteTournamentStore> SqliteTournamentStore::open(const std::st
         if (!db) return nullptr;
         // WAL: readers never wait for the writer.
         const char* sync = durability == Durability::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL";
+        // Checkpoints run on a thread of their own (below), never inside a commit;
+        // the log file shrinks back after a checkpoint instead of keeping its peak size.
         if (!db->execute("PRAGMA journal_mode=WAL") || !db->execute(sync) ||
-            !db->execute("PRAGMA wal_autocheckpoint=0")) {
+            !db->execute("PRAGMA wal_autocheckpoint=0") || !db->execute("PRAGMA journal_size_limit=67108864")) {
             return nullptr;
         }
         if (i == 0 && !db->execute(kSchema)) {
