@@ -130,7 +130,6 @@ private:
     Scheduler scheduler_;
     TouchDispatcher touches_;
     KeypadDispatcher keypad_;
-    std::vector<RefPtr<Ref>> pausedTargets_;
     bool paused_ = false;
     uint64_t frames_ = 0;
     double totalTime_ = 0;
