@@ -125,6 +125,28 @@ TEST_F(WidgetTest, TapOnATableCellReachesTheDelegateButADragDoesNot) {
     EXPECT_EQ(rows.touched, -1);
 }
 
+TEST_F(WidgetTest, HorizontalAndBottomUpTablesLayCellZeroAtTheStart) {
+    Rows rows;
+    rows.count = 10;
+    TableView* table = TableView::create(&rows, {300, 200});
+    table->setVerticalFillOrder(VerticalFillOrder::BottomUp);
+    scene->addChild(table);
+    ASSERT_NE(table->cellAtIndex(0), nullptr);
+    EXPECT_EQ(table->cellAtIndex(0)->getPosition(), Vec2(0, 0));
+    EXPECT_EQ(table->cellAtIndex(3)->getPosition(), Vec2(0, 150));
+    EXPECT_EQ(table->cellAtIndex(4), nullptr);
+
+    table->setDirection(ScrollDirection::Horizontal);
+    table->reloadData();
+    EXPECT_EQ(table->getContainer()->getContentSize(), Size(3000, 50));
+    EXPECT_EQ(table->cellAtIndex(0)->getPosition(), Vec2(0, 0));
+    EXPECT_EQ(table->cellAtIndex(1), nullptr) << "one 300-wide cell fills the view";
+    table->setContentOffset({-450, 0});
+    EXPECT_NE(table->cellAtIndex(1), nullptr);
+    EXPECT_NE(table->cellAtIndex(2), nullptr);
+    EXPECT_EQ(table->cellAtIndex(0), nullptr);
+}
+
 TEST_F(WidgetTest, ReloadDataFollowsTheDataSource) {
     Rows rows;
     rows.count = 2;
