@@ -112,22 +112,28 @@ engine::Dictionary* GameDataManager::loadWritableCopy() {
     if (engine::Dictionary* loaded = engine::plist::readDictionaryFromFile(gameDataPath_)) return loaded;
     // A registry that cannot be read would otherwise cost the player every download:
     // keep it for inspection and start again from the packaged copy.
-    setAsideDamagedFile();
+    if (!setAsideDamagedFile()) {
+        // It cannot be kept aside, so it is not replaced either: the packaged registry
+        // serves this run and nothing is written over the damaged file.
+        gameDataPath_.clear();
+        return readPackagedRegistry();
+    }
     if (!copyPackagedFile()) return nullptr;
     return engine::plist::readDictionaryFromFile(gameDataPath_);
 }
 
-void GameDataManager::setAsideDamagedFile() {
+bool GameDataManager::setAsideDamagedFile() {
     const std::string base = gameDataPath_ + ".damaged-" + std::to_string(static_cast<long long>(engine::Clock::now()));
     std::string target = base;
     for (int n = 1; pathExists(target); ++n) target = base + "-" + std::to_string(n);
     if (::rename(gameDataPath_.c_str(), target.c_str()) != 0) {
-        engine::log("GameDataManager::open %s is damaged and cannot be moved aside (%s)", gameDataPath_.c_str(),
-                    std::strerror(errno));
-        return;
+        engine::log("GameDataManager::open %s is damaged and cannot be moved aside (%s); it is left as it is",
+                    gameDataPath_.c_str(), std::strerror(errno));
+        return false;
     }
     engine::log("GameDataManager::open %s is damaged; moved to %s, copying the packaged registry again",
                 gameDataPath_.c_str(), target.c_str());
+    return true;
 }
 
 // ---- By position ---------------------------------------------------------------------

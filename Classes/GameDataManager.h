@@ -99,7 +99,7 @@ private:
     void copyGameData2Cache();
     // The writable file's dictionary; a damaged file is set aside and replaced.
     engine::Dictionary* loadWritableCopy();
-    void setAsideDamagedFile();
+    bool setAsideDamagedFile();
     bool copyPackagedFile();
     engine::Array* slotlist() const;
     engine::Dictionary* entryAt(int i) const;
