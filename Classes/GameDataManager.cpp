@@ -68,8 +68,9 @@ void GameDataManager::open() {
         engine::log("GameDataManager::open no writable directory; the registry is not kept this run");
         loaded = readPackagedRegistry();
     } else {
-        copyGameData2Cache();
         gameDataPath_ = getWriteableResourcePath() + kFileName;
+        engine::removeLeftoverTemporaries(gameDataPath_);  // from a save that was killed
+        copyGameData2Cache();
         loaded = loadWritableCopy();
     }
     gameData_ = loaded ? loaded : engine::Dictionary::create();

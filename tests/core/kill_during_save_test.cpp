@@ -82,6 +82,9 @@ TEST(KillDuringSave, TheProfileReadsBackCompleteAfterEveryKill) {
             EXPECT_EQ(user->getUserLevel(), 1);
             EXPECT_EQ(registry->getSlotlistCount(), 3);
             EXPECT_FALSE(log.contains("damaged"));
+            // Half-written temporaries of the killed writer are swept at the start.
+            EXPECT_TRUE(dirs.writableFilesStartingWith("GameData.plist.tmp").empty());
+            EXPECT_TRUE(dirs.writableFilesStartingWith("Settings.plist.tmp").empty());
             // The registry is written after the profile, so it holds this save or the one before.
             engine::String* md5 = registry->getMD5WithID(1);
             int registryK = md5 ? md5->intValue() : 0;
