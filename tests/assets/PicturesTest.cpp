@@ -71,9 +71,9 @@ TEST(Pictures, EveryFrameLiesInsideItsTexture) {
                 EXPECT_TRUE(x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= texture->w && y + h <= texture->h)
                     << path.filename() << " frame " << name << " " << text << " outside " << texture->w << "x"
                     << texture->h;
-                EXPECT_EQ(frame->valueForKey("sourceSize")->getString(),
-                          "{" + std::string(m[3]) + "," + std::string(m[4]) + "}")
-                    << name;
+                std::string size = "{";
+                size += std::string(m[3]) + "," + std::string(m[4]) + "}";
+                EXPECT_EQ(frame->valueForKey("sourceSize")->getString(), size) << name;
             }
         }
     }

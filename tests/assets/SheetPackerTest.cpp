@@ -14,7 +14,9 @@ namespace {
 std::vector<SheetFrame> framesOfSizes(const std::vector<std::pair<int, int>>& sizes) {
     std::vector<SheetFrame> frames;
     for (size_t i = 0; i < sizes.size(); ++i) {
-        frames.push_back({"f" + std::to_string(i) + ".png", std::make_shared<Raster>(sizes[i].first, sizes[i].second)});
+        std::string name = "f";
+        name += std::to_string(i) + ".png";
+        frames.push_back({name, std::make_shared<Raster>(sizes[i].first, sizes[i].second)});
     }
     return frames;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 
 #include "engine/core/Log.h"
@@ -15,12 +16,15 @@ namespace {
 constexpr int kGap = 2;
 
 std::string rect(int x, int y, int w, int h) {
-    return "{{" + std::to_string(x) + "," + std::to_string(y) + "},{" + std::to_string(w) + "," + std::to_string(h) +
-           "}}";
+    char text[64];
+    std::snprintf(text, sizeof text, "{{%d,%d},{%d,%d}}", x, y, w, h);
+    return text;
 }
 
 std::string size(int w, int h) {
-    return "{" + std::to_string(w) + "," + std::to_string(h) + "}";
+    char text[32];
+    std::snprintf(text, sizeof text, "{%d,%d}", w, h);
+    return text;
 }
 
 }  // namespace

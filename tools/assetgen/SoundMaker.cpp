@@ -1,5 +1,6 @@
 #include "tools/assetgen/SoundMaker.h"
 
+#include <cstdio>
 #include <sstream>
 #include <vector>
 
@@ -34,6 +35,16 @@ std::vector<std::string> words(const std::string& text) {
     return out;
 }
 
+// "s<section>l<layer>", or "s<section>mix" for a section's mix.
+std::string partName(size_t section, long layer) {
+    char text[48];
+    if (layer < 0)
+        std::snprintf(text, sizeof text, "s%zumix", section);
+    else
+        std::snprintf(text, sizeof text, "s%zul%ld", section, layer);
+    return text;
+}
+
 void append(std::vector<std::string>& to, const std::vector<std::string>& more) {
     to.insert(to.end(), more.begin(), more.end());
 }
@@ -54,7 +65,7 @@ bool SoundMaker::makeEffect(const std::string& recipe, const std::filesystem::pa
         auto layers = splitOn(sections[s], " && ");
         std::vector<std::filesystem::path> layerFiles;
         for (size_t l = 0; l < layers.size(); ++l) {
-            auto layerFile = scratchFor(out, "s" + std::to_string(s) + "l" + std::to_string(l));
+            auto layerFile = scratchFor(out, partName(s, static_cast<long>(l)));
             std::vector<std::string> argv = {"sox", "-R", "-n"};
             append(argv, kFormat);
             argv.push_back(layerFile.string());
@@ -67,7 +78,7 @@ bool SoundMaker::makeEffect(const std::string& recipe, const std::filesystem::pa
             sectionFiles.push_back(layerFiles[0]);
             continue;
         }
-        auto mixed = scratchFor(out, "s" + std::to_string(s) + "mix");
+        auto mixed = scratchFor(out, partName(s, -1));
         std::vector<std::string> argv = {"sox", "-R", "-m"};
         for (const auto& f : layerFiles) argv.push_back(f.string());
         argv.push_back(mixed.string());
