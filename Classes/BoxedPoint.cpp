@@ -1,0 +1,3 @@
+#include "Classes/BoxedPoint.h"
+
+BoxedPoint* BoxedPoint::create(float x, float y) { return engine::makeAutoreleased<BoxedPoint>(x, y); }
