@@ -145,8 +145,9 @@ int main(int argc, char** argv) {
     auto raw = reporter.seconds.find("RawSdlFrame");
     if (ours != reporter.seconds.end() && raw != reporter.seconds.end() && raw->second > 0) {
         double ratio = ours->second / raw->second;
-        std::printf("scene graph %.3f ms, raw SDL2 %.3f ms a frame of %d sprites: ratio %.3f (%+.1f %%, target <= +25 %%)\n",
-                    ours->second, raw->second, kSprites, ratio, (ratio - 1) * 100);
+        std::printf(
+            "scene graph %.3f ms, raw SDL2 %.3f ms a frame of %d sprites: ratio %.3f (%+.1f %%, target <= +25 %%)\n",
+            ours->second, raw->second, kSprites, ratio, (ratio - 1) * 100);
     }
     benchmark::Shutdown();
     return 0;

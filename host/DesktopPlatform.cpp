@@ -47,8 +47,8 @@ bool DesktopPlatform::open() {
         }
         sdlVideo_ = true;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-        window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                   height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) {
             engine::log("DesktopPlatform::open no window: %s", SDL_GetError());
             return false;
@@ -64,7 +64,8 @@ bool DesktopPlatform::open() {
         director.setRenderer(windowRenderer_.get());
         SDL_StopTextInput();
         if (config_.audio)
-            if (auto mixer = engine::SdlMixerAudioBackend::open()) engine::AudioEngine::shared().setBackend(std::move(mixer));
+            if (auto mixer = engine::SdlMixerAudioBackend::open())
+                engine::AudioEngine::shared().setBackend(std::move(mixer));
     }
     text_ = std::make_unique<engine::TtfTextRasterizer>();
     engine::TextRasterizer::install(text_.get());
@@ -119,7 +120,8 @@ void DesktopPlatform::frame() {
         // Pace to about 60 frames a second even without vertical sync.
         unsigned long long frequency = SDL_GetPerformanceFrequency();
         double spent = double(SDL_GetPerformanceCounter() - lastTick_) / frequency;
-        if (spent < engine::Director::kFixedStep) SDL_Delay(static_cast<Uint32>((engine::Director::kFixedStep - spent) * 1000));
+        if (spent < engine::Director::kFixedStep)
+            SDL_Delay(static_cast<Uint32>((engine::Director::kFixedStep - spent) * 1000));
         unsigned long long now = SDL_GetPerformanceCounter();
         dt = std::min(kMaxFrameSeconds, double(now - lastTick_) / frequency);
         lastTick_ = now;
@@ -183,15 +185,24 @@ engine::Vec2 DesktopPlatform::windowToDesign(const engine::Vec2& windowPoint) co
 void DesktopPlatform::handleEvent(const SDL_Event& event) {
     engine::TouchDispatcher& touches = engine::Director::shared().getTouchDispatcher();
     switch (event.type) {
-        case SDL_QUIT: requestQuit(); break;
+        case SDL_QUIT:
+            requestQuit();
+            break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_FOCUS_LOST: background(); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    background();
+                    break;
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_FOCUS_GAINED: foreground(); break;
-                case SDL_WINDOWEVENT_CLOSE: requestQuit(); break;
-                default: break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    foreground();
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    requestQuit();
+                    break;
+                default:
+                    break;
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -221,9 +232,15 @@ void DesktopPlatform::handleEvent(const SDL_Event& event) {
             if (event.key.repeat && event.key.keysym.sym != SDLK_BACKSPACE) break;
             switch (event.key.keysym.sym) {
                 case SDLK_ESCAPE:
-                case SDLK_AC_BACK: backKey(); break;
-                case SDLK_F11: toggleFullscreen(); break;
-                case SDLK_MENU: engine::Director::shared().getKeypadDispatcher().dispatchMenuClicked(); break;
+                case SDLK_AC_BACK:
+                    backKey();
+                    break;
+                case SDLK_F11:
+                    toggleFullscreen();
+                    break;
+                case SDLK_MENU:
+                    engine::Director::shared().getKeypadDispatcher().dispatchMenuClicked();
+                    break;
                 case SDLK_BACKSPACE:
                     if (engine::EditBox* box = engine::EditBox::getFocused()) box->deleteBackward();
                     break;
@@ -231,13 +248,15 @@ void DesktopPlatform::handleEvent(const SDL_Event& event) {
                 case SDLK_KP_ENTER:
                     if (engine::EditBox* box = engine::EditBox::getFocused()) box->done();
                     break;
-                default: break;
+                default:
+                    break;
             }
             break;
         case SDL_TEXTINPUT:
             if (engine::EditBox* box = engine::EditBox::getFocused()) box->insertText(event.text.text);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -254,8 +273,10 @@ void DesktopPlatform::updateTextInput() {
     bool wanted = engine::EditBox::getFocused() != nullptr;
     if (wanted == textInput_) return;
     textInput_ = wanted;
-    if (wanted) SDL_StartTextInput();
-    else SDL_StopTextInput();
+    if (wanted)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
 }
 
 void DesktopPlatform::tapAt(const engine::Vec2& designPoint) {
@@ -306,6 +327,8 @@ bool DesktopPlatform::screenshot(const std::string& path) {
     return canvas_->renderer().writePng(path);
 }
 
-engine::Node* DesktopPlatform::sceneRoot() { return engine::Director::shared().getRunningScene(); }
+engine::Node* DesktopPlatform::sceneRoot() {
+    return engine::Director::shared().getRunningScene();
+}
 
 }  // namespace host

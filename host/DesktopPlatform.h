@@ -28,7 +28,7 @@ class DesktopPlatform : public ScriptHost {
 public:
     struct Config {
         bool headless = false;
-        bool audio = true;             // open the sound card (never when headless)
+        bool audio = true;                // open the sound card (never when headless)
         engine::Size surface{1136, 640};  // the drawing surface the game is told about
         std::string title = "Quill Reels";
     };

@@ -32,11 +32,19 @@ bool parseSeed(const std::string& text, uint32_t& out) {
 
 bool HostOptions::parse(const std::vector<std::string>& args, HostOptions& out, std::string& error) {
     using Setter = std::function<bool(const std::string&)>;
-    auto text = [](std::string& field) { return Setter([&field](const std::string& v) { field = v; return !v.empty(); }); };
+    auto text = [](std::string& field) {
+        return Setter([&field](const std::string& v) {
+            field = v;
+            return !v.empty();
+        });
+    };
     std::map<std::string, Setter> valued{
         {"--data-dir", text(out.dataDir)},
         {"--resources", text(out.resources)},
-        {"--screen", Setter([&out](const std::string& v) { out.screen = v; return true; })},
+        {"--screen", Setter([&out](const std::string& v) {
+             out.screen = v;
+             return true;
+         })},
         {"--content-url", text(out.contentUrl)},
         {"--tournament-url", text(out.tournamentUrl)},
         {"--ca-file", text(out.caFile)},
@@ -57,9 +65,18 @@ bool HostOptions::parse(const std::vector<std::string>& args, HostOptions& out, 
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") { out.help = true; continue; }
-        if (arg == "--version") { out.version = true; continue; }
-        if (arg == "--headless") { out.headless = true; continue; }
+        if (arg == "--help" || arg == "-h") {
+            out.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            out.version = true;
+            continue;
+        }
+        if (arg == "--headless") {
+            out.headless = true;
+            continue;
+        }
         std::string name = arg, value;
         bool inlineValue = false;
         if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -88,7 +105,8 @@ bool HostOptions::parse(const std::vector<std::string>& args, HostOptions& out, 
 }
 
 std::string HostOptions::usage(const std::string& program) {
-    return "Usage: " + program + " [options]\n"
+    return "Usage: " + program +
+           " [options]\n"
            "Quill Reels, the slot-machine game.\n\n"
            "  --data-dir DIR        writable directory for progress and downloads\n"
            "                        (default: the per-user data directory)\n"

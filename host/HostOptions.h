@@ -8,17 +8,17 @@
 namespace host {
 
 struct HostOptions {
-    std::string dataDir;        // --data-dir: the writable directory (default: the per-user one)
-    std::string resources;      // --resources: the resource directory
-    std::string screen = "16:9";  // --screen: the host's answer to "screenRatio"
-    std::string contentUrl;     // --content-url
-    std::string tournamentUrl;  // --tournament-url
-    std::string caFile;         // --ca-file: trusted certificates for private servers
-    std::optional<uint32_t> seed;  // --seed
-    bool headless = false;      // --headless: no window, no audio device, fixed 1/60 s frames
+    std::string dataDir;            // --data-dir: the writable directory (default: the per-user one)
+    std::string resources;          // --resources: the resource directory
+    std::string screen = "16:9";    // --screen: the host's answer to "screenRatio"
+    std::string contentUrl;         // --content-url
+    std::string tournamentUrl;      // --tournament-url
+    std::string caFile;             // --ca-file: trusted certificates for private servers
+    std::optional<uint32_t> seed;   // --seed
+    bool headless = false;          // --headless: no window, no audio device, fixed 1/60 s frames
     std::optional<double> seconds;  // --seconds: stop after this much game time
-    std::string screenshot;     // --screenshot: the last frame as PNG
-    std::string script;         // --script: commands to run
+    std::string screenshot;         // --screenshot: the last frame as PNG
+    std::string script;             // --script: commands to run
     bool help = false;
     bool version = false;
 

@@ -31,11 +31,21 @@ std::string jsonText(const std::string& s) {
     std::string out = "\"";
     for (unsigned char c : s) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     char buf[8];
@@ -165,8 +175,12 @@ bool ScriptRunner::run(ScriptHost& host, std::ostream& out, std::string& error) 
             return false;
         };
         switch (c.kind) {
-            case Kind::Wait: host.advance(c.seconds); break;
-            case Kind::TapPoint: host.tapAt(c.point); break;
+            case Kind::Wait:
+                host.advance(c.seconds);
+                break;
+            case Kind::TapPoint:
+                host.tapAt(c.point);
+                break;
             case Kind::TapName: {
                 engine::Node* root = host.sceneRoot();
                 bool anyNamed = false;
@@ -178,9 +192,15 @@ bool ScriptRunner::run(ScriptHost& host, std::ostream& out, std::string& error) 
                 host.tapAt({box.midX(), box.midY()});
                 break;
             }
-            case Kind::KeyBack: host.backKey(); break;
-            case Kind::Background: host.background(); break;
-            case Kind::Foreground: host.foreground(); break;
+            case Kind::KeyBack:
+                host.backKey();
+                break;
+            case Kind::Background:
+                host.background();
+                break;
+            case Kind::Foreground:
+                host.foreground();
+                break;
             case Kind::Shot:
                 if (!host.screenshot(c.text)) return fail("cannot write the picture " + c.text);
                 break;

@@ -103,8 +103,11 @@ engine::Texture* paintDigitSheet(int w, int h) {
     std::vector<uint8_t> sheet(static_cast<size_t>(w) * 10 * h * 4, 0);
     for (int digit = 0; digit < 10; ++digit) {
         engine::TextImage glyph;
-        engine::TextRequest request{std::string(1, char('0' + digit)), "AardvarkBold", h * 0.9f,
-                                    {float(w), float(h)}, engine::TextHAlignment::Center,
+        engine::TextRequest request{std::string(1, char('0' + digit)),
+                                    "AardvarkBold",
+                                    h * 0.9f,
+                                    {float(w), float(h)},
+                                    engine::TextHAlignment::Center,
                                     engine::TextVAlignment::Center};
         if (!text->rasterize(request, glyph) || glyph.width != w || glyph.height != h) return nullptr;
         for (int y = 0; y < h; ++y)
@@ -122,11 +125,24 @@ engine::Texture* paintDigitSheet(int w, int h) {
 engine::Dictionary* sparkleSettings() {
     engine::Dictionary* d = engine::Dictionary::create();
     const std::pair<const char*, const char*> values[] = {
-        {"totalParticles", "120"}, {"duration", "-1"}, {"emissionRate", "60"}, {"life", "1.6"},
-        {"lifeVariance", "0.5"}, {"angle", "90"}, {"angleVariance", "35"}, {"speed", "120"},
-        {"speedVariance", "40"}, {"gravityY", "-90"}, {"startSize", "18"}, {"startSizeVariance", "6"},
-        {"endSize", "4"}, {"startColor", "{1,0.85,0.3,1}"}, {"startColorVariance", "{0,0.15,0.2,0}"},
-        {"endColor", "{1,0.3,0.1,0}"}, {"positionVarianceX", "20"}, {"blendAdditive", "1"},
+        {"totalParticles", "120"},
+        {"duration", "-1"},
+        {"emissionRate", "60"},
+        {"life", "1.6"},
+        {"lifeVariance", "0.5"},
+        {"angle", "90"},
+        {"angleVariance", "35"},
+        {"speed", "120"},
+        {"speedVariance", "40"},
+        {"gravityY", "-90"},
+        {"startSize", "18"},
+        {"startSizeVariance", "6"},
+        {"endSize", "4"},
+        {"startColor", "{1,0.85,0.3,1}"},
+        {"startColorVariance", "{0,0.15,0.2,0}"},
+        {"endColor", "{1,0.3,0.1,0}"},
+        {"positionVarianceX", "20"},
+        {"blendAdditive", "1"},
     };
     for (const auto& [key, value] : values) d->setString(value, key);
     return d;
@@ -162,8 +178,8 @@ void ShowcaseScene::build() {
     addChild(blurb, 1, "showcase.blurb");
 
     if (engine::Texture* panel = paintPanel(48)) {
-        engine::NineSliceSprite* frame =
-            engine::NineSliceSprite::createWithSpriteFrame(engine::SpriteFrame::createWithTexture(panel), {14, 14, 14, 14});
+        engine::NineSliceSprite* frame = engine::NineSliceSprite::createWithSpriteFrame(
+            engine::SpriteFrame::createWithTexture(panel), {14, 14, 14, 14});
         if (frame) {
             frame->setPreferredSize({420, 220});
             frame->setPosition(cx, 200);
@@ -185,7 +201,8 @@ void ShowcaseScene::build() {
     loopsLabel_ = engine::Label::create("Laps: 0", "Arial", 18);
     loopsLabel_->setPosition(cx + 330, 110);
     addChild(loopsLabel_, 1, "showcase.loops");
-    if (engine::Sprite* card = engine::Sprite::createWithTexture(paintButton("showcase/card", 70, 100, {200, 40, 60, 255}))) {
+    if (engine::Sprite* card =
+            engine::Sprite::createWithTexture(paintButton("showcase/card", 70, 100, {200, 40, 60, 255}))) {
         card->setPosition(cx + 330, 230);
         auto* lap = engine::CallFunc::create([this] {
             ++loops_;
@@ -210,9 +227,12 @@ void ShowcaseScene::build() {
     }
 
     // The button and its counter.
-    engine::Sprite* normal = engine::Sprite::createWithTexture(paintButton("showcase/spin", 200, 70, {40, 170, 60, 255}));
-    engine::Sprite* pressed = engine::Sprite::createWithTexture(paintButton("showcase/spin-down", 200, 70, {25, 110, 40, 255}));
-    engine::MenuItemImage* spin = engine::MenuItemImage::create(normal, pressed, nullptr, [this](engine::MenuItem*) { onSpin(); });
+    engine::Sprite* normal =
+        engine::Sprite::createWithTexture(paintButton("showcase/spin", 200, 70, {40, 170, 60, 255}));
+    engine::Sprite* pressed =
+        engine::Sprite::createWithTexture(paintButton("showcase/spin-down", 200, 70, {25, 110, 40, 255}));
+    engine::MenuItemImage* spin =
+        engine::MenuItemImage::create(normal, pressed, nullptr, [this](engine::MenuItem*) { onSpin(); });
     engine::Menu* menu = engine::Menu::create();
     menu->setPosition(0, 0);
     if (spin) {
@@ -248,7 +268,8 @@ void ShowcaseScene::build() {
     tapsLabel_->setPosition(cx, 175);
     addChild(tapsLabel_, 1, "showcase.taps");
 
-    if (engine::Sprite* fill = engine::Sprite::createWithTexture(paintButton("showcase/bar", 300, 18, {255, 190, 40, 255}))) {
+    if (engine::Sprite* fill =
+            engine::Sprite::createWithTexture(paintButton("showcase/bar", 300, 18, {255, 190, 40, 255}))) {
         progress_ = engine::ProgressBar::create(fill);
         progress_->setPosition(cx, 50);
         addChild(progress_, 1, "showcase.progress");

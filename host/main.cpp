@@ -91,8 +91,7 @@ int main(int argc, char** argv) {
                   << " (see the log above); --headless runs without a display\n";
         return 1;
     }
-    if (!options.headless)
-        engine::setAssertHandler(host::DesktopPlatform::showAlert);
+    if (!options.headless) engine::setAssertHandler(host::DesktopPlatform::showAlert);
 
     attachShowcase(*platform, options.screen);
     platform->launch();

@@ -7,7 +7,9 @@
 
 namespace engine {
 namespace {
-float clampVolume(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clampVolume(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 }  // namespace
 
 AudioEngine& AudioEngine::shared() {
@@ -27,7 +29,9 @@ void AudioEngine::playEffect(const std::string& file) {
     backend_->playEffect(FileUtils::shared().fullPathForFilename(file), effectsVolume_);
 }
 
-void AudioEngine::stopAllEffects() { backend_->stopAllEffects(); }
+void AudioEngine::stopAllEffects() {
+    backend_->stopAllEffects();
+}
 
 void AudioEngine::setEffectsVolume(float v) {
     effectsVolume_ = clampVolume(v);
@@ -38,10 +42,18 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     backend_->playMusic(FileUtils::shared().fullPathForFilename(file), loop, musicVolume_);
 }
 
-void AudioEngine::stopBackgroundMusic() { backend_->stopMusic(); }
-void AudioEngine::pauseBackgroundMusic() { backend_->pauseMusic(); }
-void AudioEngine::resumeBackgroundMusic() { backend_->resumeMusic(); }
-bool AudioEngine::isBackgroundMusicPlaying() const { return backend_->isMusicPlaying(); }
+void AudioEngine::stopBackgroundMusic() {
+    backend_->stopMusic();
+}
+void AudioEngine::pauseBackgroundMusic() {
+    backend_->pauseMusic();
+}
+void AudioEngine::resumeBackgroundMusic() {
+    backend_->resumeMusic();
+}
+bool AudioEngine::isBackgroundMusicPlaying() const {
+    return backend_->isMusicPlaying();
+}
 
 void AudioEngine::setBackgroundMusicVolume(float v) {
     musicVolume_ = clampVolume(v);

@@ -9,7 +9,9 @@
 
 namespace engine {
 namespace {
-int mixerVolume(float v) { return static_cast<int>(std::lround(v * MIX_MAX_VOLUME)); }
+int mixerVolume(float v) {
+    return static_cast<int>(std::lround(v * MIX_MAX_VOLUME));
+}
 }  // namespace
 
 std::unique_ptr<SdlMixerAudioBackend> SdlMixerAudioBackend::open() {
@@ -19,7 +21,8 @@ std::unique_ptr<SdlMixerAudioBackend> SdlMixerAudioBackend::open() {
     }
     // MP3 support is a plug-in of the mixer; WAV always works, so a missing MP3
     // decoder only costs the music.
-    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) log("SdlMixerAudioBackend::open no MP3 decoder: %s", Mix_GetError());
+    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0)
+        log("SdlMixerAudioBackend::open no MP3 decoder: %s", Mix_GetError());
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         log("SdlMixerAudioBackend::open cannot open the device: %s", Mix_GetError());
         Mix_Quit();
@@ -64,9 +67,13 @@ void SdlMixerAudioBackend::playEffect(const std::string& fullPath, float volume)
     Mix_Volume(channel, mixerVolume(volume));
 }
 
-void SdlMixerAudioBackend::stopAllEffects() { Mix_HaltChannel(-1); }
+void SdlMixerAudioBackend::stopAllEffects() {
+    Mix_HaltChannel(-1);
+}
 
-void SdlMixerAudioBackend::setEffectsVolume(float volume) { Mix_Volume(-1, mixerVolume(volume)); }
+void SdlMixerAudioBackend::setEffectsVolume(float volume) {
+    Mix_Volume(-1, mixerVolume(volume));
+}
 
 void SdlMixerAudioBackend::playMusic(const std::string& fullPath, bool loop, float volume) {
     Mix_HaltMusic();
@@ -81,7 +88,9 @@ void SdlMixerAudioBackend::playMusic(const std::string& fullPath, bool loop, flo
         log("SdlMixerAudioBackend::playMusic cannot play %s: %s", fullPath.c_str(), Mix_GetError());
 }
 
-void SdlMixerAudioBackend::stopMusic() { Mix_HaltMusic(); }
+void SdlMixerAudioBackend::stopMusic() {
+    Mix_HaltMusic();
+}
 
 void SdlMixerAudioBackend::pauseMusic() {
     if (Mix_PlayingMusic()) Mix_PauseMusic();
@@ -91,8 +100,12 @@ void SdlMixerAudioBackend::resumeMusic() {
     if (Mix_PausedMusic()) Mix_ResumeMusic();
 }
 
-bool SdlMixerAudioBackend::isMusicPlaying() const { return Mix_PlayingMusic() && !Mix_PausedMusic(); }
+bool SdlMixerAudioBackend::isMusicPlaying() const {
+    return Mix_PlayingMusic() && !Mix_PausedMusic();
+}
 
-void SdlMixerAudioBackend::setMusicVolume(float volume) { Mix_VolumeMusic(mixerVolume(volume)); }
+void SdlMixerAudioBackend::setMusicVolume(float volume) {
+    Mix_VolumeMusic(mixerVolume(volume));
+}
 
 }  // namespace engine

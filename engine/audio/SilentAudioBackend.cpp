@@ -6,9 +6,13 @@ void SilentAudioBackend::playEffect(const std::string& fullPath, float volume) {
     events_.push_back({Kind::PlayEffect, fullPath, volume});
 }
 
-void SilentAudioBackend::stopAllEffects() { events_.push_back({Kind::StopAllEffects, {}, 0}); }
+void SilentAudioBackend::stopAllEffects() {
+    events_.push_back({Kind::StopAllEffects, {}, 0});
+}
 
-void SilentAudioBackend::setEffectsVolume(float volume) { events_.push_back({Kind::EffectsVolume, {}, volume}); }
+void SilentAudioBackend::setEffectsVolume(float volume) {
+    events_.push_back({Kind::EffectsVolume, {}, volume});
+}
 
 void SilentAudioBackend::playMusic(const std::string& fullPath, bool loop, float volume) {
     musicLoaded_ = true;
@@ -32,7 +36,9 @@ void SilentAudioBackend::resumeMusic() {
     events_.push_back({Kind::ResumeMusic, {}, 0});
 }
 
-void SilentAudioBackend::setMusicVolume(float volume) { events_.push_back({Kind::MusicVolume, {}, volume}); }
+void SilentAudioBackend::setMusicVolume(float volume) {
+    events_.push_back({Kind::MusicVolume, {}, volume});
+}
 
 std::vector<SilentAudioBackend::Event> SilentAudioBackend::eventsOf(Kind kind) const {
     std::vector<Event> out;

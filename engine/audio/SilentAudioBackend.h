@@ -11,14 +11,20 @@ namespace engine {
 class SilentAudioBackend : public AudioBackend {
 public:
     enum class Kind {
-        PlayEffect, StopAllEffects, EffectsVolume,
-        PlayMusic, StopMusic, PauseMusic, ResumeMusic, MusicVolume,
+        PlayEffect,
+        StopAllEffects,
+        EffectsVolume,
+        PlayMusic,
+        StopMusic,
+        PauseMusic,
+        ResumeMusic,
+        MusicVolume,
     };
     struct Event {
         Kind kind;
-        std::string file;  // the full path for plays, empty otherwise
-        float volume = 0;  // the volume in force (plays) or the new one (volume changes)
-        bool loop = false; // music plays only
+        std::string file;   // the full path for plays, empty otherwise
+        float volume = 0;   // the volume in force (plays) or the new one (volume changes)
+        bool loop = false;  // music plays only
         bool operator==(const Event&) const = default;
     };
 

@@ -63,8 +63,8 @@ void HeadlessRenderer::popClip() {
 }
 
 size_t HeadlessRenderer::callsWithTexture(const Texture* texture) const {
-    return static_cast<size_t>(std::count_if(last_.begin(), last_.end(),
-                                             [&](const DrawCall& c) { return c.texture.get() == texture; }));
+    return static_cast<size_t>(
+        std::count_if(last_.begin(), last_.end(), [&](const DrawCall& c) { return c.texture.get() == texture; }));
 }
 
 }  // namespace engine

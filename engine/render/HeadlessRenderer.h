@@ -16,7 +16,7 @@ public:
         std::vector<Vertex> vertices;  // world space
         std::vector<uint16_t> indices;
         BlendMode blend = BlendMode::Normal;
-        std::optional<Rect> clip;      // the intersection of the clips in force
+        std::optional<Rect> clip;  // the intersection of the clips in force
         // The world-space bounds of the vertices.
         Rect bounds() const;
     };

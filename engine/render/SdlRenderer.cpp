@@ -73,10 +73,12 @@ void SdlRenderer::endFrame() {
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-void SdlRenderer::present() { SDL_RenderPresent(renderer_); }
+void SdlRenderer::present() {
+    SDL_RenderPresent(renderer_);
+}
 
-void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount,
-                                const uint16_t* indices, size_t indexCount, BlendMode blend) {
+void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
+                                size_t indexCount, BlendMode blend) {
     if (vertexCount == 0 || indexCount == 0) return;
     // Solid colour is drawn with a white texture: SDL's software renderer drops additive
     // blending on untextured triangles of some windings. A solid quad must still cover
@@ -176,8 +178,8 @@ bool SdlRenderer::writePng(const std::string& path) const {
 }
 
 bool writeRgbaPng(const std::string& path, int width, int height, const uint8_t* rgba) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32,
-                                                              width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32, width * 4,
+                                                              SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         log("writeRgbaPng cannot wrap %d x %d pixels: %s", width, height, SDL_GetError());
         return false;

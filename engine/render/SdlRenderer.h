@@ -54,7 +54,9 @@ public:
     SDL_Renderer* handle() const { return renderer_; }
 
 private:
-    struct PixelRect { int x, y, w, h; };
+    struct PixelRect {
+        int x, y, w, h;
+    };
     void applyClip();
     PixelRect toPixels(const Rect& design) const;
     Texture* whitePixel();

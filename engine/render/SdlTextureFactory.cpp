@@ -15,8 +15,7 @@ SdlTextureFactory::SdlTextureFactory(SDL_Renderer* renderer, std::weak_ptr<void>
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
 }
 
-bool SdlTextureFactory::decodeImage(const std::string& fullPath, int& width, int& height,
-                                    std::vector<uint8_t>& rgba) {
+bool SdlTextureFactory::decodeImage(const std::string& fullPath, int& width, int& height, std::vector<uint8_t>& rgba) {
     SDL_Surface* loaded = IMG_Load(fullPath.c_str());
     if (!loaded) {
         log("SdlTextureFactory::loadTexture cannot read %s: %s", fullPath.c_str(), IMG_GetError());
@@ -57,7 +56,8 @@ Texture* SdlTextureFactory::createTexture(int width, int height, const uint8_t* 
         log("SdlTextureFactory::createTexture empty picture %d x %d", width, height);
         return nullptr;
     }
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!texture) {
         log("SdlTextureFactory::createTexture %d x %d failed: %s", width, height, SDL_GetError());
         return nullptr;

@@ -33,7 +33,11 @@ SoftwareCanvas::~SoftwareCanvas() {
     SDL_FreeSurface(surface_);
 }
 
-int SoftwareCanvas::width() const { return surface_->w; }
-int SoftwareCanvas::height() const { return surface_->h; }
+int SoftwareCanvas::width() const {
+    return surface_->w;
+}
+int SoftwareCanvas::height() const {
+    return surface_->h;
+}
 
 }  // namespace engine

@@ -62,8 +62,10 @@ uint32_t plainForm(uint32_t cp) {
 std::vector<std::string> splitParagraphs(const std::string& text) {
     std::vector<std::string> out(1);
     for (char c : text) {
-        if (c == '\n') out.emplace_back();
-        else if (c != '\r') out.back() += c;
+        if (c == '\n')
+            out.emplace_back();
+        else if (c != '\r')
+            out.back() += c;
     }
     return out;
 }
@@ -186,8 +188,10 @@ bool TtfTextRasterizer::rasterize(const TextRequest& request, TextImage& image) 
     if (image.width <= 0 || image.height <= 0) return true;
 
     int top = 0;
-    if (request.vAlign == TextVAlignment::Center) top = (image.height - textHeight) / 2;
-    else if (request.vAlign == TextVAlignment::Bottom) top = image.height - textHeight;
+    if (request.vAlign == TextVAlignment::Center)
+        top = (image.height - textHeight) / 2;
+    else if (request.vAlign == TextVAlignment::Bottom)
+        top = image.height - textHeight;
 
     for (size_t n = 0; n < lines.size(); ++n) {
         if (lines[n].empty()) continue;
@@ -200,8 +204,10 @@ bool TtfTextRasterizer::rasterize(const TextRequest& request, TextImage& image) 
         SDL_FreeSurface(rendered);
         if (!line) return false;
         int left = 0;
-        if (request.hAlign == TextHAlignment::Center) left = (image.width - line->w) / 2;
-        else if (request.hAlign == TextHAlignment::Right) left = image.width - line->w;
+        if (request.hAlign == TextHAlignment::Center)
+            left = (image.width - line->w) / 2;
+        else if (request.hAlign == TextHAlignment::Right)
+            left = image.width - line->w;
         int y0 = top + lineSkip * static_cast<int>(n);
         SDL_LockSurface(line);
         for (int y = 0; y < line->h; ++y) {

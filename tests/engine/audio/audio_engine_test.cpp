@@ -72,7 +72,9 @@ TEST_F(AudioEngineTest, MusicPlaysPausesResumesAndStops) {
 }
 
 TEST_F(AudioEngineTest, VolumesAreClampedAndHandedToALaterBackend) {
-    struct Case { float asked, kept; };
+    struct Case {
+        float asked, kept;
+    };
     for (Case c : {Case{-0.5f, 0}, Case{0.4f, 0.4f}, Case{3, 1}}) {
         audio.setBackgroundMusicVolume(c.asked);
         EXPECT_FLOAT_EQ(audio.getBackgroundMusicVolume(), c.kept) << c.asked;

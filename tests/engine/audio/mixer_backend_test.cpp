@@ -23,7 +23,8 @@ void writeWav(const std::string& path) {
     u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
     out << "data";
     u32(samples * 2);
-    for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>(static_cast<int16_t>(2000 * ((i / 25) % 2 ? 1 : -1))));
+    for (uint32_t i = 0; i < samples; ++i)
+        u16(static_cast<uint16_t>(static_cast<int16_t>(2000 * ((i / 25) % 2 ? 1 : -1))));
 }
 
 class MixerBackendTest : public ::testing::Test {

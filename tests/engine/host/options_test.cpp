@@ -41,8 +41,11 @@ TEST(HostOptionsTest, DefaultsAndAnyScreenAnswerPassThrough) {
 
 TEST(HostOptionsTest, RefusesWhatItCannotRead) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--fly"}, {"--seed"}, {"--seed", "-1"}, {"--seed", "4294967296"}, {"--seed", "12x"},
-        {"--seconds", "soon"}, {"--seconds", "-2"}, {"--data-dir", ""}, {"extra"},
+        {"--fly"},           {"--seed"},
+        {"--seed", "-1"},    {"--seed", "4294967296"},
+        {"--seed", "12x"},   {"--seconds", "soon"},
+        {"--seconds", "-2"}, {"--data-dir", ""},
+        {"extra"},
     };
     for (const auto& args : bad) {
         HostOptions o;
@@ -54,9 +57,9 @@ TEST(HostOptionsTest, RefusesWhatItCannotRead) {
 
 TEST(HostOptionsTest, HelpNamesEveryOption) {
     std::string usage = HostOptions::usage("quillreels");
-    for (const char* option : {"--data-dir", "--resources", "--screen", "--content-url", "--tournament-url",
-                               "--ca-file", "--seed", "--headless", "--seconds", "--screenshot", "--script",
-                               "--help", "--version"})
+    for (const char* option :
+         {"--data-dir", "--resources", "--screen", "--content-url", "--tournament-url", "--ca-file", "--seed",
+          "--headless", "--seconds", "--screenshot", "--script", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

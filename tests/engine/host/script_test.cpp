@@ -19,9 +19,8 @@ using host::ScriptRunner;
 
 TEST(ScriptParseTest, RefusesAnUnknownOrMalformedCommandNamingItsLine) {
     const std::pair<const char*, const char*> bad[] = {
-        {"wait 1\njump 3\n", "script line 2"},  {"wait soon", "script line 1"},
-        {"tap", "script line 1"},              {"key home", "script line 1"},
-        {"shot", "script line 1"},             {"dump now", "script line 1"},
+        {"wait 1\njump 3\n", "script line 2"}, {"wait soon", "script line 1"}, {"tap", "script line 1"},
+        {"key home", "script line 1"},         {"shot", "script line 1"},      {"dump now", "script line 1"},
     };
     for (const auto& [text, where] : bad) {
         ScriptRunner runner;
@@ -35,9 +34,10 @@ TEST(ScriptParseTest, RefusesAnUnknownOrMalformedCommandNamingItsLine) {
 TEST(ScriptParseTest, ReadsEveryCommandAndSkipsCommentsAndBlankLines) {
     ScriptRunner runner;
     std::string error;
-    ASSERT_TRUE(runner.parse("# warm up\nwait 0.5\n\ntap showcase.spin\ntap 10 20.5  # a point\nkey back\n"
-                             "background\nforeground\nshot a.png\ndump\n",
-                             error))
+    ASSERT_TRUE(
+        runner.parse("# warm up\nwait 0.5\n\ntap showcase.spin\ntap 10 20.5  # a point\nkey back\n"
+                     "background\nforeground\nshot a.png\ndump\n",
+                     error))
         << error;
     using K = ScriptRunner::Kind;
     std::vector<K> kinds;

@@ -1,9 +1,8 @@
 // The window layer on SDL's dummy video driver: mouse presses become touches through
 // the letterbox, keys become the back key and text, window events become lifecycle
 // events in the order the game relies on.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 

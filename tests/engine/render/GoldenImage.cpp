@@ -12,8 +12,7 @@
 
 namespace rendertest {
 
-::testing::AssertionResult matchesGolden(const std::string& name, const Picture& picture,
-                                         GoldenTolerance tolerance) {
+::testing::AssertionResult matchesGolden(const std::string& name, const Picture& picture, GoldenTolerance tolerance) {
     const std::string reference = std::string(QUILL_GOLDEN_DIR) + "/" + name + ".png";
     const std::string actual = std::string(QUILL_GOLDEN_DIR) + "/" + name + ".actual.png";
     const char* update = std::getenv("QUILL_UPDATE_GOLDEN");
@@ -34,9 +33,9 @@ namespace rendertest {
         return ::testing::AssertionFailure() << "no reference picture " << reference
                                              << " (run with QUILL_UPDATE_GOLDEN=1 to make it)" << keepActual();
     if (expected.width != picture.width || expected.height != picture.height)
-        return ::testing::AssertionFailure() << name << ": the reference is " << expected.width << " x "
-                                             << expected.height << ", the drawing " << picture.width << " x "
-                                             << picture.height << keepActual();
+        return ::testing::AssertionFailure()
+               << name << ": the reference is " << expected.width << " x " << expected.height << ", the drawing "
+               << picture.width << " x " << picture.height << keepActual();
 
     size_t different = 0;
     int worst = 0, firstX = -1, firstY = -1;
@@ -53,10 +52,10 @@ namespace rendertest {
         }
     size_t allowed = static_cast<size_t>(tolerance.maxDifferentShare * picture.width * picture.height);
     if (different > allowed)
-        return ::testing::AssertionFailure() << name << ": " << different << " pixels differ by more than "
-                                             << tolerance.channelTolerance << " (at most " << allowed
-                                             << " may), the first at (" << firstX << ", " << firstY
-                                             << "), the worst by " << worst << keepActual();
+        return ::testing::AssertionFailure()
+               << name << ": " << different << " pixels differ by more than " << tolerance.channelTolerance
+               << " (at most " << allowed << " may), the first at (" << firstX << ", " << firstY << "), the worst by "
+               << worst << keepActual();
     std::filesystem::remove(actual);
     return ::testing::AssertionSuccess();
 }

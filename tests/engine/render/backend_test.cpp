@@ -13,13 +13,16 @@ using engine::Size;
 using engine::Vec2;
 
 TEST(LetterboxTest, FitsTheDesignWholeAndCentredInAnyOutput) {
-    struct Case { Size output; float scale; Rect viewport; };
+    struct Case {
+        Size output;
+        float scale;
+        Rect viewport;
+    };
     const Size design{1136, 640};
     const Case cases[] = {
-        {{1136, 640}, 1, {0, 0, 1136, 640}},
-        {{2272, 1280}, 2, {0, 0, 2272, 1280}},        // high-DPI: twice the pixels
-        {{1136, 1136}, 1, {0, 248, 1136, 640}},       // bars above and below
-        {{2000, 640}, 1, {432, 0, 1136, 640}},        // bars left and right
+        {{1136, 640}, 1, {0, 0, 1136, 640}},    {{2272, 1280}, 2, {0, 0, 2272, 1280}},  // high-DPI: twice the pixels
+        {{1136, 1136}, 1, {0, 248, 1136, 640}},                                         // bars above and below
+        {{2000, 640}, 1, {432, 0, 1136, 640}},                                          // bars left and right
         {{568, 640}, 0.5f, {0, 160, 568, 320}},
     };
     for (const Case& c : cases) {
@@ -44,7 +47,9 @@ TEST(LetterboxTest, AnEmptyOutputKeepsAUsableMapping) {
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
 }
 
-engine::Vertex at(float x, float y) { return {{x, y}, {}, {255, 255, 255, 255}}; }
+engine::Vertex at(float x, float y) {
+    return {{x, y}, {}, {255, 255, 255, 255}};
+}
 
 TEST(SdlRendererTest, BarsStayBlackAndNestedClipsIntersect) {
     auto canvas = engine::SoftwareCanvas::create(100, 100);
@@ -66,12 +71,12 @@ TEST(SdlRendererTest, BarsStayBlackAndNestedClipsIntersect) {
     ASSERT_TRUE(r.readPixels(w, h, px));
     auto red = [&](int x, int y) { return px[(static_cast<size_t>(y) * w + x) * 4]; };
     auto blue = [&](int x, int y) { return px[(static_cast<size_t>(y) * w + x) * 4 + 2]; };
-    EXPECT_EQ(blue(50, 10), 0);     // the bar above the design area
-    EXPECT_EQ(blue(5, 70), 255);    // the design area, cleared blue
-    EXPECT_EQ(red(50, 50), 255);    // inside both clips (design y 25 is row 50)
-    EXPECT_EQ(red(30, 50), 0);      // inside the first clip only
-    EXPECT_EQ(red(50, 30), 0);      // design y 45: above the clips
-    EXPECT_EQ(red(50, 5), 0);       // the quad reaches the bars, the design area stops it
+    EXPECT_EQ(blue(50, 10), 0);   // the bar above the design area
+    EXPECT_EQ(blue(5, 70), 255);  // the design area, cleared blue
+    EXPECT_EQ(red(50, 50), 255);  // inside both clips (design y 25 is row 50)
+    EXPECT_EQ(red(30, 50), 0);    // inside the first clip only
+    EXPECT_EQ(red(50, 30), 0);    // design y 45: above the clips
+    EXPECT_EQ(red(50, 5), 0);     // the quad reaches the bars, the design area stops it
 }
 
 TEST(HeadlessRendererTest, KeepsTheLastFinishedFrameWithItsClips) {

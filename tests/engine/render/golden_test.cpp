@@ -185,10 +185,19 @@ TEST_F(GoldenTest, AdditiveParticleBurstBrightensWhereParticlesOverlap) {
     scene->addChild(engine::LayerColor::create({0, 0, 0, 255}, {128, 128}), -10);
     engine::Dictionary* plist = engine::Dictionary::create();
     const std::pair<const char*, const char*> values[] = {
-        {"totalParticles", "60"}, {"duration", "0.1"}, {"emissionRate", "600"}, {"life", "1"},
-        {"angle", "90"},          {"angleVariance", "180"}, {"speed", "60"},       {"speedVariance", "20"},
-        {"startSize", "16"},      {"endSize", "16"},       {"startColor", "{0.6,0.3,0.1,1}"},
-        {"endColor", "{0.6,0.3,0.1,1}"}, {"blendAdditive", "1"},
+        {"totalParticles", "60"},
+        {"duration", "0.1"},
+        {"emissionRate", "600"},
+        {"life", "1"},
+        {"angle", "90"},
+        {"angleVariance", "180"},
+        {"speed", "60"},
+        {"speedVariance", "20"},
+        {"startSize", "16"},
+        {"endSize", "16"},
+        {"startColor", "{0.6,0.3,0.1,1}"},
+        {"endColor", "{0.6,0.3,0.1,1}"},
+        {"blendAdditive", "1"},
     };
     for (const auto& [key, value] : values) plist->setString(value, key);
     engine::ParticleSystem* burst = engine::ParticleSystem::createWithDictionary(plist);

@@ -1,9 +1,8 @@
 // Pictures from files: PNG and JPG through the texture cache, frames of a sheet through
 // the sprite-frame cache, drawn and read back.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 
 #include <fstream>
 

@@ -50,7 +50,10 @@ protected:
 };
 
 TEST_F(TextTest, EachAlignmentPutsTheInkOnItsSideOfTheBox) {
-    struct Case { TextHAlignment h; TextVAlignment v; };
+    struct Case {
+        TextHAlignment h;
+        TextVAlignment v;
+    };
     const Case cases[] = {
         {TextHAlignment::Left, TextVAlignment::Top},     {TextHAlignment::Center, TextVAlignment::Center},
         {TextHAlignment::Right, TextVAlignment::Bottom}, {TextHAlignment::Right, TextVAlignment::Top},
@@ -66,21 +69,37 @@ TEST_F(TextTest, EachAlignmentPutsTheInkOnItsSideOfTheBox) {
         int spareTop = ink.top, spareBottom = 99 - ink.bottom;
         SCOPED_TRACE(testing::Message() << "h " << int(c.h) << " v " << int(c.v));
         switch (c.h) {
-            case TextHAlignment::Left: EXPECT_LT(spareLeft, 5); break;
-            case TextHAlignment::Center: EXPECT_NEAR(spareLeft, spareRight, 4); break;
-            case TextHAlignment::Right: EXPECT_LT(spareRight, 5); break;
+            case TextHAlignment::Left:
+                EXPECT_LT(spareLeft, 5);
+                break;
+            case TextHAlignment::Center:
+                EXPECT_NEAR(spareLeft, spareRight, 4);
+                break;
+            case TextHAlignment::Right:
+                EXPECT_LT(spareRight, 5);
+                break;
         }
         switch (c.v) {
-            case TextVAlignment::Top: EXPECT_LT(spareTop, 10); break;
-            case TextVAlignment::Center: EXPECT_NEAR(spareTop, spareBottom, 8); break;
-            case TextVAlignment::Bottom: EXPECT_LT(spareBottom, 10); break;
+            case TextVAlignment::Top:
+                EXPECT_LT(spareTop, 10);
+                break;
+            case TextVAlignment::Center:
+                EXPECT_NEAR(spareTop, spareBottom, 8);
+                break;
+            case TextVAlignment::Bottom:
+                EXPECT_LT(spareBottom, 10);
+                break;
         }
     }
 }
 
 TEST_F(TextTest, LinesBreakAtNewlinesAndWrapAtWordsToTheBoxWidth) {
-    engine::TextRequest request{"Free spins\nthree scatters anywhere on the reels", "Arial", 20, {150, 0},
-                                TextHAlignment::Left, TextVAlignment::Top};
+    engine::TextRequest request{"Free spins\nthree scatters anywhere on the reels",
+                                "Arial",
+                                20,
+                                {150, 0},
+                                TextHAlignment::Left,
+                                TextVAlignment::Top};
     std::vector<std::string> lines = text_.layoutLines(request);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Free spins");
@@ -112,8 +131,8 @@ TEST_F(TextTest, AWordWiderThanTheBoxBreaksBetweenCharacters) {
 
 TEST_F(TextTest, FullWidthQuestionMarkFallsBackToItsPlainFormWhenTheFontLacksIt) {
     // The quit dialog's title ends in U+FF1F.
-    engine::TextRequest request{"Quit the game\xEF\xBC\x9F", "Helvetica-Bold", 24, {}, TextHAlignment::Center,
-                                TextVAlignment::Top};
+    engine::TextRequest request{"Quit the game\xEF\xBC\x9F", "Helvetica-Bold",   24, {},
+                                TextHAlignment::Center,      TextVAlignment::Top};
     std::vector<std::string> lines = text_.layoutLines(request);
     ASSERT_EQ(lines.size(), 1u);
     // DejaVu has no full-width forms; a font that has the glyph keeps it.
