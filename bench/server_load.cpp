@@ -143,7 +143,7 @@ void BM_RedisStore(benchmark::State& state) {
         state.SkipWithError("redis-server is not installed");
         return;
     }
-    loadOn(state, "Redis store", quillserver::RedisTournamentStore::open("127.0.0.1", redis->port(), "load", 96));
+    loadOn(state, "Redis store", quillserver::RedisTournamentStore::open("127.0.0.1", redis->port(), "load", 8));
 }
 
 // Raw ZADD on the same Redis, right after the Redis store's run.

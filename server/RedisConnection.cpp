@@ -27,8 +27,15 @@ void RedisConnection::drop() {
 }
 
 std::optional<std::vector<RedisReply>> RedisConnection::pipeline(const std::vector<RedisCommand>& commands) {
+    std::vector<const RedisCommand*> each;
+    for (const RedisCommand& command : commands) each.push_back(&command);
+    return pipeline(each);
+}
+
+std::optional<std::vector<RedisReply>> RedisConnection::pipeline(const std::vector<const RedisCommand*>& commands) {
     if (!connect()) return std::nullopt;
-    for (const RedisCommand& command : commands) {
+    for (const RedisCommand* each : commands) {
+        const RedisCommand& command = *each;
         std::vector<const char*> argv;
         std::vector<size_t> lengths;
         for (const std::string& argument : command) {

@@ -29,6 +29,7 @@ public:
     // Sends every command, then reads one reply each; nothing when the
     // connection failed on the way (a log line says why).
     std::optional<std::vector<RedisReply>> pipeline(const std::vector<RedisCommand>& commands);
+    std::optional<std::vector<RedisReply>> pipeline(const std::vector<const RedisCommand*>& commands);
     bool connect();
 
 private:

@@ -78,7 +78,7 @@ std::string sha1Hex(std::string_view text) {
 
 // Runs a script by its digest, sending its text only when Redis does not know it
 // yet (first use, or after a restart). `arguments` holds the keys first.
-std::optional<RedisReply> runScript(RedisConnection& redis, const char* script, std::vector<std::string> arguments,
+std::optional<RedisReply> runScript(RedisLane& redis, const char* script, std::vector<std::string> arguments,
                                     int keyCount) {
     static const std::string recordRunDigest = sha1Hex(kRecordRunScript);
     static const std::string boardDigest = sha1Hex(kBoardScript);
@@ -133,11 +133,15 @@ std::unique_ptr<RedisTournamentStore> RedisTournamentStore::open(const std::stri
                                                                  std::string prefix, int connections) {
     std::unique_ptr<RedisTournamentStore> store(new RedisTournamentStore(std::move(prefix)));
     for (int i = 0; i < std::max(connections, 1); ++i) {
-        auto redis = std::make_unique<RedisConnection>(host, port);
-        if (!redis->connect()) return nullptr;
-        store->connections_.add(std::move(redis));
+        auto lane = std::make_unique<RedisLane>(host, port);
+        if (!lane->connect()) return nullptr;
+        store->lanes_.push_back(std::move(lane));
     }
     return store;
+}
+
+RedisLane& RedisTournamentStore::nextLane() {
+    return *lanes_[next_.fetch_add(1, std::memory_order_relaxed) % lanes_.size()];
 }
 
 std::string RedisTournamentStore::key(int64_t day, const char* kind) const {
@@ -146,8 +150,8 @@ std::string RedisTournamentStore::key(int64_t day, const char* kind) const {
 
 bool RedisTournamentStore::recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet,
                                      int64_t win) {
-    auto redis = connections_.borrow();
-    auto reply = runScript(*redis, kRecordRunScript,
+    RedisLane& redis = nextLane();
+    auto reply = runScript(redis, kRecordRunScript,
                            {key(day, "scores"), key(day, "names"), key(day, "bet"), std::to_string(win), uid, name,
                             std::to_string(bet), kKeyLifetime},
                            3);
@@ -156,15 +160,15 @@ bool RedisTournamentStore::recordRun(int64_t day, const std::string& uid, const 
 
 bool RedisTournamentStore::recordName(int64_t day, const std::string& uid, const std::string& name) {
     std::string names = key(day, "names");
-    auto redis = connections_.borrow();
-    auto replies = redis->pipeline(
+    RedisLane& redis = nextLane();
+    auto replies = redis.pipeline(
         {{"MULTI"}, {"HSET", names, uid, name}, {"EXPIRE", names, kKeyLifetime}, {"EXEC"}});
     return replies && transactionSucceeded(*replies);
 }
 
 std::optional<DayBoard> RedisTournamentStore::board(int64_t day, const std::string& uid, int listed) {
-    auto redis = connections_.borrow();
-    auto reply = runScript(*redis, kBoardScript,
+    RedisLane& redis = nextLane();
+    auto reply = runScript(redis, kBoardScript,
                            {key(day, "scores"), key(day, "bet"), key(day, "names"), uid, std::to_string(listed - 1)}, 3);
     if (!reply || replyIsError(reply->get())) return std::nullopt;
     const redisReply* answer = reply->get();
@@ -195,27 +199,27 @@ std::optional<DayBoard> RedisTournamentStore::board(int64_t day, const std::stri
 }
 
 std::optional<int64_t> RedisTournamentStore::collectPrizes(int64_t firstDay, int64_t lastDay, const std::string& uid) {
-    auto redis = connections_.borrow();
+    RedisLane& redis = nextLane();
     std::vector<RedisCommand> lookups;
     for (int64_t day = firstDay; day <= lastDay; ++day) {
         lookups.push_back({"ZSCORE", key(day, "scores"), uid});
         lookups.push_back({"GET", key(day, "settled")});
     }
-    auto found = redis->pipeline(lookups);
+    auto found = redis.pipeline(lookups);
     if (!found) return std::nullopt;
     std::vector<int64_t> daysOnBoard;
     for (int64_t day = firstDay; day <= lastDay; ++day) {
         size_t at = static_cast<size_t>(day - firstDay) * 2;
         if (replyIsError((*found)[at].get()) || replyIsError((*found)[at + 1].get())) return std::nullopt;
         if (!replyText((*found)[at].get())) continue;
-        if (!replyText((*found)[at + 1].get()) && !settle(*redis, day)) return std::nullopt;
+        if (!replyText((*found)[at + 1].get()) && !settle(redis, day)) return std::nullopt;
         daysOnBoard.push_back(day);
     }
     if (daysOnBoard.empty()) return 0;
 
     std::vector<RedisCommand> prizeLookups;
     for (int64_t day : daysOnBoard) prizeLookups.push_back({"HGET", key(day, "prizes"), uid});
-    auto prizes = redis->pipeline(prizeLookups);
+    auto prizes = redis.pipeline(prizeLookups);
     if (!prizes) return std::nullopt;
     std::vector<RedisCommand> claims;
     std::vector<int64_t> amounts;
@@ -231,7 +235,7 @@ std::optional<int64_t> RedisTournamentStore::collectPrizes(int64_t firstDay, int
         amounts.push_back(amount);
     }
     if (claims.empty()) return 0;
-    auto claimed = redis->pipeline(claims);
+    auto claimed = redis.pipeline(claims);
     if (!claimed) return std::nullopt;
     int64_t total = 0;
     for (size_t i = 0; i < amounts.size(); ++i) {
@@ -242,7 +246,7 @@ std::optional<int64_t> RedisTournamentStore::collectPrizes(int64_t firstDay, int
     return total;
 }
 
-bool RedisTournamentStore::settle(RedisConnection& redis, int64_t day) {
+bool RedisTournamentStore::settle(RedisLane& redis, int64_t day) {
     std::string scores = key(day, "scores");
     auto tenth = redis.pipeline({{"ZREVRANGE", scores, std::to_string(LeaderboardRules::kPrizedPlaces - 1),
                                   std::to_string(LeaderboardRules::kPrizedPlaces - 1), "WITHSCORES"},

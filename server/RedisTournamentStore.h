@@ -11,20 +11,22 @@
 //   P:D:paid     hash, uid -> 1 once the prize was reported
 // Every key expires a week after its board closes. A report and a board read
 // each run as one script inside Redis: one round trip, and atomic.
+#include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "server/RedisConnection.h"
-#include "server/ResourcePool.h"
+#include "server/RedisLane.h"
 #include "server/TournamentStore.h"
 
 namespace quillserver {
 
 class RedisTournamentStore : public TournamentStore {
 public:
-    // Connects `connections` times to host:port; nullptr when Redis cannot be reached.
+    // Opens `connections` lanes to host:port (see RedisLane.h); nullptr when Redis
+    // cannot be reached.
     static std::unique_ptr<RedisTournamentStore> open(const std::string& host, int port, std::string prefix,
-                                                      int connections = 16);
+                                                      int connections = 8);
 
     bool recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet, int64_t win) override;
     bool recordName(int64_t day, const std::string& uid, const std::string& name) override;
@@ -34,10 +36,12 @@ public:
 private:
     explicit RedisTournamentStore(std::string prefix) : prefix_(std::move(prefix)) {}
     std::string key(int64_t day, const char* kind) const;
-    bool settle(RedisConnection& redis, int64_t day);
+    bool settle(RedisLane& redis, int64_t day);
+    RedisLane& nextLane();
 
     std::string prefix_;
-    ResourcePool<RedisConnection> connections_;
+    std::vector<std::unique_ptr<RedisLane>> lanes_;
+    std::atomic<size_t> next_{0};
 };
 
 }  // namespace quillserver

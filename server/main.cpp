@@ -19,9 +19,10 @@ using namespace quillserver;
 namespace {
 
 std::unique_ptr<TournamentStore> openStore(const ServerOptions& options) {
-    // Enough connections that store waits stay short without one per request thread.
+    // A few Redis lanes carry every request thread's commands in shared pipelines;
+    // SQLite reads get connections enough that a reader rarely waits.
     if (options.store == "redis") {
-        return RedisTournamentStore::open(options.redisHost, options.redisPort, options.redisPrefix, 96);
+        return RedisTournamentStore::open(options.redisHost, options.redisPort, options.redisPrefix, 8);
     }
     return SqliteTournamentStore::open(options.dbFile, 16,
                                        options.fullSync ? SqliteTournamentStore::Durability::Full
