@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 
 #include "engine/core/Plist.h"
@@ -130,4 +131,25 @@ TEST(Pictures, SizesTheScreensAreLaidOutFor) {
         EXPECT_EQ(view->w, 1136);
         EXPECT_EQ(view->h, 640);
     }
+}
+
+// The wheel turns clockwise and stops at 15 + 30 s degrees for sector s, so sector s
+// must be drawn centred 15 + 30 s degrees counter-clockwise from the top. The gem
+// sectors (3, 7 and 11) are the green ones; a wheel drawn the other way round, or
+// shifted by a sector, puts green elsewhere.
+TEST(Pictures, WheelSectorsSitWhereTheSpinStops) {
+    SDL_Surface* loaded = IMG_Load((GeneratedTree::shared().appDir() / "TurnTable.png").c_str());
+    ASSERT_NE(loaded, nullptr);
+    SDL_Surface* wheel = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(wheel, nullptr);
+    const double c = wheel->w / 2.0, r = wheel->w * 0.5 * 0.88;
+    for (int s = 0; s < 12; ++s) {
+        const double ccw = (15 + 30 * s) * M_PI / 180;
+        const int x = static_cast<int>(c - r * std::sin(ccw)), y = static_cast<int>(c - r * std::cos(ccw));
+        const auto* px = static_cast<const uint8_t*>(wheel->pixels) + y * wheel->pitch + x * 4;
+        const bool green = px[1] > px[0] && px[1] > px[2];
+        EXPECT_EQ(green, s % 4 == 3) << "sector " << s << " at (" << x << "," << y << ")";
+    }
+    SDL_FreeSurface(wheel);
 }
