@@ -114,10 +114,14 @@ std::vector<float> MusicSynth::render(const Params& params) {
     const double beat = 60.0 / tempo;
     const double bar = beat * 4;
     Track track(static_cast<size_t>(bar * bars * kRate));
-    // The melody is one two-bar phrase stated, varied and stated again.
-    std::vector<std::pair<int, int>> phrase;  // (eighth slot, degree offset) over two bars
-    for (int slot = 0; slot < 16; ++slot) {
-        if (rng.unit() < (slot % 2 == 0 ? 0.72 : 0.35)) phrase.push_back({slot, static_cast<int>(rng.next() % 5) - 1});
+    // Two two-bar phrases: A for the first four bars of every eight, B answering it in
+    // the next four, each ending on a lift the second time round.
+    std::vector<std::pair<int, int>> phrases[2];  // (eighth slot, degree offset) over two bars
+    for (auto& phrase : phrases) {
+        for (int slot = 0; slot < 16; ++slot) {
+            if (rng.unit() < (slot % 2 == 0 ? 0.72 : 0.35))
+                phrase.push_back({slot, static_cast<int>(rng.next() % 5) - 1});
+        }
     }
     for (int b = 0; b < bars; ++b) {
         const double t0 = b * bar;
@@ -142,7 +146,7 @@ std::vector<float> MusicSynth::render(const Params& params) {
                 track.noise(t0 + q * beat + h * beat / 2 + (h ? swing * beat : 0), 0.05, 0.07 * drums, 80, rng);
         }
         const bool secondHalf = (b % 4) >= 2;
-        for (const auto& [slot, offset] : phrase) {
+        for (const auto& [slot, offset] : phrases[(b / 4) % 2]) {
             if ((slot < 8) != (b % 2 == 0)) continue;
             double at = t0 + (slot % 8) * beat / 2 + (slot % 2 ? swing * beat : 0);
             int degree = chord[(slot / 2) % 3] + offset + 7 + (secondHalf && slot == 14 ? 2 : 0);
