@@ -95,6 +95,10 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
                 return std::nullopt;
             }
             options.redisHost = text.substr(0, colon);
+            // "[::1]:6379": the brackets only separate the port from an IPv6 address.
+            if (options.redisHost.size() > 2 && options.redisHost.front() == '[' && options.redisHost.back() == ']') {
+                options.redisHost = options.redisHost.substr(1, options.redisHost.size() - 2);
+            }
         } else if (name == "--redis-prefix") {
             if (!value(options.redisPrefix)) return std::nullopt;
         } else if (name == "--service-key") {
