@@ -3,7 +3,7 @@
 // 99th-percentile latency; then redis-benchmark's ZADD on the same Redis, so the
 // Redis store's throughput reads as a share of raw ZADD.
 //
-//   server_load [--seconds S] [--clients N] [benchmark flags]
+//   server_load [--seconds S] [--clients N] [--sync normal] [benchmark flags]
 // A casual run lasts a few seconds per store; `--seconds 30` is the full run.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -28,6 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 int loadSeconds = 3;
 int clientCount = 200;
+auto sqliteDurability = quillserver::SqliteTournamentStore::Durability::Full;
 testsupport::TempDir* workDir = nullptr;
 servertest::RedisProcess* redis = nullptr;
 double storeRequestsPerSecond = 0;
@@ -135,7 +136,7 @@ void loadOn(benchmark::State& state, const char* label, std::unique_ptr<quillser
 }
 
 void BM_SqliteStore(benchmark::State& state) {
-    loadOn(state, "SQLite store", quillserver::SqliteTournamentStore::open(workDir->file("load.db"), 16));
+    loadOn(state, "SQLite store", quillserver::SqliteTournamentStore::open(workDir->file("load.db"), 16, sqliteDurability));
 }
 
 void BM_RedisStore(benchmark::State& state) {
@@ -181,6 +182,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
             loadSeconds = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--sync") == 0 && i + 1 < argc) {
+            bool normal = std::strcmp(argv[++i], "normal") == 0;
+            sqliteDurability = normal ? quillserver::SqliteTournamentStore::Durability::Normal
+                                      : quillserver::SqliteTournamentStore::Durability::Full;
         } else if (std::strcmp(argv[i], "--clients") == 0 && i + 1 < argc) {
             clientCount = std::max(1, std::atoi(argv[++i]));
         } else {

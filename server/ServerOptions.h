@@ -17,7 +17,7 @@ struct ServerOptions {
     std::string exportDir;
     std::string store = "sqlite";
     std::string dbFile = "quillreels-tournament.db";
-    bool fullSync = false;
+    bool fullSync = true;
     std::string redisHost = "127.0.0.1";
     int redisPort = 6379;
     std::string redisPrefix = "quillreels";

@@ -17,16 +17,16 @@ namespace quillserver {
 
 class SqliteTournamentStore : public TournamentStore {
 public:
-    // How a commit reaches the disk. Normal: a report answered 200 survives a
-    // crash of the server; the last moments before a power cut may be lost, the
-    // file is never damaged. Full: each commit is flushed to the disk before the
-    // answer, which survives a power cut and costs most of the throughput.
+    // How a commit reaches the disk. Full: each batch is flushed to the disk
+    // before its reports are answered, so a 200 survives a power cut (group commit
+    // keeps this cheap). Normal: a 200 survives a crash of the server, the last
+    // moments before a power cut may be lost; the file is never damaged.
     enum class Durability { Normal, Full };
 
     // Opens or creates the database with `connections` connections; nullptr with a
     // log line when the file cannot be opened or its schema set up.
     static std::unique_ptr<SqliteTournamentStore> open(const std::string& path, int connections = 8,
-                                                       Durability durability = Durability::Normal);
+                                                       Durability durability = Durability::Full);
 
     ~SqliteTournamentStore() override;
 

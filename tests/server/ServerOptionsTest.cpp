@@ -30,13 +30,13 @@ TEST(ServerOptions, RefusesUnsafeOrContradictoryCommandLines) {
 TEST(ServerOptions, ReadsAServerAndAnExport) {
     std::string error;
     auto server = ServerOptions::parse({"--cert", "c.pem", "--key", "k.pem", "--store", "redis", "--redis",
-                                        "[::1]:6380", "--port", "0", "--sync", "full"},
+                                        "[::1]:6380", "--port", "0", "--sync", "normal"},
                                        error);
     ASSERT_TRUE(server) << error;
     EXPECT_EQ(server->redisHost, "::1");
     EXPECT_EQ(server->redisPort, 6380);
     EXPECT_EQ(server->port, 0);
-    EXPECT_TRUE(server->fullSync);
+    EXPECT_FALSE(server->fullSync);
 
     auto exporting = ServerOptions::parse({"--content", "tree", "--export", "out", "--base", "https://cdn"}, error);
     ASSERT_TRUE(exporting) << error;
