@@ -112,7 +112,7 @@ engine::Texture* paintDigitSheet(int w, int h) {
         if (!text->rasterize(request, glyph) || glyph.width != w || glyph.height != h) return nullptr;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                uint8_t* p = &sheet[(static_cast<size_t>(y) * w * 10 + digit * w + x) * 4];
+                uint8_t* p = &sheet[(static_cast<size_t>(y) * w * 10 + static_cast<size_t>(digit) * w + x) * 4];
                 p[0] = 255, p[1] = static_cast<uint8_t>(170 + y * 80 / h), p[2] = 40;
                 p[3] = glyph.rgba[(static_cast<size_t>(y) * w + x) * 4 + 3];
             }

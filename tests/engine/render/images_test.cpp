@@ -10,6 +10,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextureCache.h"
@@ -106,6 +107,33 @@ TEST_F(ImagesTest, SheetFramesDrawTheirOwnPartOfTheSheetTurnedOrNot) {
     EXPECT_TRUE(near(p, 20, 20, 250, 150, 30, 2));
     EXPECT_TRUE(near(p, 60, 20, 120, 40, 200, 2));
     EXPECT_TRUE(near(p, 5, 5, 0, 0, 0, 2));  // 20 x 20 frames, not the whole sheet
+}
+
+TEST_F(ImagesTest, ParticlePlistFindsItsPictureBesideItself) {
+    std::filesystem::create_directories(resources.path() / "iPhone" / "effects");
+    std::vector<uint8_t> rgba(8 * 8 * 4, 255);
+    ASSERT_TRUE(engine::writeRgbaPng(resources.file("iPhone/effects/spark.png"), 8, 8, rgba.data()));
+    std::ofstream(resources.file("iPhone/effects/burst.plist"))
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>totalParticles</key><string>5</string><key>emissionRate</key><string>100</string>"
+           "<key>speed</key><string>0</string><key>startSize</key><string>8</string>"
+           "<key>startColor</key><string>{0.1,0.4,0.8,1}</string><key>endColor</key><string>{0.1,0.4,0.8,1}</string>"
+           "<key>textureFileName</key><string>spark.png</string><key>blendAdditive</key><string>1</string>"
+           "</dict></plist>";
+    engine::ParticleSystem* burst = engine::ParticleSystem::create("effects/burst.plist");
+    ASSERT_NE(burst, nullptr);
+    ASSERT_NE(burst->getTexture(), nullptr);
+    EXPECT_EQ(burst->getTexture()->pixelWidth(), 8);
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(engine::LayerColor::create({0, 0, 0, 255}, {80, 40}), -1);
+    burst->setPosition(40, 20);
+    scene->addChild(burst);
+    Picture p = draw(scene, 0.1);
+    // Five motionless particles on one spot, added up: blue saturates, red is five
+    // times one particle's 0.1.
+    const uint8_t* centre = p.at(40, 20);
+    EXPECT_GT(centre[2], 250);
+    EXPECT_NEAR(centre[0], 5 * 0.1 * 255, 8);
 }
 
 }  // namespace
