@@ -90,7 +90,9 @@ DesktopPlatform::~DesktopPlatform() {
     windowRenderer_.reset();
     canvas_.reset();
     if (window_) SDL_DestroyWindow(window_);
-    if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // All of SDL, so the system libraries it opened (the desktop bus, the GPU driver)
+    // are closed too.
+    if (sdlVideo_) SDL_Quit();
 }
 
 void DesktopPlatform::showAlert(const std::string& title, const std::string& message) {

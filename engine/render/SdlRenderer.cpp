@@ -105,10 +105,35 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
                               : SDL_FPoint{vertices[i].texCoord.x, vertices[i].texCoord.y};
         vertices_[i] = SDL_Vertex{{p.x, p.y}, {c.r, c.g, c.b, c.a}, uv};
     }
+    if (!solid && vertexCount == 4) snapUnscaledQuad(*texture);
     indices_.assign(indices, indices + indexCount);
     if (SDL_RenderGeometry(renderer_, handle, vertices_.data(), static_cast<int>(vertexCount), indices_.data(),
                            static_cast<int>(indexCount)) != 0)
         log("SdlRenderer::drawTriangles failed: %s", SDL_GetError());
+}
+
+void SdlRenderer::snapUnscaledQuad(const Texture& texture) {
+    // A picture drawn upright at one texel a pixel (text above all) turns soft when its
+    // corners fall between pixels and the GPU filters it: move it onto the pixel grid.
+    float x0 = vertices_[0].position.x, x1 = x0, y0 = vertices_[0].position.y, y1 = y0;
+    float u0 = vertices_[0].tex_coord.x, u1 = u0, v0 = vertices_[0].tex_coord.y, v1 = v0;
+    for (const SDL_Vertex& v : vertices_) {
+        x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+        u0 = std::min(u0, v.tex_coord.x), u1 = std::max(u1, v.tex_coord.x);
+        v0 = std::min(v0, v.tex_coord.y), v1 = std::max(v1, v.tex_coord.y);
+    }
+    constexpr float kSlack = 0.01f;
+    auto onEdge = [&](float value, float low, float high) {
+        return std::fabs(value - low) < kSlack || std::fabs(value - high) < kSlack;
+    };
+    for (const SDL_Vertex& v : vertices_)
+        if (!onEdge(v.position.x, x0, x1) || !onEdge(v.position.y, y0, y1)) return;  // turned
+    if (std::fabs((x1 - x0) - (u1 - u0) * texture.pixelWidth()) > kSlack ||
+        std::fabs((y1 - y0) - (v1 - v0) * texture.pixelHeight()) > kSlack)
+        return;  // scaled
+    float dx = std::round(x0) - x0, dy = std::round(y0) - y0;
+    for (SDL_Vertex& v : vertices_) v.position.x += dx, v.position.y += dy;
 }
 
 Texture* SdlRenderer::whitePixel() {

@@ -60,6 +60,7 @@ private:
     void applyClip();
     PixelRect toPixels(const Rect& design) const;
     Texture* whitePixel();
+    void snapUnscaledQuad(const Texture& texture);
 
     SDL_Renderer* renderer_;
     std::shared_ptr<int> alive_;  // expires with the renderer (see SdlTexture)
