@@ -184,6 +184,17 @@ engine::Vec2 DesktopPlatform::windowToDesign(const engine::Vec2& windowPoint) co
     return box.pixelToDesign({windowPoint.x * sx, windowPoint.y * sy});
 }
 
+engine::Vec2 DesktopPlatform::designToWindow(const engine::Vec2& designPoint) const {
+    engine::Size design = engine::Director::shared().getWinSize();
+    if (!windowRenderer_) return engine::Letterbox(design, config_.surface).designToPixel(designPoint);
+    engine::Size window = windowSize();
+    engine::Size output = windowRenderer_->outputSize();
+    engine::Vec2 pixel = engine::Letterbox(design, output).designToPixel(designPoint);
+    float sx = output.width > 0 ? window.width / output.width : 1;
+    float sy = output.height > 0 ? window.height / output.height : 1;
+    return {pixel.x * sx, pixel.y * sy};
+}
+
 void DesktopPlatform::handleEvent(const SDL_Event& event) {
     engine::TouchDispatcher& touches = engine::Director::shared().getTouchDispatcher();
     switch (event.type) {
@@ -272,13 +283,22 @@ void DesktopPlatform::toggleFullscreen() {
 void DesktopPlatform::updateTextInput() {
     // The keyboard sends text only while a field is being edited, so typing elsewhere
     // never reaches the game as text (and Escape stays the back key).
-    bool wanted = engine::EditBox::getFocused() != nullptr;
+    engine::EditBox* box = engine::EditBox::getFocused();
+    bool wanted = box != nullptr;
     if (wanted == textInput_) return;
     textInput_ = wanted;
-    if (wanted)
-        SDL_StartTextInput();
-    else
+    if (!wanted) {
         SDL_StopTextInput();
+        return;
+    }
+    // Input methods put their candidate window next to the field being edited.
+    engine::Rect field = box->getWorldBoundingBox();
+    engine::Vec2 topLeft = designToWindow({field.minX(), field.maxY()});
+    engine::Vec2 bottomRight = designToWindow({field.maxX(), field.minY()});
+    SDL_Rect rect{static_cast<int>(topLeft.x), static_cast<int>(topLeft.y), static_cast<int>(bottomRight.x - topLeft.x),
+                  static_cast<int>(bottomRight.y - topLeft.y)};
+    SDL_SetTextInputRect(&rect);
+    SDL_StartTextInput();
 }
 
 void DesktopPlatform::tapAt(const engine::Vec2& designPoint) {

@@ -59,6 +59,8 @@ public:
     void handleEvent(const SDL_Event& event);
     // A window point (SDL's window coordinates) in design units, through the letterbox.
     engine::Vec2 windowToDesign(const engine::Vec2& windowPoint) const;
+    // The other way: a design point in window coordinates.
+    engine::Vec2 designToWindow(const engine::Vec2& designPoint) const;
     // The window in SDL's coordinates; headless: the surface size.
     engine::Size windowSize() const;
 

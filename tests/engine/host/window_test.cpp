@@ -87,6 +87,9 @@ TEST_F(WindowTest, MousePressesReachButtonsThroughTheLetterbox) {
     engine::Vec2 mapped = platform->windowToDesign({wx, wy});
     EXPECT_NEAR(mapped.x, 1200, 1.5);
     EXPECT_NEAR(mapped.y, 100, 1.5);
+    engine::Vec2 back = platform->designToWindow(mapped);
+    EXPECT_NEAR(back.x, wx, 1e-3);
+    EXPECT_NEAR(back.y, wy, 1e-3);
 
     platform->handleEvent(mouse(SDL_MOUSEBUTTONDOWN, wx, wy));
     platform->handleEvent(mouse(SDL_MOUSEBUTTONUP, wx, wy));
