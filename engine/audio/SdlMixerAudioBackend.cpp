@@ -58,13 +58,17 @@ Mix_Chunk* SdlMixerAudioBackend::chunkFor(const std::string& fullPath) {
 void SdlMixerAudioBackend::playEffect(const std::string& fullPath, float volume) {
     Mix_Chunk* chunk = chunkFor(fullPath);
     if (!chunk) return;
-    int channel = Mix_PlayChannel(-1, chunk, 0);
+    // The volume goes on the channel before the sound starts, so not even the first
+    // mixed buffer plays at the previous sound's volume.
+    int channel = Mix_GroupAvailable(-1);
     if (channel < 0) {
         // Every channel busy: a click lost in a burst of sounds is not worth a stall.
         log("SdlMixerAudioBackend::playEffect no free channel for %s", fullPath.c_str());
         return;
     }
     Mix_Volume(channel, mixerVolume(volume));
+    if (Mix_PlayChannel(channel, chunk, 0) < 0)
+        log("SdlMixerAudioBackend::playEffect cannot play %s: %s", fullPath.c_str(), Mix_GetError());
 }
 
 void SdlMixerAudioBackend::stopAllEffects() {
