@@ -64,8 +64,10 @@ bool DesktopPlatform::open() {
         director.setRenderer(windowRenderer_.get());
         SDL_StopTextInput();
         if (config_.audio)
-            if (auto mixer = engine::SdlMixerAudioBackend::open())
+            if (auto mixer = engine::SdlMixerAudioBackend::open()) {
                 engine::AudioEngine::shared().setBackend(std::move(mixer));
+                ownsAudio_ = true;
+            }
     }
     text_ = std::make_unique<engine::TtfTextRasterizer>();
     engine::TextRasterizer::install(text_.get());
@@ -86,7 +88,7 @@ DesktopPlatform::~DesktopPlatform() {
     engine::TextureCache::shared().setFactory(nullptr);
     if (engine::TextRasterizer::installed() == text_.get()) engine::TextRasterizer::install(nullptr);
     text_.reset();
-    engine::AudioEngine::shared().setBackend(nullptr);
+    if (ownsAudio_) engine::AudioEngine::shared().setBackend(nullptr);  // back to the silent one
     windowRenderer_.reset();
     canvas_.reset();
     if (window_) SDL_DestroyWindow(window_);

@@ -95,6 +95,7 @@ private:
     std::unique_ptr<engine::HeadlessRenderer> headless_;  // headless frames
     std::unique_ptr<engine::TtfTextRasterizer> text_;
     bool sdlVideo_ = false;
+    bool ownsAudio_ = false;  // the sound card backend is ours to close
     bool launched_ = false;
     bool inBackground_ = false;
     bool quitting_ = false;
