@@ -248,7 +248,11 @@ void DesktopPlatform::handleEvent(const SDL_Event& event) {
             switch (event.key.keysym.sym) {
                 case SDLK_ESCAPE:
                 case SDLK_AC_BACK:
-                    backKey();
+                    // As on a phone, the back key first puts the keyboard away.
+                    if (engine::EditBox* box = engine::EditBox::getFocused())
+                        box->close();
+                    else
+                        backKey();
                     break;
                 case SDLK_F11:
                     toggleFullscreen();

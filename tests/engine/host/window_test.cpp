@@ -169,6 +169,12 @@ TEST_F(WindowTest, TheKeyboardTypesIntoTheFocusedEditBox) {
     platform->handleEvent(key(SDLK_RETURN));
     EXPECT_EQ(finished, "Ac\xC3\xA9");
     EXPECT_FALSE(box->isEditing());
+
+    // Escape while typing puts the keyboard away and is no back key.
+    box->open();
+    platform->handleEvent(key(SDLK_ESCAPE));
+    EXPECT_FALSE(box->isEditing());
+    EXPECT_TRUE(events.empty());
 }
 
 }  // namespace
