@@ -29,7 +29,7 @@ ShadowLabelTTF* ShadowLabelTTF::create(const std::string& text, const std::strin
 
 void ShadowLabelTTF::init(const engine::Color3B& textColor, const engine::Vec2& shadowV,
                           const engine::Color3B& shadowColor) {
-    setColor(shadowColor);
+    drawnShadow_ = shadowColor;
     shadowV_ = shadowV;
     shadowColor_ = shadowColor;
     text_ = engine::Label::create(getString(), getFontName(), getFontSize(), getDimensions(),
@@ -44,4 +44,12 @@ void ShadowLabelTTF::init(const engine::Color3B& textColor, const engine::Vec2& 
 void ShadowLabelTTF::setString(const std::string& text) {
     engine::Label::setString(text);
     if (text_) text_->setString(text);
+}
+
+void ShadowLabelTTF::draw(engine::Renderer& renderer, const engine::DrawState& state) {
+    auto times = [](uint8_t a, uint8_t b) { return static_cast<uint8_t>(a * b / 255); };
+    engine::DrawState shadow = state;
+    shadow.color = {times(state.color.r, drawnShadow_.r), times(state.color.g, drawnShadow_.g),
+                    times(state.color.b, drawnShadow_.b)};
+    engine::Label::draw(renderer, shadow);
 }

@@ -6,6 +6,9 @@
 //
 // Changing shadowV or shadowColor after creation only stores the new values: the
 // child keeps its place and the shadow its colour, as every screen expects of it.
+//
+// The shadow colour is applied when the label draws itself, not as the node's colour:
+// a node's colour cascades to its children and would paint the text child in it too.
 #include <string>
 
 #include "engine/core/Color.h"
@@ -33,6 +36,9 @@ public:
     virtual void setshadowColor(const engine::Color3B& color) { shadowColor_ = color; }
     // The label in the text colour.
     engine::Label* getTextLabel() const { return text_; }
+    // The colour the shadow is drawn in (the one given at creation).
+    const engine::Color3B& getDrawnShadowColor() const { return drawnShadow_; }
+    void draw(engine::Renderer& renderer, const engine::DrawState& state) override;
 
 private:
     ShadowLabelTTF(const engine::TextRequest& request);
@@ -40,5 +46,6 @@ private:
 
     engine::Vec2 shadowV_;
     engine::Color3B shadowColor_;
+    engine::Color3B drawnShadow_;
     engine::Label* text_ = nullptr;  // a child, kept by the scene graph
 };

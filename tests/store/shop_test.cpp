@@ -163,7 +163,7 @@ TEST_F(Shop, TheScreenBelowTheShopCannotBeTouched) {
     auto shop = open();
     tap({80, 60});
     EXPECT_EQ(below, 0);
-    EXPECT_EQ(shop->getLayer()->getOpacity(), 180);
+    EXPECT_EQ(shop->getLayer()->getFillColor().a, 180);
 }
 
 TEST_F(Shop, DestroyingTheShopEmptiesAndRemovesItsLayer) {

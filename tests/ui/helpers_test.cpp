@@ -42,8 +42,8 @@ TEST_F(Helpers, ShadowSitsAtItsOffsetFromTheText) {
         engine::Vec2 shadowCorner = label->convertToWorldSpace({0, 0});
         EXPECT_FLOAT_EQ(shadowCorner.x - textCorner.x, c.offset.x);
         EXPECT_FLOAT_EQ(shadowCorner.y - textCorner.y, c.offset.y);
-        EXPECT_EQ(label->getColor(), engine::Color3B::white()) << "the label itself is the shadow";
-        EXPECT_EQ(textLabel->getColor(), (engine::Color3B{255, 0, 0}));
+        EXPECT_EQ(label->getDrawnShadowColor(), engine::Color3B::white()) << "the label itself is the shadow";
+        EXPECT_EQ(textLabel->getDisplayedColor(), (engine::Color3B{255, 0, 0}));
         EXPECT_EQ(textLabel->getFontName(), "AardvarkBold");
         EXPECT_EQ(textLabel->getFontSize(), 40);
     }
@@ -63,7 +63,8 @@ TEST_F(Helpers, ShadowLabelSetsBothTextsAndKeepsItsLookWhenItsValuesChange) {
     EXPECT_EQ(label->getshadowV().x, 10);
     EXPECT_EQ(label->getshadowColor(), (engine::Color3B{9, 9, 9}));
     EXPECT_EQ(label->getTextLabel()->getPosition().x, -4) << "the text keeps its place";
-    EXPECT_EQ(label->getColor(), engine::Color3B::black()) << "the shadow keeps its colour";
+    EXPECT_EQ(label->getDrawnShadowColor(), engine::Color3B::black()) << "the shadow keeps its colour";
+    EXPECT_EQ(label->getTextLabel()->getDisplayedColor(), engine::Color3B::white()) << "not painted in the shadow's";
 }
 
 TEST_F(Helpers, BubbleIsFullyVisibleFromATenthToThreePointOneSecondsAndGoneAtThreePointSix) {

@@ -99,7 +99,7 @@ TEST_F(Menus, ABlockingLayerStopsOrdinaryButtonsButNotDialogButtons) {
     EXPECT_EQ(ordinary, 0);
     EXPECT_EQ(dialog, 1);
     EXPECT_EQ(blocker->getContentSize().width, 1136);
-    EXPECT_EQ(blocker->getOpacity(), 180);
+    EXPECT_EQ(blocker->getFillColor().a, 180);
 }
 
 // A leaderboard-like pop-up: a table of rows inside a blocking layer with a close button.

@@ -71,7 +71,7 @@ TEST_F(TipsLayerTest, LayoutFollowsTheBackground) {
     EXPECT_EQ(dialog->getTipsLabel()->getFontSize(), 30);
     EXPECT_EQ(dialog->getTitleLabel()->getPosition(), (engine::Vec2{0.5f * size.width, 0.84f * size.height}));
     EXPECT_EQ(dialog->getTitleLabel()->getFontSize(), 60);
-    EXPECT_EQ(dialog->getTitleLabel()->getTextLabel()->getColor(), (engine::Color3B{252, 246, 0}));
+    EXPECT_EQ(dialog->getTitleLabel()->getTextLabel()->getDisplayedColor(), (engine::Color3B{252, 246, 0}));
     EXPECT_EQ(dialog->getTitleLabel()->getString(), "") << "empty until set";
 
     dialog->setTitle("Level Up!");
