@@ -183,6 +183,13 @@ bool TtfTextRasterizer::rasterize(const TextRequest& request, TextImage& image) 
 
     image.width = request.box.width > 0 ? static_cast<int>(std::ceil(request.box.width)) : textWidth;
     image.height = request.box.height > 0 ? static_cast<int>(std::ceil(request.box.height)) : textHeight;
+    // Larger than any texture a GPU takes: a wrong box, not a label.
+    constexpr int kMaxSide = 8192;
+    if (image.width > kMaxSide || image.height > kMaxSide) {
+        log("TtfTextRasterizer::rasterize %d x %d is too large a picture for text", image.width, image.height);
+        image = {};
+        return false;
+    }
     image.rgba.assign(static_cast<size_t>(std::max(0, image.width)) * std::max(0, image.height) * 4, 0);
     for (size_t p = 0; p < image.rgba.size(); p += 4) image.rgba[p] = image.rgba[p + 1] = image.rgba[p + 2] = 255;
     if (image.width <= 0 || image.height <= 0) return true;
