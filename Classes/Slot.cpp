@@ -256,10 +256,7 @@ void Slot::slotReadySpin() {
 }
 
 void Slot::loadAfterUIBuild() {
-    if (playType_ == PlayTypeLuckyMode) {
-        runBet_ = runWin_ = 0;
-        runStarted_ = false;
-    }
+    if (playType_ == PlayTypeLuckyMode) matchModeInit();
     if (slotLayer_) slotLayer_->doubleButtonDeactive();
 }
 
@@ -311,10 +308,7 @@ void Slot::slotSpin() {
     const engine::Vec2 star = slotLayer_->getLevelStarPosition();
     expAnimation(slotLayer_->getSpinButtonPosition(), star, engine::Vec2(1096, 66), engine::Vec2(1036, 320));
     slotLayer_->animationLevelStarRotate();
-    if (playType_ == PlayTypeLuckyMode) {
-        runBet_ += totalBet;
-        runStarted_ = true;
-    }
+    if (playType_ == PlayTypeLuckyMode) run_.onPaidSpin(totalBet, slotLayer_);
     advertPaid_ = false;
     slotLayer_->updateUI();
 }
@@ -484,7 +478,7 @@ void Slot::payStep() {
             slotLayer_->showSlotLevelupDialog();
         }
     } else {
-        runWin_ += stepWin_;
+        run_.onPaidStep(stepWin_);
     }
     slotLayer_->updateUI();
     stepWin_ = 0;
@@ -582,6 +576,29 @@ void Slot::onSlotSpinOver() {
         SlotUpdate::sharedSlotUpdate()->downloadSlots();
     }
     if (lastWin_ > 0) slotLayer_->doubleButtonActive();
+    if (playType_ == PlayTypeLuckyMode && run_.endsWithThisCycle()) matchModeEnd();
+}
+
+// ==== Lucky Mode run =========================================================================
+
+void Slot::matchModeInit() {
+    // The screen owns both the machine and the clock, and drops the clock with the
+    // machine, so the clock's callback holds the machine without keeping it alive.
+    run_.init(static_cast<float>(config_.matchModeTime), slotLayer_, [this] { matchModeTimeup(); });
+}
+
+void Slot::matchModeTimeup() {
+    if (run_.timeUp(state_ == SlotIdle)) matchModeEnd();
+}
+
+void Slot::matchModeEnd() { run_.end(user(), slotLayer_); }
+
+void Slot::matchModeReplay() {
+    if (!slotLayer_) return;
+    slotLayer_->doubleButtonDeactive();
+    run_.replay(slotLayer_);
+    changeState2(SlotIdle);
+    slotLayer_->updateUI();
 }
 
 // ==== Leaving ================================================================================
@@ -597,7 +614,11 @@ void Slot::onSlotExit() {
 void Slot::slotExit() {
     Game::sharedGame()->save();
     if (Game::sharedGame()->getCurSlot() == this) Game::sharedGame()->setCurSlot(nullptr);
-    runStarted_ = false;
+    // A run left before its end is not reported; the screen releases its clock.
+    if (playType_ == PlayTypeLuckyMode) {
+        slotLayer_->pauseMatchClock();
+        run_.replay(nullptr);
+    }
     slotLayer_->doubleButtonDeactive();
     slotLayer_->leaveMachine(slotID_);
 }

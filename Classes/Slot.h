@@ -16,6 +16,7 @@
 // The screen owns the machine and must outlive it.
 #include <string>
 
+#include "Classes/LuckyModeRun.h"
 #include "Classes/MachineConfig.h"
 #include "Classes/SlotDataManager.h"
 #include "Classes/SlotEnums.h"
@@ -113,10 +114,24 @@ public:
     void setPiecesFound(int pieces) { piecesFound_ = pieces; }
     bool getPieceFoundThisVisit() const { return piecesFound_ > 0; }
     int getCycleEndsSinceSave() const { return cycleEndsSinceSave_; }
-    // Lucky Mode run numbers (the run itself is the tournament's).
-    float getMatchModeBetCoins() const { return runBet_; }
-    float getMatchModeWinCoins() const { return runWin_; }
-    void setMatchModeWinCoins(float win) { runWin_ = win; }
+    // ---- Lucky Mode run (LuckyModeRun keeps the numbers) -------------------------------
+    // Set-up from loadAfterUIBuild: nothing bet or won, the screen's clock at the time
+    // limit and paused until the first paid spin.
+    void matchModeInit();
+    // The clock ran out: the run ends now when the machine is idle, else when the
+    // running spin cycle (cascade, bonus game, free spins) is over.
+    void matchModeTimeup();
+    // Writes the run into the profile with a pending report and shows the name entry
+    // or the leaderboard.
+    void matchModeEnd();
+    // Another run on this screen (the leaderboard's replay question).
+    void matchModeReplay();
+    float getMatchModeBetCoins() const { return run_.getBet(); }
+    // The card double-up adds a taken win and subtracts a lost stake here.
+    float getMatchModeWinCoins() const { return run_.getWin(); }
+    void setMatchModeWinCoins(float win) { run_.setWin(win); }
+    bool getIsMatchModeStart() const { return run_.isStarted(); }
+    bool getIsMatchModeTimeUp() const { return run_.isTimeUp(); }
 
     // ---- Called back by the reels -------------------------------------------------------
     void onReelSpinEndCallback();
@@ -193,7 +208,5 @@ private:
     int piecesFound_ = 0;
     bool advertPaid_ = false;
     bool fiveInARow_ = false;
-    float runBet_ = 0;
-    float runWin_ = 0;
-    bool runStarted_ = false;
+    LuckyModeRun run_;
 };

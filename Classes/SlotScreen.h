@@ -4,6 +4,7 @@
 //
 // Calls that hand control back (the big-win banner closing, the bonus game ending) come
 // back through `Slot::changeState2`, as the screen does for every other state.
+#include <functional>
 #include <string>
 
 #include "Classes/SlotEnums.h"
@@ -70,4 +71,20 @@ public:
     // Sound effects: the machine's own (from its folder) or the game's.
     virtual void playMachineEffect(const std::string& file) = 0;
     virtual void playEffect(const std::string& file) = 0;
+
+    // ---- Lucky Mode -------------------------------------------------------------------
+    // The run's countdown is the screen's matchClick. resetMatchClock starts it from
+    // `seconds` and pauses it at once; `onTimeUp` runs when it reaches zero. A screen
+    // in normal play has no clock and keeps these no-ops.
+    virtual void resetMatchClock(float seconds, std::function<void()> onTimeUp) {
+        (void)seconds;
+        (void)onTimeUp;
+    }
+    virtual void pauseMatchClock() {}
+    virtual void resumeMatchClock() {}
+    // The end of a run: the name entry (no name stored yet; moves the machine to
+    // SlotAskUserName) or the mode-2 waiting layer that reports the run and shows the
+    // leaderboard.
+    virtual void showAskUserName() {}
+    virtual void showRankingList() {}
 };

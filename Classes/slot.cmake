@@ -23,6 +23,7 @@ quill_library(game_slot_rules
 quill_library(game_slot
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/LineResult.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LuckyModeRun.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Reel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Slot.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpinResult.cpp
