@@ -33,7 +33,9 @@ std::string DesktopStore::describe(const std::string& productId) {
         return std::to_string(pack->amount) + " coins for " + pack->price;
     if (const StorePack* pack = ProductCatalogue::gemPack(ProductCatalogue::gemIndexOf(productId)))
         return std::to_string(pack->amount) + " gems for " + pack->price;
-    return productId;
+    // Bundles and offers carry their price on their own pop-ups, not in the catalogue.
+    if (productId == ProductCatalogue::kNewbiePack) return "the starter pack (7200 coins and 50 gems)";
+    return "the offer " + productId;
 }
 
 void DesktopStore::buyCurrencyPack(const std::string& productId) {
