@@ -1,5 +1,5 @@
 // quillreels: the desktop host. Parses the options, opens the platform (a window, or
-// headless), runs the game or its showcase, follows a script, and writes a screenshot.
+// headless), starts the game, follows a script, and writes a screenshot.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -10,7 +10,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/scene/Director.h"
+#include "Classes/GameStartup.h"
+#include "host/DesktopHost.h"
 #include "host/DesktopPlatform.h"
+#include "host/GameHost.h"
 #include "host/HostOptions.h"
 #include "host/HostPaths.h"
 #include "host/ScriptRunner.h"
@@ -25,24 +28,6 @@ namespace {
 // The design size the screen shape implies: the wide shape has two 104-unit side panels.
 engine::Size surfaceFor(const std::string& screen) {
     return screen == "FULLSCREEN" ? engine::Size{1344, 640} : engine::Size{1136, 640};
-}
-
-void attachShowcase(host::DesktopPlatform& platform, const std::string& screen) {
-    host::LifecycleHooks& hooks = platform.hooks();
-    hooks.launch = [screen] {
-        engine::Director& director = engine::Director::shared();
-        if (screen == "16:9" || screen == "FULLSCREEN") director.setDesignResolutionSize(surfaceFor(screen));
-        director.runWithScene(host::ShowcaseScene::create());
-    };
-    hooks.background = [] {
-        engine::Director::shared().pause();
-        engine::AudioEngine::shared().pauseBackgroundMusic();
-    };
-    hooks.foreground = [] {
-        engine::Director::shared().resume();
-        engine::AudioEngine::shared().resumeBackgroundMusic();
-    };
-    hooks.backKey = [&platform] { platform.requestQuit(); };
 }
 
 }  // namespace
@@ -93,7 +78,12 @@ int main(int argc, char** argv) {
     }
     if (!options.headless) engine::setAssertHandler(host::DesktopPlatform::showAlert);
 
-    attachShowcase(*platform, options.screen);
+    host::DesktopHost desktop(options.screen);
+    host::attachGame(*platform, desktop, options);
+    // Until the lobby is part of the game, its first scene is the engine showcase.
+    if (!GameStartup::hooks().runLobby) {
+        GameStartup::hooks().runLobby = [] { engine::Director::shared().runWithScene(host::ShowcaseScene::create()); };
+    }
     platform->launch();
 
     int status = 0;
