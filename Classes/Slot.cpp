@@ -3,12 +3,17 @@
 #include <cmath>
 #include <set>
 
+#include "Classes/BonusPool.h"
+#include "Classes/ChestPanel.h"
 #include "Classes/Game.h"
+#include "Classes/PuzzleGame.h"
 #include "Classes/Reel.h"
+#include "Classes/RewardAD.h"
 #include "Classes/SlotRules.h"
 #include "Classes/SlotScreen.h"
 #include "Classes/SlotUpdate.h"
 #include "Classes/User.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/scene/CompositeActions.h"
@@ -22,6 +27,17 @@ namespace {
 constexpr int kReels = MachineConfig::kReels;
 constexpr float kSymbolStep = Reel::kSymbolSize;
 constexpr int kBigPictureDrawOrder = 5;
+// The special wins' flights: the big picture rises from its symbol to the grid's
+// centre, holds, and shrinks into where the reward goes.
+constexpr float kFlightSeconds = 0.5f;
+constexpr float kHoldSeconds = 0.5f;
+constexpr float kChestPanelDelay = 1.0f;
+
+engine::FiniteTimeAction* riseTo(const engine::Vec2& centre, float scale) {
+    using namespace engine;
+    return EaseBackOut::create(
+        Spawn::create({ScaleTo::create(kFlightSeconds, scale), MoveTo::create(kFlightSeconds, centre)}));
+}
 
 }  // namespace
 
@@ -71,12 +87,29 @@ bool Slot::initWithSlotLayer(SlotScreen* slotLayer, int slotID, PlayType playTyp
         bigs[i]->setVisible(false);
         if (screen) screen->addChild(bigs[i], orders[i]);
     }
-    piecesFound_ = 0;
+    // The treasure-map board and the chest panel, both hidden until they are needed.
+    puzzleGame_ = PuzzleGame::make(this);
+    if (puzzleGame_ && playType_ == PlayTypeLuckyMode) puzzleGame_->setComplete();
+    chestItemPicture_ = engine::Sprite::create();
+    chestItemPicture_->setName("chestItem");
+    chestItemPicture_->setVisible(false);
+    chestBigSymbol_->addChild(chestItemPicture_.get(), 1);
+    if (engine::Sprite* item = engine::Sprite::create(machineFile("SlotItem1.png")))
+        chestItemPicture_->setTexture(item->getTexture());
+    chestItemPicture_->setPosition(chestBigSymbol_->getContentSize().width / 2, chestBigSymbol_->getContentSize().height / 2);
+    ChestPanel::Handlers buttons;
+    buttons.open = [this] { openChest(); };
+    buttons.advert = [this] { openChestWatchAD(); };
+    buttons.cancel = [this] { skipChest(); };
+    buttons.ok = [this] { openChestOver(); };
+    chestPanel_ = ChestPanel::make(screen, std::move(buttons));
+    pieceFound_ = false;
     Game::sharedGame()->setCurSlot(this);
     return true;
 }
 
 Slot::~Slot() {
+    if (puzzleGame_) puzzleGame_->removeFromScreen();
     for (engine::Sprite* big : {expBigSymbol_.get(), chestBigSymbol_.get(), diamondBigSymbol_.get()})
         if (big) big->removeFromParent();
     if (reels_)
@@ -147,9 +180,12 @@ float Slot::getWinCoinsWithSymbolID(int symbolID, int count) const {
 engine::Array* Slot::getTreasureMapData() const { return levelData_ ? levelData_->arrayForKey("TreasureMap") : nullptr; }
 
 int Slot::getProbabilityFindPuzzle() const {
+    // The chance for the next piece by the pieces already on the board: the ninth
+    // piece uses entry 8.
     const auto& chances = config_.specialWin.puzzlePatchProbability;
-    if (piecesFound_ < 0 || piecesFound_ >= static_cast<int>(chances.size())) return 0;
-    return chances[static_cast<size_t>(piecesFound_)];
+    const int found = puzzleGame_ ? puzzleGame_->getFindPatchCount() : 0;
+    if (found < 0 || found >= static_cast<int>(chances.size())) return 0;
+    return chances[static_cast<size_t>(found)];
 }
 
 int Slot::getBonusProbability() const {
@@ -540,10 +576,245 @@ void Slot::enterFreespinFunc(int numOfScatter) {
     onSlotSpinOver();
 }
 
+// ==== Special wins =========================================================================
+
+engine::Vec2 Slot::specialSymbolPosition() const {
+    const Symbol* symbol = spinResult_ ? spinResult_->getspecialWinSymbol() : nullptr;
+    return symbol && symbol->getsprite() ? symbol->getsprite()->getPosition() : gridCenter_;
+}
+
+void Slot::flyBigPicture(engine::Sprite* big, const engine::Vec2& to, const std::string& flySound,
+                         std::function<void()> then) {
+    using namespace engine;
+    RefPtr<Slot> self(this);
+    big->runAction(Sequence::create({
+        DelayTime::create(kHoldSeconds),
+        CallFunc::create([self, flySound] {
+            if (self->slotLayer_) self->slotLayer_->playEffect(flySound);
+        }),
+        EaseBackIn::create(Spawn::create({ScaleTo::create(kFlightSeconds, 0.1f), MoveTo::create(kFlightSeconds, to)})),
+        CallFunc::create([self, then] {
+            if (self->slotLayer_) then();
+        }),
+    }));
+}
+
 void Slot::enterSpecialWinFunc() {
-    // The special symbols' rewards have their own presentation; until it is in, a grid
-    // whose verdict is a special win ends the spin cycle without paying.
+    using namespace engine;
+    const Vec2 from = specialSymbolPosition();
+    auto rise = [&](Sprite* big, float scale) {
+        big->stopAllActions();
+        big->setPosition(from);
+        big->setScale(0.1f);
+        big->setVisible(true);
+        big->runAction(riseTo(gridCenter_, scale));
+    };
+    RefPtr<Slot> self(this);
+    switch (spinResult_->getspecialWinType()) {
+        case SpecialWinExp:
+            slotLayer_->playEffect("exp_out.wav");
+            rise(expBigSymbol_.get(), 1.0f);
+            // The star goes back into its cell and from there to the level.
+            expBigSymbol_->runAction(Sequence::create({
+                DelayTime::create(kFlightSeconds + kHoldSeconds),
+                Spawn::create({EaseBackIn::create(ScaleTo::create(1.0f, 0.1f)),
+                               EaseBackIn::create(MoveTo::create(kFlightSeconds, from))}),
+                CallFunc::create([self] {
+                    if (self->slotLayer_) self->showSpecialWinExp();
+                }),
+            }));
+            break;
+        case SpecialWinPuzzle: {
+            Sprite* big = puzzleGame_ ? puzzleGame_->getbigPatchSymbol() : nullptr;
+            if (!big) {
+                log("Slot::enterSpecialWinFunc machine %d has no piece board; the piece is lost", slotID_);
+                onSlotSpinOver();
+                return;
+            }
+            slotLayer_->playEffect("puzzle_out.wav");
+            rise(big, 1.0f);
+            big->runAction(Sequence::create({DelayTime::create(kFlightSeconds), CallFunc::create([self, big] {
+                                                 self->flyBigPicture(big, self->puzzleGame_->getPosition(), "puzzle_fly.wav",
+                                                                     [self] { self->showSpecialWinPuzzle(); });
+                                             })}));
+            break;
+        }
+        case SpecialWinDiamond: {
+            BonusPool* pool = slotLayer_->getBonusPool();
+            slotLayer_->playEffect("diamond_out.wav");
+            rise(diamondBigSymbol_.get(), 1.0f);
+            const Vec2 to = pool && pool->getParent() ? pool->getParent()->convertToWorldSpace(pool->getPosition())
+                                                      : gridCenter_;
+            Node* screen = slotLayer_->getSlotScreenNode();
+            const Vec2 target = screen ? screen->convertToNodeSpace(to) : to;
+            Sprite* big = diamondBigSymbol_.get();
+            big->runAction(Sequence::create({DelayTime::create(kFlightSeconds), CallFunc::create([self, big, target] {
+                                                 self->flyBigPicture(big, target, "diamond_fly.wav",
+                                                                     [self] { self->showSpecialWinDiamond(); });
+                                             })}));
+            break;
+        }
+        case SpecialWinChest: {
+            (void)chestBigSymbol_->setSpriteFrame("BigChestSymbol.png");
+            rise(chestBigSymbol_.get(), 0.8f);
+            chestBigSymbol_->runAction(Sequence::create({DelayTime::create(kFlightSeconds + kHoldSeconds), CallFunc::create([self] {
+                                                             if (!self->slotLayer_ || !self->chestPanel_) return;
+                                                             self->chestItemPicture_->setVisible(false);
+                                                             RewardAD* adverts = RewardAD::sharedRewardAD();
+                                                             const bool advert = adverts->canOfferOpenChestAD() &&
+                                                                                 adverts->isADLoaded();
+                                                             self->chestPanel_->prepare(advert);
+                                                             self->chestPanel_->showAt(self->gridCenter_, kChestPanelDelay);
+                                                             self->slotLayer_->playEffect("chest_out.wav");
+                                                             self->slotLayer_->playEffect("you_are_lucky_voice.wav");
+                                                         })}));
+            if (!chestPanel_) {
+                log("Slot::enterSpecialWinFunc machine %d has no chest panel; the chest stays closed", slotID_);
+                hideChest();
+                onSlotSpinOver();
+                return;
+            }
+            chestWaiting_ = true;
+            break;
+        }
+    }
+}
+
+void Slot::showSpecialWinExp() {
+    expBigSymbol_->setVisible(false);
+    expAnimation(specialSymbolPosition(), slotLayer_->getLevelStarPosition(), engine::Vec2(700, 600),
+                 engine::Vec2(700, 600));
+    slotLayer_->playEffect("exp_fly.wav");
+    if (User* profile = user()) profile->addExp(getTotalBet() * config_.specialWin.expReward);
+    slotLayer_->updateUI();
+    slotLayer_->animationLevelStarRotate();
     onSlotSpinOver();
+}
+
+void Slot::showSpecialWinPuzzle() {
+    pieceFound_ = true;
+    if (engine::Sprite* big = puzzleGame_->getbigPatchSymbol()) big->setVisible(false);
+    // The ninth piece keeps the spin cycle open: the treasure-map game ends it.
+    if (!puzzleGame_->findPatch()) onSlotSpinOver();
+    if (puzzleGame_->getFindPatchCount() == 1) {
+        after(0.3f, [this] { slotLayer_->showFirstGetPuzzlePatchTips(); });
+        if (User* profile = user()) profile->setisFirstGetPatch(false);
+    }
+}
+
+void Slot::showSpecialWinDiamond() {
+    diamondBigSymbol_->setVisible(false);
+    onSlotSpinOver();
+    BonusPool* pool = slotLayer_->getBonusPool();
+    if (!pool) {
+        engine::log("Slot::showSpecialWinDiamond machine %d has no diamond pool on screen; the diamond is lost", slotID_);
+        return;
+    }
+    pool->findOneDiamond();
+    const User* profile = user();
+    if (profile && profile->getnumOfDiamond() == 1) after(0.2f, [this] { slotLayer_->showBonusPoolMan(); });
+}
+
+void Slot::openChest() {
+    engine::AudioEngine::shared().playEffect("button.wav");
+    User* profile = user();
+    if (!chestWaiting_ || !profile) return;
+    if (profile->getGems() < kChestGemPrice) {
+        slotLayer_->showBuyGemsTips();
+        return;
+    }
+    showSpecialWinChest();
+    profile->consumeGems(kChestGemPrice);
+    Game::sharedGame()->refreshUserLabel();
+}
+
+void Slot::openChestWatchAD() {
+    if (!chestWaiting_) return;
+    SlotADScreen* screen = slotLayer_->getSlotADScreen();
+    if (!screen) {
+        engine::log("Slot::openChestWatchAD the slot screen takes no adverts; the chest closes");
+        openChestWatchADComplete(false);
+        return;
+    }
+    RewardAD::sharedRewardAD()->openChestWatchAD(screen);
+}
+
+void Slot::openChestWatchADComplete(bool completed) {
+    // A report that comes when no chest waits (a second report, a late one) does nothing.
+    if (!chestWaiting_) return;
+    if (completed) {
+        showSpecialWinChest();
+    } else {
+        endChest();
+    }
+}
+
+void Slot::skipChest() {
+    engine::AudioEngine::shared().playEffect("button.wav");
+    if (chestWaiting_) endChest();
+}
+
+void Slot::openChestOver() {
+    engine::AudioEngine::shared().playEffect("button.wav");
+    endChest();
+}
+
+void Slot::hideChest() {
+    chestBigSymbol_->stopAllActions();
+    chestBigSymbol_->setVisible(false);
+    chestItemPicture_->setVisible(false);
+    if (chestPanel_) chestPanel_->hide();
+}
+
+void Slot::endChest() {
+    chestWaiting_ = false;
+    hideChest();
+    onSlotSpinOver();
+}
+
+void Slot::showSpecialWinChest() {
+    chestWaiting_ = false;
+    const Symbol* symbol = spinResult_ ? spinResult_->getspecialWinSymbol() : nullptr;
+    User* profile = user();
+    if (!symbol || !profile) {
+        endChest();
+        return;
+    }
+    const float totalBet = getTotalBet();
+    if (symbol->getchestWintype() == ChestWinCoins) {
+        (void)chestBigSymbol_->setSpriteFrame("ChestOpenCoins.png");
+        slotLayer_->playEffect("chest_open.wav");
+        // The player's very first coin chest pays its own amount, whatever was drawn.
+        double prize = symbol->getchestWinCoinsReward() * totalBet;
+        if (profile->getisFirstOpenChest()) {
+            prize = totalBet * config_.specialWin.chestFirstOpenReward;
+            profile->setisFirstOpenChest(false);
+        }
+        chestPanel_->showCoinsWon(static_cast<int>(prize));
+        profile->earnCoins(prize);
+        Game::sharedGame()->refreshUserLabel();
+    } else {
+        (void)chestBigSymbol_->setSpriteFrame("ChestOpen.png");
+        chestPanel_->showItemWon();
+        slotLayer_->playEffect("chest_open.wav");
+        // The first item the collection's level still needs, or item 1 when none is short.
+        const int level = profile->getSlotCollectionLevel(slotID_);
+        int item = 1;
+        for (int k = 1; k <= 5; ++k) {
+            if (profile->getSlotCollectionItem(slotID_, k) < Game::sharedGame()->getCollectionNeedItem(slotID_, level, k)) {
+                item = k;
+                break;
+            }
+        }
+        if (engine::Sprite* picture = engine::Sprite::create(machineFile("SlotItem" + std::to_string(item) + ".png"))) {
+            chestItemPicture_->setTexture(picture->getTexture());
+            chestItemPicture_->setPosition(chestBigSymbol_->getContentSize().width / 2,
+                                           chestBigSymbol_->getContentSize().height / 2);
+        }
+        chestItemPicture_->setVisible(true);
+        profile->modifSlotCollectionItem(slotID_, 1, item);
+    }
+    chestPanel_->showOK();
 }
 
 // ==== End of a spin cycle ====================================================================

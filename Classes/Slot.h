@@ -10,10 +10,12 @@
 //   Creation and configuration     makeWithSlotLayer, loadSlotRes, loadSlotData, reads
 //   Bets                           setBet, setMaxBet, getTotalBet, getNowMaxBet
 //   Spin cycle                     slotSpin, reel callbacks, checkSpinResult, cascade
+//   Special wins                   enterSpecialWinFunc, the chest panel's buttons
 //   End of a spin cycle            onSlotSpinOver
 //
 // Everything runs on the main thread; waits are actions on the slot screen's node.
 // The screen owns the machine and must outlive it.
+#include <functional>
 #include <string>
 
 #include "Classes/LuckyModeRun.h"
@@ -28,6 +30,8 @@
 #include "engine/core/Value.h"
 #include "engine/scene/Sprite.h"
 
+class ChestPanel;
+class PuzzleGame;
 class Reel;
 class SlotScreen;
 class User;
@@ -67,6 +71,7 @@ public:
     virtual engine::Array* getbetArray() const { return betArray_.get(); }
     virtual bool getisSlotNeedLevelUp() const { return isSlotNeedLevelUp_; }
     void setisSlotNeedLevelUp(bool need) override { isSlotNeedLevelUp_ = need; }
+    virtual PuzzleGame* getpuzzleGame() const { return puzzleGame_.get(); }
     virtual engine::Sprite* getexpBigSymbol() const { return expBigSymbol_.get(); }
     virtual engine::Sprite* getchestBigSymbol() const { return chestBigSymbol_.get(); }
     virtual engine::Sprite* getdiamondBigSymbol() const { return diamondBigSymbol_.get(); }
@@ -110,9 +115,8 @@ public:
     void changeState2(SlotState state);
     // A watched advert pays the next spin (it does not start it).
     void setNextSpinPaidByAdvert(bool paid) { advertPaid_ = paid; }
-    // The screen counts the treasure-map pieces of this visit (the piece board).
-    void setPiecesFound(int pieces) { piecesFound_ = pieces; }
-    bool getPieceFoundThisVisit() const { return piecesFound_ > 0; }
+    // A treasure-map piece was found during this visit: leaving asks first.
+    bool getPieceFoundThisVisit() const { return pieceFound_; }
     int getCycleEndsSinceSave() const { return cycleEndsSinceSave_; }
     // ---- Lucky Mode run (LuckyModeRun keeps the numbers) -------------------------------
     // Set-up from loadAfterUIBuild: nothing bet or won, the screen's clock at the time
@@ -132,6 +136,18 @@ public:
     void setMatchModeWinCoins(float win) { run_.setWin(win); }
     bool getIsMatchModeStart() const { return run_.isStarted(); }
     bool getIsMatchModeTimeUp() const { return run_.isTimeUp(); }
+
+    // ---- Special wins (the landed grid's verdict is SlotWinSpecial) ----------------------
+    // The chest panel's buttons: Open for 5 gems, the advert, Cancel, and OK once open.
+    static constexpr int kChestGemPrice = 5;
+    void openChest();
+    void openChestWatchAD();
+    void skipChest();
+    void openChestOver();
+    // The slot screen hands on the chest advert's result: a completed advert opens the
+    // chest for free, anything else acts as Cancel.
+    void openChestWatchADComplete(bool completed);
+    ChestPanel* getChestPanel() const { return chestPanel_.get(); }
 
     // ---- Called back by the reels -------------------------------------------------------
     void onReelSpinEndCallback();
@@ -168,6 +184,16 @@ private:
     void enterBonusFunc(int numOfBonus);
     void enterFreespinFunc(int numOfScatter);
     void enterSpecialWinFunc();
+    void showSpecialWinExp();
+    void showSpecialWinChest();
+    void showSpecialWinPuzzle();
+    void showSpecialWinDiamond();
+    // The big picture shrinks into `to` (0.5 s) with its sound, then `then` runs.
+    void flyBigPicture(engine::Sprite* big, const engine::Vec2& to, const std::string& flySound,
+                       std::function<void()> then);
+    engine::Vec2 specialSymbolPosition() const;
+    void hideChest();
+    void endChest();
     void onSlotSpinOver();
     void coinsNotEnough();
     void expAnimation(const engine::Vec2& start, const engine::Vec2& end, const engine::Vec2& control1,
@@ -205,7 +231,13 @@ private:
     engine::Vec2 gridCenter_;
     engine::Vec2 reelOrigin_;
     float reelGap_ = 33;
-    int piecesFound_ = 0;
+    engine::RefPtr<PuzzleGame> puzzleGame_;
+    engine::RefPtr<ChestPanel> chestPanel_;
+    bool pieceFound_ = false;
+    // The chest panel waits for a button (or the advert's result); nothing else may
+    // open or close it twice.
+    bool chestWaiting_ = false;
+    engine::RefPtr<engine::Sprite> chestItemPicture_;
     bool advertPaid_ = false;
     bool fiveInARow_ = false;
     LuckyModeRun run_;

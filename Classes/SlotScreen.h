@@ -13,6 +13,8 @@
 namespace engine {
 class Node;
 }
+class BonusPool;
+class SlotADScreen;
 
 class SlotScreen {
 public:
@@ -87,4 +89,20 @@ public:
     // leaderboard.
     virtual void showAskUserName() {}
     virtual void showRankingList() {}
+
+    // ---- Special wins ---------------------------------------------------------------
+    // A screen without these parts keeps the defaults: diamonds then only end the spin
+    // cycle, and a chest advert acts as Cancel.
+    // The diamond pool widget the screen made (diamonds fly to it); nullptr if none.
+    virtual BonusPool* getBonusPool() { return nullptr; }
+    // The screen as the waiting screen of the chest advert (its result comes back to
+    // Slot::openChestWatchADComplete); nullptr when it takes no adverts.
+    virtual SlotADScreen* getSlotADScreen() { return nullptr; }
+    // 0.3 s after the first treasure-map piece of a visit.
+    virtual void showFirstGetPuzzlePatchTips() {}
+    // 0.2 s after the first diamond of a pool.
+    virtual void showBonusPoolMan() {}
+    // The pool-win dialog: "You have won %d coins" with `coins` (the jackpot, or twice
+    // it after a watched advert).
+    virtual void showWinBonusPool(int coins) { (void)coins; }
 };
