@@ -1,3 +1,5 @@
 #include "Classes/BoxedPoint.h"
 
-BoxedPoint* BoxedPoint::create(float x, float y) { return engine::makeAutoreleased<BoxedPoint>(x, y); }
+BoxedPoint* BoxedPoint::create(float x, float y) {
+    return engine::makeAutoreleased<BoxedPoint>(x, y);
+}

@@ -15,8 +15,8 @@ public:
     static ButtonCallback* create(engine::Ref* target, Call call, engine::Ref* argument = nullptr);
     template <class T>
     static ButtonCallback* create(T* target, void (T::*method)(engine::Ref*), engine::Ref* argument = nullptr) {
-        return create(target, [method](engine::Ref* t, engine::Ref* a) { (static_cast<T*>(t)->*method)(a); },
-                      argument);
+        return create(
+            target, [method](engine::Ref* t, engine::Ref* a) { (static_cast<T*>(t)->*method)(a); }, argument);
     }
     // A call-back on an object that owns the callback itself (a dialog's own showOut
     // or shutOff): the object is not retained, or it could never be destroyed.

@@ -59,8 +59,9 @@ bool BuyItem::buildUI(const StorePack& pack) {
     tile_->setContentSize({w, h});
     tile_->setAnchorPoint({0.5f, 0.5f});
     button->setPosition(w / 2, h / 2);
-    button->getChildren().front()->setName((gems ? "buyGems" : "buyCoins") +
-                                           std::to_string(gems ? static_cast<int>(gemsIndex_) : static_cast<int>(coinsIndex_)));
+    button->getChildren().front()->setName(
+        (gems ? "buyGems" : "buyCoins") +
+        std::to_string(gems ? static_cast<int>(gemsIndex_) : static_cast<int>(coinsIndex_)));
     tile_->addChild(button);
 
     if (engine::Sprite* icon = engine::Sprite::createFromFrameOrFile(pack.icon)) {

@@ -23,7 +23,9 @@ constexpr int kLeftColumn[3] = {5, 4, 3};
 constexpr int kRightColumn[3] = {2, 1, 0};
 constexpr engine::Color3B kTabNotChosen{149, 149, 149};
 
-void pressSound() { engine::AudioEngine::shared().playEffect("button.wav"); }
+void pressSound() {
+    engine::AudioEngine::shared().playEffect("button.wav");
+}
 
 }  // namespace
 
@@ -51,9 +53,8 @@ BuyLayer::~BuyLayer() {
     layer_->removeFromParent(true);
 }
 
-engine::MenuItem* BuyLayer::addButton(engine::Node* parent, const char* image,
-                                      void (BuyLayer::*action)(engine::Ref*), const char* name, float x, float y,
-                                      float scale) {
+engine::MenuItem* BuyLayer::addButton(engine::Node* parent, const char* image, void (BuyLayer::*action)(engine::Ref*),
+                                      const char* name, float x, float y, float scale) {
     DialogMenu* menu = UtilityTools::createDialogButton(image, image, this, action);
     if (!menu) return nullptr;
     menu->setPosition(x, y);
@@ -81,8 +82,8 @@ bool BuyLayer::buildUI() {
     // Close sits on the top right corner, a little inside so all of it can be pressed.
     if (!addButton(dialog, "Close.png", &BuyLayer::actionClose, "buyClose", w - 16, h - 16, 1)) return false;
     const float tabY = h - kTabRowFromTop;
-    coinsTab_ = addButton(dialog, "BuyCoinButton.png", &BuyLayer::actionBuyCoins, "buyCoinsTab",
-                          w / 2 - kTabSpacing, tabY, kTabScale);
+    coinsTab_ = addButton(dialog, "BuyCoinButton.png", &BuyLayer::actionBuyCoins, "buyCoinsTab", w / 2 - kTabSpacing,
+                          tabY, kTabScale);
     gemsTab_ = addButton(dialog, "BuyGemButton.png", &BuyLayer::actionBuyGems, "buyGemsTab", w / 2, tabY, kTabScale);
     freeCoins_ = addButton(dialog, "FreeCoinsButton.png", &BuyLayer::actionFreeCoins, "buyFreeCoins",
                            w / 2 + kTabSpacing, tabY, kTabScale);

@@ -7,7 +7,9 @@ DialogMenu::DialogMenu() {
     setSwallowsTouches(true);
 }
 
-DialogMenu* DialogMenu::create() { return engine::autoreleased(new DialogMenu()); }
+DialogMenu* DialogMenu::create() {
+    return engine::autoreleased(new DialogMenu());
+}
 
 DialogMenu* DialogMenu::create(std::initializer_list<engine::MenuItem*> items) {
     DialogMenu* menu = create();

@@ -3,8 +3,7 @@
 #include "engine/scene/Autorelease.h"
 
 EdgeLabelTTF* EdgeLabelTTF::create(const std::string& text, const std::string& fontName, float fontSize,
-                                   const engine::Color3B& textColor, float edgeSize,
-                                   const engine::Color3B& edgeColor) {
+                                   const engine::Color3B& textColor, float edgeSize, const engine::Color3B& edgeColor) {
     engine::TextRequest request;
     request.text = text;
     request.fontName = fontName;

@@ -7,7 +7,9 @@ MyMenu::MyMenu() {
     setSwallowsTouches(true);
 }
 
-MyMenu* MyMenu::create() { return engine::autoreleased(new MyMenu()); }
+MyMenu* MyMenu::create() {
+    return engine::autoreleased(new MyMenu());
+}
 
 MyMenu* MyMenu::create(std::initializer_list<engine::MenuItem*> items) {
     MyMenu* menu = create();

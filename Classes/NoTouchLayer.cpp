@@ -15,7 +15,9 @@ NoTouchLayer* NoTouchLayer::create(const engine::Color4B& color) {
 }
 
 // The layer covers the whole visible screen, so every touch starts on it.
-bool NoTouchLayer::onTouchBegan(engine::Touch&) { return true; }
+bool NoTouchLayer::onTouchBegan(engine::Touch&) {
+    return true;
+}
 
 void NoTouchLayer::draw(engine::Renderer& renderer, const engine::DrawState& state) {
     if (fill_.a == 0) return;

@@ -9,10 +9,10 @@
 
 struct StorePack {
     const char* productId;
-    int amount;            // coins or gems granted
+    int amount;             // coins or gems granted
     const char* oldAmount;  // the smaller, struck-through amount
     const char* price;
-    const char* badge;     // the bonus percentage; empty when the badge shows no text
+    const char* badge;       // the bonus percentage; empty when the badge shows no text
     const char* badgeImage;  // "OffIcon.png", "BestValue.png", or empty when hidden
     const char* icon;
 };

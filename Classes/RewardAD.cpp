@@ -41,9 +41,8 @@ RewardAD* RewardAD::sharedRewardAD() {
         auto* coordinator = new RewardAD();  // lives as long as the process
         coordinator->load();
         existing() = coordinator;
-        GameHostReports::shared().setAdvertHandler([](bool completed) {
-            RewardAD::sharedRewardAD()->watchADCallback(completed);
-        });
+        GameHostReports::shared().setAdvertHandler(
+            [](bool completed) { RewardAD::sharedRewardAD()->watchADCallback(completed); });
     }
     return existing();
 }

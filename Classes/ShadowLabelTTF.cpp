@@ -23,8 +23,8 @@ ShadowLabelTTF* ShadowLabelTTF::create(const std::string& text, const std::strin
 ShadowLabelTTF* ShadowLabelTTF::create(const std::string& text, const std::string& fontName, float fontSize,
                                        const engine::Color3B& textColor, const engine::Vec2& shadowV,
                                        const engine::Color3B& shadowColor) {
-    return create(text, fontName, fontSize, {}, engine::TextHAlignment::Center, engine::TextVAlignment::Top,
-                  textColor, shadowV, shadowColor);
+    return create(text, fontName, fontSize, {}, engine::TextHAlignment::Center, engine::TextVAlignment::Top, textColor,
+                  shadowV, shadowColor);
 }
 
 void ShadowLabelTTF::init(const engine::Color3B& textColor, const engine::Vec2& shadowV,
@@ -32,8 +32,8 @@ void ShadowLabelTTF::init(const engine::Color3B& textColor, const engine::Vec2& 
     drawnShadow_ = shadowColor;
     shadowV_ = shadowV;
     shadowColor_ = shadowColor;
-    text_ = engine::Label::create(getString(), getFontName(), getFontSize(), getDimensions(),
-                                  getHorizontalAlignment(), getVerticalAlignment());
+    text_ = engine::Label::create(getString(), getFontName(), getFontSize(), getDimensions(), getHorizontalAlignment(),
+                                  getVerticalAlignment());
     text_->setColor(textColor);
     addChild(text_);
     text_->setAnchorPoint({0, 0});

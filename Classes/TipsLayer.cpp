@@ -46,13 +46,20 @@ TipsLayer* TipsLayer::make(TipsType left, TipsType centre, TipsType right) {
 
 std::string TipsLayer::buttonImage(TipsType kind) {
     switch (kind) {
-        case TipsOK: return "OK.png";
-        case TipsNO: return "NO.png";
-        case TipsCancel: return "Cancel.png";
-        case TipsQuit: return "Quit.png";
-        case TipsOpen: return "Open.png";
-        case TipsBuy: return "Buy.png";
-        default: return {};
+        case TipsOK:
+            return "OK.png";
+        case TipsNO:
+            return "NO.png";
+        case TipsCancel:
+            return "Cancel.png";
+        case TipsQuit:
+            return "Quit.png";
+        case TipsOpen:
+            return "Open.png";
+        case TipsBuy:
+            return "Buy.png";
+        default:
+            return {};
     }
 }
 
@@ -90,8 +97,7 @@ bool TipsLayer::buildUI() {
     return true;
 }
 
-DialogMenu* TipsLayer::addButton(TipsType kind, float x, void (TipsLayer::*action)(engine::Ref*),
-                                 const char* name) {
+DialogMenu* TipsLayer::addButton(TipsType kind, float x, void (TipsLayer::*action)(engine::Ref*), const char* name) {
     const std::string image = buttonImage(kind);
     if (image.empty()) return nullptr;
     DialogMenu* button = UtilityTools::createDialogButton(image, this, action);
@@ -102,9 +108,13 @@ DialogMenu* TipsLayer::addButton(TipsType kind, float x, void (TipsLayer::*actio
     return button;
 }
 
-void TipsLayer::setTitle(const std::string& text) { title_->setString(text); }
+void TipsLayer::setTitle(const std::string& text) {
+    title_->setString(text);
+}
 
-void TipsLayer::setTips(const std::string& text) { tips_->setString(text); }
+void TipsLayer::setTips(const std::string& text) {
+    tips_->setString(text);
+}
 
 void TipsLayer::setAllCallbackNULL() {
     setLBtCallback(nullptr);
@@ -151,8 +161,14 @@ void TipsLayer::runButton(const engine::RefPtr<ButtonCallback>& callback) {
     if (engine::RefPtr<ButtonCallback> run = callback) run->execute();
 }
 
-void TipsLayer::actionLBt(engine::Ref*) { runButton(lBtCallback_); }
+void TipsLayer::actionLBt(engine::Ref*) {
+    runButton(lBtCallback_);
+}
 
-void TipsLayer::actionCBt(engine::Ref*) { runButton(cBtCallback_); }
+void TipsLayer::actionCBt(engine::Ref*) {
+    runButton(cBtCallback_);
+}
 
-void TipsLayer::actionRbt(engine::Ref*) { runButton(rBtCallback_); }
+void TipsLayer::actionRbt(engine::Ref*) {
+    runButton(rBtCallback_);
+}

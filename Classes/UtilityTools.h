@@ -31,8 +31,7 @@ public:
     static DialogMenu* createDialogButton(const std::string& image, Handler onPress);
     // A two-state dialog button: the normal and disabled pictures are `image`, the
     // pressed (selected) one `selectedImage`, untinted.
-    static DialogMenu* createDialogButton(const std::string& image, const std::string& selectedImage,
-                                          Handler onPress);
+    static DialogMenu* createDialogButton(const std::string& image, const std::string& selectedImage, Handler onPress);
 
     template <class T>
     static engine::Menu* createButton(const std::string& image, T* target, void (T::*selector)(engine::Ref*)) {

@@ -18,7 +18,9 @@ WatchADTipsLayer::WatchADTipsLayer(RewardADType type) : NoTouchLayer({0, 0, 0, 0
     setTouchPriority(kTouchPriority);
 }
 
-WatchADTipsLayer::~WatchADTipsLayer() { RewardAD::forgetOffer(this); }
+WatchADTipsLayer::~WatchADTipsLayer() {
+    RewardAD::forgetOffer(this);
+}
 
 WatchADTipsLayer::Look WatchADTipsLayer::lookFor(RewardADType type) {
     switch (type) {
@@ -107,6 +109,10 @@ void WatchADTipsLayer::runButton(const engine::RefPtr<ButtonCallback>& callback)
     if (engine::RefPtr<ButtonCallback> run = callback) run->execute();
 }
 
-void WatchADTipsLayer::actionLBt(engine::Ref*) { runButton(lBtCallback_); }
+void WatchADTipsLayer::actionLBt(engine::Ref*) {
+    runButton(lBtCallback_);
+}
 
-void WatchADTipsLayer::actionRBt(engine::Ref*) { runButton(rBtCallback_); }
+void WatchADTipsLayer::actionRBt(engine::Ref*) {
+    runButton(rBtCallback_);
+}

@@ -64,8 +64,8 @@ engine::Menu* buttonMenu(engine::Node* parent) {
     return menu;
 }
 
-engine::MenuItemImage* imageButton(engine::Menu* menu, const char* picture, const char* name,
-                                   const engine::Vec2& at, engine::MenuItem::Callback press) {
+engine::MenuItemImage* imageButton(engine::Menu* menu, const char* picture, const char* name, const engine::Vec2& at,
+                                   engine::MenuItem::Callback press) {
     engine::MenuItemImage* item = engine::MenuItemImage::create(picture, "", "", std::move(press));
     if (!item) return nullptr;
     item->setName(name);
@@ -96,13 +96,19 @@ DesktopAds::DesktopAds(Supply supply, bool headless)
     };
 }
 
-DesktopAds::~DesktopAds() { closeOverlay(); }
+DesktopAds::~DesktopAds() {
+    closeOverlay();
+}
 
 bool DesktopAds::parseSupply(const std::string& text, Supply& out) {
-    if (text == "ready") out = Supply::Ready;
-    else if (text == "never") out = Supply::Never;
-    else if (text == "flaky") out = Supply::Flaky;
-    else return false;
+    if (text == "ready")
+        out = Supply::Ready;
+    else if (text == "never")
+        out = Supply::Never;
+    else if (text == "flaky")
+        out = Supply::Flaky;
+    else
+        return false;
     return true;
 }
 
@@ -196,13 +202,13 @@ void DesktopAds::showBreak(BreakKind kind) {
     addText(overlay, "SPONSORED", kTextFont, 22, {200, 190, 230}, {win.width / 2, win.height - 40});
     addText(overlay, "Lucky Mode tournaments every day", kFont, 46, {255, 214, 64},
             {win.width / 2, win.height / 2 + 150});
-    addText(overlay, "Spin for the daily leaderboard and win the top prize!", kTextFont, 26,
-            engine::Color3B::white(), {win.width / 2, win.height / 2 + 90});
+    addText(overlay, "Spin for the daily leaderboard and win the top prize!", kTextFont, 26, engine::Color3B::white(),
+            {win.width / 2, win.height / 2 + 90});
     if (engine::Sprite* pitch = engine::Sprite::createFromFrameOrFile("SpinIt.png")) {
         pitch->setPosition(win.width / 2, win.height / 2 - 40);
         overlay->addChild(pitch, 1);
-        pitch->runAction(engine::RepeatForever::create(engine::Sequence::create(
-            {engine::ScaleTo::create(0.6f, 1.12f), engine::ScaleTo::create(0.6f, 1.0f)})));
+        pitch->runAction(engine::RepeatForever::create(
+            engine::Sequence::create({engine::ScaleTo::create(0.6f, 1.12f), engine::ScaleTo::create(0.6f, 1.0f)})));
     }
     const char* prizes[] = {"CoinIcon6.png", "GemIcon.png"};
     for (int side = 0; side < 2; ++side) {
@@ -211,8 +217,8 @@ void DesktopAds::showBreak(BreakKind kind) {
             overlay->addChild(prize, 1);
         }
     }
-    engine::Label* countdown = addText(overlay, rewarded ? countdownText(5) : "Your game continues in 5",
-                                       kTextFont, 28, {255, 255, 255}, {win.width / 2, 70}, "adCountdown");
+    engine::Label* countdown = addText(overlay, rewarded ? countdownText(5) : "Your game continues in 5", kTextFont, 28,
+                                       {255, 255, 255}, {win.width / 2, 70}, "adCountdown");
 
     engine::Menu* menu = buttonMenu(overlay);
     imageButton(menu, "Close.png", "adSkip", {win.width - 100, win.height - 60},

@@ -54,12 +54,16 @@ void DesktopStore::buyCurrencyPack(const std::string& productId) {
 
 bool DesktopStore::confirmed(const std::string& productId) {
     switch (decision_) {
-        case Decision::Confirm: return true;
-        case Decision::Cancel: return false;
-        case Decision::Ask: break;
+        case Decision::Confirm:
+            return true;
+        case Decision::Cancel:
+            return false;
+        case Decision::Ask:
+            break;
     }
-    return ask_ && ask_("Sandbox store", "Buy " + describe(productId) + "?\n\nThis is the desktop sandbox store: "
-                                         "nothing is charged.");
+    return ask_ && ask_("Sandbox store", "Buy " + describe(productId) +
+                                             "?\n\nThis is the desktop sandbox store: "
+                                             "nothing is charged.");
 }
 
 bool DesktopStore::askWithMessageBox(const std::string& title, const std::string& message) {

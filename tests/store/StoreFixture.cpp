@@ -8,7 +8,9 @@
 
 namespace storetest {
 
-void RecordingLobby::refreshTopUIOnly() { coinsAtRefresh.push_back(Game::sharedGame()->getUser()->getUserCoins()); }
+void RecordingLobby::refreshTopUIOnly() {
+    coinsAtRefresh.push_back(Game::sharedGame()->getUser()->getUserCoins());
+}
 
 void StoreTest::SetUp() {
     uitest::UiTest::SetUp();

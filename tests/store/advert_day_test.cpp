@@ -1,9 +1,8 @@
 // The daily advert counts across starts of the game. The counts are read once per
 // process, so every start here is a child process of its own.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <ctime>
@@ -71,10 +70,10 @@ TEST_F(AdvertDays, TheCountsLastUntilTheEndOfTheirLocalDay) {
         const char* when;
     };
     stored(2, 4, endOfThatDay);
-    for (const Case& c : {Case{morning + 3600, 2, 4, "later that day"},
-                          Case{static_cast<time_t>(endOfThatDay), 2, 4, "at 23:59:59"},
-                          Case{static_cast<time_t>(endOfThatDay + 1), 0, 0, "at midnight"},
-                          Case{morning + 86400, 0, 0, "the next day"}}) {
+    for (const Case& c :
+         {Case{morning + 3600, 2, 4, "later that day"}, Case{static_cast<time_t>(endOfThatDay), 2, 4, "at 23:59:59"},
+          Case{static_cast<time_t>(endOfThatDay + 1), 0, 0, "at midnight"},
+          Case{morning + 86400, 0, 0, "the next day"}}) {
         EXPECT_TRUE(startInChild([&] {
             engine::Clock::setFixed(c.start);
             RewardAD* ad = RewardAD::sharedRewardAD();

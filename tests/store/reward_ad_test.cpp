@@ -27,7 +27,9 @@ namespace {
 using storetest::StoreTest;
 
 std::vector<std::string>* results = nullptr;
-void record(const std::string& who, bool completed) { results->push_back(who + (completed ? ":yes" : ":no")); }
+void record(const std::string& who, bool completed) {
+    results->push_back(who + (completed ? ":yes" : ":no"));
+}
 
 struct DoubleUp : DoubleGameADScreen {
     void watchADCallback(bool c) override { record("double", c); }
@@ -180,10 +182,12 @@ TEST_F(Adverts, EachOfferShowsItsPictures) {
         bool doubleIcon;
     };
     const Case cases[] = {
-        {RewardADDoubleGame, "rewardadtipswatch.png", "ONE MORE CHANCE.png", "get one more chance to double again.png", false},
+        {RewardADDoubleGame, "rewardadtipswatch.png", "ONE MORE CHANCE.png", "get one more chance to double again.png",
+         false},
         {RewardADPuzzleGame, "rewardadtipscollect2x.png", "DOUBLE REWARDS.png", "to get double rewards.png", true},
         {RewardADCollectDiamond, "rewardadtipscollect2x.png", "DOUBLE REWARDS.png", "to get double rewards.png", true},
-        {RewardADLevelUp, "rewardadtipscollect2x.png", "DOUBLE REWARDS.png", "to get double level up rewards!.png", true},
+        {RewardADLevelUp, "rewardadtipscollect2x.png", "DOUBLE REWARDS.png", "to get double level up rewards!.png",
+         true},
         {RewardADBonusGame, "rewardadtipswatch.png", "ROLL FOR FREE.png", "to roll again for FREE!.png", false},
         {RewardADLuckyWheel, "rewardadtipscollect2x.png", "DOUBLE REWARDS.png", "to get double rewards.png", true},
         {RewardADNoCoinSpin, "rewardadtipswatch.png", "FREE SPIN.png", "get one more FREE SPIN!.png", false},
@@ -210,7 +214,8 @@ TEST_F(Adverts, EachOfferShowsItsPictures) {
         engine::Node* background = offer->findDescendantByName("adBackground");
         const engine::Size size = background->getContentSize();
         EXPECT_EQ(watch->getParent()->getPosition(), (engine::Vec2{0.8f * size.width, 0.15f * size.height}));
-        EXPECT_EQ(offer->findDescendantByName("adTitle")->getPosition(), (engine::Vec2{0.5f * size.width, 0.85f * size.height}));
+        EXPECT_EQ(offer->findDescendantByName("adTitle")->getPosition(),
+                  (engine::Vec2{0.5f * size.width, 0.85f * size.height}));
     }
     for (int unused : {0, 1, 3, 9, 11, 13})
         EXPECT_EQ(ad->buildWatchADTipsLayer(static_cast<RewardADType>(unused), nullptr, nullptr), nullptr) << unused;
@@ -222,15 +227,14 @@ TEST_F(Adverts, TheOfferFlowWatchesThenCleansAndRefusingGoesOnWithout) {
     host.react("watchRewardAD", [](const testsupport::ScriptedHost::Call&) {
         testsupport::ScriptedHost::sendReport("watchAdComplete", "true");
     });
-    WatchADTipsLayer* offer = ad->buildWatchADTipsLayer(
-        RewardADNoCoinSpin, ButtonCallback::createUnretained([&] {
-            ++refused;
-            ad->cleanWatchADTipsLayer();
-        }),
-        ButtonCallback::createUnretained([&] {
-            ad->noCoinSpinWatchAD(&slot);
-            ad->cleanWatchADTipsLayer();
-        }));
+    WatchADTipsLayer* offer = ad->buildWatchADTipsLayer(RewardADNoCoinSpin, ButtonCallback::createUnretained([&] {
+                                                            ++refused;
+                                                            ad->cleanWatchADTipsLayer();
+                                                        }),
+                                                        ButtonCallback::createUnretained([&] {
+                                                            ad->noCoinSpinWatchAD(&slot);
+                                                            ad->cleanWatchADTipsLayer();
+                                                        }));
     scene->addChild(offer, 99);
     advance(1.0 / 60);
     tap(centreOf("adWatch"));
@@ -240,9 +244,10 @@ TEST_F(Adverts, TheOfferFlowWatchesThenCleansAndRefusingGoesOnWithout) {
     EXPECT_EQ(seen, std::vector<std::string>{"nocoin:yes"});
 
     WatchADTipsLayer* again = ad->buildWatchADTipsLayer(RewardADNoCoinSpin, ButtonCallback::createUnretained([&] {
-        ++refused;
-        ad->cleanWatchADTipsLayer();
-    }), nullptr);
+                                                            ++refused;
+                                                            ad->cleanWatchADTipsLayer();
+                                                        }),
+                                                        nullptr);
     scene->addChild(again, 99);
     advance(1.0 / 60);
     tap(centreOf("adCancel"));

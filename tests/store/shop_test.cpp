@@ -77,14 +77,10 @@ TEST_F(Shop, CheapestPackAtTheTopLeftAndEachTileShowsItsTexts) {
         const char* badge;  // nullptr: no badge at all
     };
     const Case cases[] = {
-        {BuyTypeCoins, 0, "500000", "250000", "$99.99", "100%"},
-        {BuyTypeCoins, 1, "180000", "100000", "$49.99", "80%"},
-        {BuyTypeCoins, 2, "45000", "30000", "$19.99", ""},
-        {BuyTypeCoins, 3, "18200", "14000", "$9.99", "30%"},
-        {BuyTypeCoins, 4, "7200", "6000", "$4.99", "20%"},
-        {BuyTypeCoins, 5, "2200", "2000", "$1.99", "10%"},
-        {BuyTypeGems, 0, "750", "500", "$49.99", "50%"},
-        {BuyTypeGems, 4, "33", "30", "$2.99", "10%"},
+        {BuyTypeCoins, 0, "500000", "250000", "$99.99", "100%"}, {BuyTypeCoins, 1, "180000", "100000", "$49.99", "80%"},
+        {BuyTypeCoins, 2, "45000", "30000", "$19.99", ""},       {BuyTypeCoins, 3, "18200", "14000", "$9.99", "30%"},
+        {BuyTypeCoins, 4, "7200", "6000", "$4.99", "20%"},       {BuyTypeCoins, 5, "2200", "2000", "$1.99", "10%"},
+        {BuyTypeGems, 0, "750", "500", "$49.99", "50%"},         {BuyTypeGems, 4, "33", "30", "$2.99", "10%"},
         {BuyTypeGems, 5, "10", "10", "$0.99", nullptr},
     };
     auto shop = open();

@@ -63,7 +63,9 @@ void UiTest::TearDown() {
     engine::Clock::setSource({});
 }
 
-void UiTest::advance(double seconds) { engine::Director::shared().advance(seconds); }
+void UiTest::advance(double seconds) {
+    engine::Director::shared().advance(seconds);
+}
 
 void UiTest::tap(const engine::Vec2& point) {
     engine::TouchDispatcher& touches = engine::Director::shared().getTouchDispatcher();
@@ -87,7 +89,9 @@ void UiTest::drag(const engine::Vec2& from, const engine::Vec2& to) {
     advance(1.0 / 60);
 }
 
-engine::Node* UiTest::find(const std::string& name) { return scene->findDescendantByName(name); }
+engine::Node* UiTest::find(const std::string& name) {
+    return scene->findDescendantByName(name);
+}
 
 engine::Vec2 UiTest::centreOf(const std::string& name) {
     engine::Node* node = find(name);
@@ -100,7 +104,8 @@ engine::Vec2 UiTest::centreOf(const std::string& name) {
 int UiTest::played(const std::string& name) const {
     int n = 0;
     for (const auto& event : audio->eventsOf(engine::SilentAudioBackend::Kind::PlayEffect))
-        if (event.file.size() >= name.size() && event.file.compare(event.file.size() - name.size(), name.size(), name) == 0)
+        if (event.file.size() >= name.size() &&
+            event.file.compare(event.file.size() - name.size(), name.size(), name) == 0)
             ++n;
     return n;
 }

@@ -32,8 +32,8 @@ TEST_F(Helpers, ShadowSitsAtItsOffsetFromTheText) {
         engine::Vec2 offset;
     };
     for (const Case& c : {Case{{4, -4}}, Case{{0, -2}}}) {
-        ShadowLabelTTF* label = ShadowLabelTTF::create("Lucky", "AardvarkBold", 40, {255, 0, 0}, c.offset,
-                                                       engine::Color3B::white());
+        ShadowLabelTTF* label =
+            ShadowLabelTTF::create("Lucky", "AardvarkBold", 40, {255, 0, 0}, c.offset, engine::Color3B::white());
         scene->addChild(label);
         label->setPosition(300, 300);
         engine::Label* textLabel = label->getTextLabel();
@@ -50,9 +50,9 @@ TEST_F(Helpers, ShadowSitsAtItsOffsetFromTheText) {
 }
 
 TEST_F(Helpers, ShadowLabelSetsBothTextsAndKeepsItsLookWhenItsValuesChange) {
-    ShadowLabelTTF* label = ShadowLabelTTF::create("a", "AardvarkBold", 30, {400, 100},
-                                                   engine::TextHAlignment::Center, engine::TextVAlignment::Center,
-                                                   engine::Color3B::white(), {4, -4}, engine::Color3B::black());
+    ShadowLabelTTF* label = ShadowLabelTTF::create("a", "AardvarkBold", 30, {400, 100}, engine::TextHAlignment::Center,
+                                                   engine::TextVAlignment::Center, engine::Color3B::white(), {4, -4},
+                                                   engine::Color3B::black());
     label->setString("Not enough coins");
     EXPECT_EQ(label->getString(), "Not enough coins");
     EXPECT_EQ(label->getTextLabel()->getString(), "Not enough coins");
@@ -68,9 +68,9 @@ TEST_F(Helpers, ShadowLabelSetsBothTextsAndKeepsItsLookWhenItsValuesChange) {
 }
 
 TEST_F(Helpers, BubbleIsFullyVisibleFromATenthToThreePointOneSecondsAndGoneAtThreePointSix) {
-    BubbleLabel* bubble = BubbleLabel::popTipsShadow("Not enough coins. Please buy more", "AardvarkBold", 40,
-                                                     {255, 0, 0}, {0, -2}, engine::Color3B::white(), scene,
-                                                     {568, 600}, 3);
+    BubbleLabel* bubble =
+        BubbleLabel::popTipsShadow("Not enough coins. Please buy more", "AardvarkBold", 40, {255, 0, 0}, {0, -2},
+                                   engine::Color3B::white(), scene, {568, 600}, 3);
     ASSERT_NE(bubble, nullptr);
     EXPECT_EQ(bubble->getZOrder(), 10);
     EXPECT_EQ(bubble->getPosition().y, 600);
@@ -127,8 +127,8 @@ TEST_F(Helpers, ButtonKindsTakeTheirPrioritiesAndTheStandardTint) {
         EXPECT_EQ(item->getDisabledImage()->getColor(), (engine::Color3B{149, 149, 149}));
     }
     // Two-state: the second picture when pressed, untinted.
-    DialogMenu* twoState = UtilityTools::createDialogButton("BuyCoinButton.png", "BuyGemButton.png",
-                                                            [](engine::MenuItem*) {});
+    DialogMenu* twoState =
+        UtilityTools::createDialogButton("BuyCoinButton.png", "BuyGemButton.png", [](engine::MenuItem*) {});
     ASSERT_NE(twoState, nullptr);
     auto* item = static_cast<engine::MenuItemImage*>(twoState->getChildren().front().get());
     EXPECT_EQ(item->getPressedImage()->getContentSize().width, 240);
@@ -149,8 +149,8 @@ TEST_F(Helpers, ScreenRatioIsWideAboveOnePointEight) {
         bool wide;
     };
     engine::Director& director = engine::Director::shared();
-    for (const Case& c : {Case{{1920, 1080}, false}, Case{{2000, 1000}, true}, Case{{1800, 1000}, false},
-                          Case{{2436, 1125}, true}}) {
+    for (const Case& c :
+         {Case{{1920, 1080}, false}, Case{{2000, 1000}, true}, Case{{1800, 1000}, false}, Case{{2436, 1125}, true}}) {
         director.setFrameSize(c.frame);
         EXPECT_EQ(UtilityTools::getScreenRatio(), c.wide) << c.frame.width << " x " << c.frame.height;
     }

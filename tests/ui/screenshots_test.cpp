@@ -53,11 +53,11 @@ TEST_F(Screenshots, AdvertOffers) {
         RewardADType type;
         const char* name;
     };
-    for (const Case& c : {Case{RewardADDoubleGame, "advert_double_game"}, Case{RewardADPuzzleGame, "advert_puzzle_game"},
-                          Case{RewardADCollectDiamond, "advert_collect_diamond"},
-                          Case{RewardADLevelUp, "advert_level_up"}, Case{RewardADBonusGame, "advert_bonus_game"},
-                          Case{RewardADLuckyWheel, "advert_lucky_wheel"},
-                          Case{RewardADNoCoinSpin, "advert_no_coin_spin"}}) {
+    for (const Case& c :
+         {Case{RewardADDoubleGame, "advert_double_game"}, Case{RewardADPuzzleGame, "advert_puzzle_game"},
+          Case{RewardADCollectDiamond, "advert_collect_diamond"}, Case{RewardADLevelUp, "advert_level_up"},
+          Case{RewardADBonusGame, "advert_bonus_game"}, Case{RewardADLuckyWheel, "advert_lucky_wheel"},
+          Case{RewardADNoCoinSpin, "advert_no_coin_spin"}}) {
         WatchADTipsLayer* offer = WatchADTipsLayer::make(c.type);
         ASSERT_NE(offer, nullptr) << c.name;
         scene->addChild(offer, 99);

@@ -35,8 +35,8 @@ TEST_F(TipsLayerTest, EachKindShowsItsPictureAndSixOrMoreShowNone) {
         int kind;
         const char* image;  // nullptr: no button
     };
-    const Case cases[] = {{0, "OK.png"},     {1, "NO.png"},   {2, "Cancel.png"}, {3, "Quit.png"}, {4, "Open.png"},
-                          {5, "Buy.png"},    {6, nullptr},    {7, nullptr},      {100, nullptr}};
+    const Case cases[] = {{0, "OK.png"},  {1, "NO.png"}, {2, "Cancel.png"}, {3, "Quit.png"}, {4, "Open.png"},
+                          {5, "Buy.png"}, {6, nullptr},  {7, nullptr},      {100, nullptr}};
     for (const Case& c : cases) {
         const auto kind = static_cast<TipsType>(c.kind);
         TipsLayer* dialog = TipsLayer::make(kind, kind, kind);
