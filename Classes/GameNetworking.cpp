@@ -1,10 +1,34 @@
 #include "Classes/GameNetworking.h"
 
+#include <cmath>
+
+#include "Classes/Game.h"
+#include "Classes/User.h"
+#include "Classes/ZephConfig.h"
+#include "bridge/StoreController.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
+#include "engine/core/Plist.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/TransferPolicy.h"
+
+namespace {
+
+// A run's coins as the server reads them: a decimal integer, the fraction dropped.
+std::string wholeCoins(double coins) {
+    if (!std::isfinite(coins) || coins <= 0) return "0";
+    return std::to_string(static_cast<long long>(std::floor(coins)));
+}
+
+bool isServiceKey(const std::string& key) {
+    if (key.size() != 12) return false;
+    for (char c : key)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+}  // namespace
 
 GameNetworking* GameNetworking::sharedNetworking() {
     static GameNetworking* instance = new GameNetworking();
@@ -40,5 +64,117 @@ void GameNetworking::downloadTextFile(tagDownloadInput input) {
             engine::log("GameNetworking::downloadTextFile can not write %s", input.path.c_str());
         }
         if (input.onSuccess) input.onSuccess(response.body);
+    });
+}
+
+// ==== Tournament =============================================================================
+
+std::string GameNetworking::tournamentBaseUrl() const {
+    auto& store = engine::SettingsStore::shared();
+    std::string url = store.getStringForKey(kTournamentUrlKey);
+    if (url.empty()) {
+        url = kDefaultTournamentUrl;
+        store.setStringForKey(kTournamentUrlKey, url);
+    }
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    return url;
+}
+
+std::string GameNetworking::serviceKey() const {
+    const std::string stored = engine::SettingsStore::shared().getStringForKey(kServiceKeyKey);
+    if (stored.empty()) return kDefaultServiceKey;
+    if (!isServiceKey(stored)) {
+        engine::log("GameNetworking::serviceKey the stored key is not 12 lower-case hex digits; the default is used");
+        return kDefaultServiceKey;
+    }
+    return stored;
+}
+
+std::string GameNetworking::formEncode(const Fields& fields) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string body;
+    for (const auto& [name, value] : fields) {
+        if (!body.empty()) body += '&';
+        body += name;
+        body += '=';
+        for (unsigned char c : value) {
+            const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                    c == '-' || c == '_' || c == '.' || c == '~';
+            if (unreserved) {
+                body += static_cast<char>(c);
+            } else {
+                body += '%';
+                body += hex[c >> 4];
+                body += hex[c & 15];
+            }
+        }
+    }
+    return body;
+}
+
+GameNetworking::Fields GameNetworking::identity() const {
+    // The device identifier is both the player's id and its open id.
+    const std::string device = StoreController::easyJavaStringCall("deviceid");
+    return {{"key", serviceKey()}, {"uniqid", device}, {"openid", device}, {"appid", kAppId}};
+}
+
+void GameNetworking::postTournament(const char* path, const Fields& fields, Completion done) {
+    const std::string url = tournamentBaseUrl() + path;
+    // The body carries the service key: only the address goes to the log.
+    engine::log("GameNetworking::postTournament %s", url.c_str());
+    engine::RefPtr<GameNetworking> self(this);
+    engine::HttpClient::shared().post(url, formEncode(fields), [self, path, done](const engine::HttpResponse& response) {
+        engine::log("GameNetworking::postTournament %s answered %ld%s%s", path, response.statusCode,
+                    response.error.empty() ? "" : " ", response.error.c_str());
+        if (done) done(response);
+    });
+}
+
+void GameNetworking::reportScore(bool renameOnly, Completion done) {
+    const User* profile = Game::sharedGame()->getUser();
+    const engine::String* name = ZephConfig::sharedConfig()->getUserName();
+    Fields id = identity();
+    Fields fields{id[0], id[1]};
+    fields.emplace_back("name", name ? name->getString() : std::string());
+    fields.push_back(id[2]);
+    fields.push_back(id[3]);
+    fields.emplace_back("curbet", renameOnly || !profile ? "0" : wholeCoins(profile->getMatchModeBetCoins()));
+    fields.emplace_back("curwin", renameOnly || !profile ? "0" : wholeCoins(profile->getMatchModeWinCoins()));
+    postTournament(kReportScorePath, fields, std::move(done));
+}
+
+void GameNetworking::requestRank(Completion done) { postTournament(kGetRankPath, identity(), std::move(done)); }
+
+void GameNetworking::requestWin(Completion done) { postTournament(kGetWinPath, identity(), std::move(done)); }
+
+void GameNetworking::uploadMatchScoreAtLaunch() {
+    reportScore(false, [](const engine::HttpResponse& response) {
+        User* profile = Game::sharedGame()->getUser();
+        if (!profile) return;
+        profile->setisNeedUploadMatchScore(!response.isOk());
+        Game::sharedGame()->save();
+    });
+}
+
+double GameNetworking::prizeFromAnswer(const std::string& body) {
+    engine::Dictionary* root = engine::plist::readDictionaryFromText(body);
+    const engine::Dictionary* user = root ? root->dictionaryForKey("UserData") : nullptr;
+    if (!user || user->count() == 0) return 0;
+    const double bonus = user->valueForKey("UserBonus")->doubleValue();
+    return std::isfinite(bonus) && bonus > 0 ? bonus : 0;
+}
+
+void GameNetworking::getMatchWinData() {
+    engine::RefPtr<GameNetworking> self(this);
+    requestWin([self](const engine::HttpResponse& response) {
+        if (!response.isOk()) return;
+        const double bonus = prizeFromAnswer(response.body);
+        User* profile = Game::sharedGame()->getUser();
+        if (bonus <= 0 || !profile) return;
+        profile->earnCoins(bonus);
+        // Saved before anything is shown: the server reports each prize only once.
+        Game::sharedGame()->save();
+        Game::sharedGame()->refreshUserLabel();
+        if (self->prizePresenter_) self->prizePresenter_(bonus);
     });
 }
