@@ -24,7 +24,6 @@ public:
 
     // Runs the call; the callback and its target stay alive until it returns.
     void execute();
-    engine::Ref* getTarget() const { return target_.get(); }
 
 private:
     ButtonCallback(engine::Ref* target, Call call, engine::Ref* argument)
