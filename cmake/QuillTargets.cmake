@@ -1,9 +1,14 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
 # Our own code compiles with warnings as errors; third-party headers come in as SYSTEM.
+# GCC 12's -Wrestrict misfires on inlined std::string concatenation in optimised builds
+# (a known compiler fault, not a fault of the code), so it is not an error there.
 function(quill_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
                                            -Wno-unused-parameter -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # quill_library(NAME SOURCES <files...> LIBS <targets...>)
