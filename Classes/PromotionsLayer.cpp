@@ -1,6 +1,8 @@
 #include "Classes/PromotionsLayer.h"
 
 #include "Classes/Game.h"
+#include "Classes/ProductCatalogue.h"
+#include "engine/scene/Autorelease.h"
 #include "engine/core/Log.h"
 
 void PromotionsLayer::rewardUser4Promotion(int n) {
@@ -19,4 +21,17 @@ void PromotionsLayer::rewardUser4Promotion(int n) {
     user->earnCoins(kRewards[n - 1].coins);
     user->addGems(kRewards[n - 1].gems);
     game->save();
+}
+
+PromotionsLayer* PromotionsLayer::make(int n) {
+    if (n < 1 || n > 2) {
+        engine::log("PromotionsLayer::make no promotion %d", n);
+        return nullptr;
+    }
+    auto* offer = engine::autoreleased(new PromotionsLayer(n));
+    return offer->buildUI("PromotionDetail" + std::to_string(n) + ".png") ? offer : nullptr;
+}
+
+std::string PromotionsLayer::productId() const {
+    return number_ == 1 ? ProductCatalogue::kPromotion1 : ProductCatalogue::kPromotion2;
 }

@@ -4,6 +4,7 @@ quill_library(game_ui
     ${CMAKE_CURRENT_LIST_DIR}/BoxedPoint.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BubbleLabel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ButtonCallback.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CountdownClock.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BuyItem.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BuyLayer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DSUtility.cpp
@@ -15,6 +16,7 @@ quill_library(game_ui
     ${CMAKE_CURRENT_LIST_DIR}/NewPromotionsLayer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NewbiePackerLayer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NoTouchLayer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OfferLayer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProductCatalogue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PromotionsLayer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RemoveClean.cpp
