@@ -128,6 +128,7 @@ bool DesktopAds::command(const std::string& name) {
         return true;
     }
     if (name == "on_slot_spin_over") {
+        dropStaleOverlay();
         if (++spins_ % kSpinsPerInterstitial == 0 && supply_ != Supply::Never && !overlay_)
             showBreak(BreakKind::Interstitial);
         return true;
@@ -144,6 +145,7 @@ std::optional<std::string> DesktopAds::stringCommand(const std::string& name) {
 }
 
 void DesktopAds::watchRewardAD() {
+    dropStaleOverlay();
     if (!ready_) {
         engine::log("DesktopAds: no advert is ready; reporting it as not watched");
         reportAdvert(false);
@@ -158,6 +160,7 @@ void DesktopAds::watchRewardAD() {
 }
 
 void DesktopAds::getTapjoyFreeCash() {
+    dropStaleOverlay();
     if (overlay_) {
         engine::log("DesktopAds: the offer wall waits until the advert on screen ends");
         return;
@@ -179,6 +182,13 @@ bool DesktopAds::attach(engine::Node* overlay) {
     overlay_ = overlay;
     scene->addChild(overlay, kOverlayZOrder);
     return true;
+}
+
+void DesktopAds::dropStaleOverlay() {
+    if (!overlay_ || overlay_->isRunning()) return;
+    engine::log("DesktopAds: %s went away with its scene", overlay_->getName().c_str());
+    closeOverlay();
+    if (rewardPending_) endBreak(BreakKind::Rewarded, false);
 }
 
 void DesktopAds::closeOverlay() {
@@ -242,12 +252,14 @@ void DesktopAds::showBreak(BreakKind kind) {
         if (rewarded) reportAdvert(false);
         return;
     }
+    rewardPending_ = rewarded;
     engine::AudioEngine::shared().pauseBackgroundMusic();
     engine::log("DesktopAds: %s break started", rewarded ? "rewarded" : "interstitial");
 }
 
 void DesktopAds::endBreak(BreakKind kind, bool watchedToTheEnd) {
     closeOverlay();
+    rewardPending_ = false;
     engine::AudioEngine::shared().resumeBackgroundMusic();
     engine::log("DesktopAds: break %s", watchedToTheEnd ? "watched to the end" : "skipped");
     if (kind == BreakKind::Rewarded) reportAdvert(watchedToTheEnd);

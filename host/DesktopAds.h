@@ -66,6 +66,9 @@ private:
     void endBreak(BreakKind kind, bool watchedToTheEnd);
     void showOfferWall();
     void closeOverlay();
+    // A break or wall whose scene went away (the game changed screens under it) is
+    // dropped; a rewarded break lost that way counts as not watched.
+    void dropStaleOverlay();
     bool attach(engine::Node* overlay);
     static void reportAdvert(bool watched);
 
@@ -74,6 +77,7 @@ private:
     bool ready_ = true;
     int spins_ = 0;
     engine::RefPtr<engine::Node> overlay_;
+    bool rewardPending_ = false;  // the overlay is a rewarded break the game waits for
     UrlOpener openUrl_;
 };
 

@@ -11,7 +11,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Random.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Scene.h"
 #include "host/DesktopAds.h"
 #include "host/DesktopStore.h"
 #include "tests/ui/UiFixture.h"
@@ -145,6 +147,19 @@ TEST_F(Desktop, SkippingOrNoAdvertReportsNotWatched) {
     none.watchRewardAD();
     EXPECT_EQ(find("sponsoredBreak"), nullptr);
     EXPECT_EQ(reported(), (std::vector<std::string>{"advert:false", "advert:false"}));
+}
+
+TEST_F(Desktop, ABreakLostWithItsSceneCountsAsNotWatchedAndTheNextOnePlays) {
+    host::DesktopAds ads;
+    ads.watchRewardAD();
+    engine::Director::shared().replaceScene(engine::Scene::create());
+    advance(0.1);
+    scene = engine::Director::shared().getRunningScene();
+    ads.watchRewardAD();
+    EXPECT_EQ(reported(), std::vector<std::string>{"advert:false"});
+    ASSERT_NE(find("sponsoredBreak"), nullptr) << "the new break is on the new scene";
+    advance(5);
+    EXPECT_EQ(reported(), (std::vector<std::string>{"advert:false", "advert:true"}));
 }
 
 TEST_F(Desktop, EveryTwentiethSpinShowsAnInterstitialThatReportsNothing) {
