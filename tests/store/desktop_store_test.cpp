@@ -5,7 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "Classes/ButtonCallback.h"
+#include "Classes/BuyLayer.h"
+#include "Classes/Game.h"
+#include "Classes/GameHostReports.h"
+#include "Classes/InAppPurchase.h"
+#include "Classes/RewardAD.h"
+#include "Classes/SaveAppData.h"
+#include "Classes/SlotADScreen.h"
 #include "Classes/UtilityTools.h"
+#include "Classes/WatchADTipsLayer.h"
+#include "bridge/Host.h"
+#include "bridge/HostCalls.h"
 #include "bridge/HostReports.h"
 #include "bridge/StoreEventHandler.h"
 #include "engine/core/Log.h"
@@ -233,6 +244,94 @@ TEST_F(Desktop, PicturesOfTheBreakAndTheOfferWall) {
     ads.getTapjoyFreeCash();
     advance(0.1);
     screenshot("desktop_offer_wall");
+}
+
+}  // namespace
+
+// ---- The game and the desktop host together -------------------------------------------
+
+namespace {
+
+// The part of the desktop host the store and the adverts need, as DesktopHost forwards it.
+class StoreAndAdsHost : public Host {
+public:
+    StoreAndAdsHost() : store(host::DesktopStore::Decision::Confirm) { HostCalls::setHost(this); }
+    ~StoreAndAdsHost() override { HostCalls::setHost(nullptr); }
+    std::optional<std::string> call(const std::string& operation, const std::vector<std::string>& arguments) override {
+        const std::string first = arguments.empty() ? std::string() : arguments.front();
+        if (operation == "easyJavaCall") {
+            ads.command(first);
+            return std::string();
+        }
+        if (operation == "easyJavaStringCall") return ads.stringCommand(first).value_or(std::string());
+        if (operation == "storeOpening") store.storeOpening();
+        if (operation == "buyCurrencyPack") store.buyCurrencyPack(first);
+        if (operation == "watchRewardAD") ads.watchRewardAD();
+        if (operation == "getTapjoyFreeCash") ads.getTapjoyFreeCash();
+        return std::string();
+    }
+    host::DesktopStore store;
+    host::DesktopAds ads;
+};
+
+class DesktopGame : public uitest::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        StoreEventHandler::setReceiver(&GameHostReports::shared());
+        InAppPurchase::sharedInAppPurchase();
+    }
+    void TearDown() override {
+        StoreEventHandler::setReceiver(nullptr);
+        UiTest::TearDown();
+    }
+    StoreAndAdsHost desktop;
+};
+
+TEST_F(DesktopGame, APackBoughtInTheShopIsGrantedThroughTheSandboxStore) {
+    engine::RefPtr<BuyLayer> shop(BuyLayer::make());
+    scene->addChild(shop->getLayer(), 5);
+    advance(1.0 / 60);
+    User* user = Game::sharedGame()->getUser();
+    const double coins = user->getUserCoins();
+    tap(centreOf("buyCoins5"));
+    advance(1.0 / 60);
+    EXPECT_EQ(user->getUserCoins() - coins, 2200);
+
+    tap(centreOf("buyFreeCoins"));
+    tap(centreOf("offerWall1000"));
+    advance(1.0 / 60);
+    EXPECT_EQ(user->getUserCoins() - coins, 3200) << "the offer wall's reward arrives as a purchase";
+}
+
+struct CountingSlot : SlotADScreen {
+    void watchADCallback(bool completed) override {
+        results.push_back(completed);
+        if (completed) ad->setnoCoinSpinWatchADCount(ad->getnoCoinSpinWatchADCount() + 1);
+    }
+    void openChestWatchADCallback(bool) override {}
+    RewardAD* ad = RewardAD::sharedRewardAD();
+    std::vector<bool> results;
+};
+
+TEST_F(DesktopGame, AnAdvertWatchedOnTheDesktopGrantsTheFreeSpin) {
+    CountingSlot slot;
+    RewardAD* ad = RewardAD::sharedRewardAD();
+    ad->setnoCoinSpinWatchADCount(0);
+    ASSERT_TRUE(ad->isADLoaded());
+    WatchADTipsLayer* offer =
+        ad->buildWatchADTipsLayer(RewardADNoCoinSpin, nullptr, ButtonCallback::createUnretained([&] {
+                                      ad->noCoinSpinWatchAD(&slot);
+                                      ad->cleanWatchADTipsLayer();
+                                  }));
+    scene->addChild(offer, 99);
+    advance(1.0 / 60);
+    tap(centreOf("adWatch"));
+    ASSERT_NE(find("sponsoredBreak"), nullptr);
+    advance(5.1);
+    EXPECT_EQ(slot.results, std::vector<bool>{true});
+    EXPECT_EQ(ad->getnoCoinSpinWatchADCount(), 1);
+    EXPECT_EQ(SaveAppData::decodeIntForKey(RewardAD::kNoCoinSpinCountKey), 1) << "stored with today's expiry";
 }
 
 }  // namespace
