@@ -135,6 +135,7 @@ bool BonusGameLayer::buildUI() {
 
     bigNumber_ = EdgeLabelTTF::create("0", kFont, 160, kGold, 4, kEdge);
     bigNumber_->setName("bonusBigNumber");
+    bigNumber_->enableOutline(Color4B(kEdge.r, kEdge.g, kEdge.b, 255), 4);
     bigNumber_->setPosition(kCentreX, 215);
     box->addChild(bigNumber_, 2);
 

@@ -22,8 +22,8 @@ namespace {
 
 constexpr float kDesignAreaWidth = 1136;
 constexpr float kHistoryY = 282;  // below the top of the screen
-constexpr float kTableX = 560;
-constexpr float kDeckX = 830;
+constexpr float kTableX = 568;
+constexpr float kDeckX = 838;
 constexpr float kButtonsY = 92;
 constexpr float kLeftPanelChance = 6;  // in 10: the second pair of side panels
 constexpr const char* kTableCardName = "doubleTableCard";
@@ -133,12 +133,12 @@ bool PokerDoubleLayer::buildUI() {
         float x;
     };
     const Guess guesses[] = {
-        {"RedButton.png", "doubleRed", &PokerDoubleLayer::actionRed, 150},
-        {"BlackButton.png", "doubleBlack", &PokerDoubleLayer::actionBlack, 370},
-        {"HeartButton.png", "doubleHearts", &PokerDoubleLayer::actionHearts, 560},
-        {"DiamondButton.png", "doubleDiamonds", &PokerDoubleLayer::actionDiamond, 690},
-        {"SpadeButton.png", "doubleSpades", &PokerDoubleLayer::actionSpade, 820},
-        {"ClubButton.png", "doubleClubs", &PokerDoubleLayer::actionClub, 950},
+        {"RedButton.png", "doubleRed", &PokerDoubleLayer::actionRed, 193},
+        {"BlackButton.png", "doubleBlack", &PokerDoubleLayer::actionBlack, 413},
+        {"HeartButton.png", "doubleHearts", &PokerDoubleLayer::actionHearts, 603},
+        {"DiamondButton.png", "doubleDiamonds", &PokerDoubleLayer::actionDiamond, 733},
+        {"SpadeButton.png", "doubleSpades", &PokerDoubleLayer::actionSpade, 863},
+        {"ClubButton.png", "doubleClubs", &PokerDoubleLayer::actionClub, 993},
     };
     for (const Guess& g : guesses) {
         MenuItem* button = addButton(g.image, g.name, g.action, Vec2(offX + g.x, kButtonsY));

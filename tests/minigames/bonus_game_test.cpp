@@ -90,6 +90,7 @@ TEST_F(Risk, ThreeTriesAtBetFiftyEndingOnFortyPayTwoThousandWithTheDialog) {
     EXPECT_TRUE(enabled(game->getGemButton()));
     EXPECT_TRUE(enabled(game->getADButton()));
     EXPECT_EQ(played("number_change.wav"), 300);
+    shot("risk_no_tries_left");
 
     taps("bonusTake");
     EXPECT_EQ(user().getUserCoins(), 3000);

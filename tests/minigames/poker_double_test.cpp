@@ -317,9 +317,9 @@ TEST_F(Double, ScreenshotsOfTheTableTheRevealAndTheContinueDialog) {
     guess("doubleClubs", S);
     shot("double_table_history");
     taps("doubleHearts");
-    advance(0.45);
+    advance(0.38);
     shot("double_reveal");
-    advance(1.0);
+    advance(1.1);
     ASSERT_TRUE(continueShown());
     shot("double_continue_dialog");
 }
