@@ -15,6 +15,7 @@ class Node;
 }
 class BonusPool;
 class SlotADScreen;
+class SpinResult;
 
 class SlotScreen {
 public:
@@ -57,6 +58,9 @@ public:
     virtual void showCoinShower(int coins) = 0;
     virtual void showFiveInARow() = 0;
     virtual void showBigWin(double coins) = 0;
+    // A grid was evaluated: the screen may draw its lines (LineResult::setlineSprite)
+    // before the spin cycle blinks the winners.
+    virtual void decorateSpinResult(SpinResult* result) { (void)result; }
     // Pushes the risk bonus game with the bonus line's count of bonus symbols.
     virtual void pushBonusGame(int numOfBonus) = 0;
 
