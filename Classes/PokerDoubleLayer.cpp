@@ -233,7 +233,7 @@ void PokerDoubleLayer::dealDecoration() {
         addChild(card, 1);
         history_.push_back(card);
     }
-    const float step = 150 * kSmallCardScale / 2;
+    const float step = history_.front()->getContentSize().width * kSmallCardScale / 2;
     const engine::Vec2 newest = historyPlace();
     for (size_t i = 0; i < history_.size(); ++i)
         history_[i]->setPosition(newest.x - step * static_cast<float>(history_.size() - 1 - i), newest.y);
@@ -442,8 +442,8 @@ void PokerDoubleLayer::actionTake(engine::Ref*) {
     if (left_ || !take_->isEnabled()) return;
     switchOffButtons();
     AudioEngine::shared().playEffect("win_voice.wav");
-    const int gain = currentWin_ - stake_;
-    if (User* user = Game::sharedGame()->getUser()) user->earnCoins(gain);
+    const long long gain = currentWin_ - stake_;
+    if (User* user = Game::sharedGame()->getUser()) user->earnCoins(static_cast<double>(gain));
     adjustLuckyModeWin(static_cast<float>(gain));
     Game::sharedGame()->save();
     Game::sharedGame()->refreshUserLabel();

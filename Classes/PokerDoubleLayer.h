@@ -71,7 +71,7 @@ public:
     void watchADCallback(bool completed) override;
 
     int getStake() const { return stake_; }
-    int getCurrentWin() const { return currentWin_; }
+    long long getCurrentWin() const { return currentWin_; }
     int getLosses() const { return losses_; }
     int getChances() const { return chances_; }
     bool isBusy() const { return busy_; }
@@ -119,7 +119,7 @@ private:
     static void adjustLuckyModeWin(float delta);
 
     int stake_;
-    int currentWin_;
+    long long currentWin_;  // a long streak outgrows an int
     int losses_ = 0;
     int chances_ = 1;
     int guessedValue_ = 0;

@@ -140,6 +140,23 @@ TEST_F(Double, RedThenHeartsThenTakeShowsFourThousandAndPaysThreeThousandFiveHun
     EXPECT_FALSE(audio->isMusicPlaying());
 }
 
+TEST_F(Double, ALongStreakKeepsTheNewestCardAtTheRowsPlaceAndPaysBeyondAnInt) {
+    setPlayer(0, 0);
+    open(1000, S);
+    for (int i = 0; i < 16; ++i) guess("doubleSpades", S);
+    EXPECT_EQ(winLabel(), "WINS:4294967296000");
+    const auto& row = game->getHistory();
+    ASSERT_GE(row.size(), 2u);
+    const float step = row.back()->getContentSize().width * PokerDoubleLayer::kSmallCardScale / 2;
+    EXPECT_FLOAT_EQ(row.back()->getPositionX(), 282);
+    EXPECT_FLOAT_EQ(row.back()->getPositionY(), 640 - 282);
+    EXPECT_FLOAT_EQ(row.back()->getScale(), PokerDoubleLayer::kSmallCardScale);
+    EXPECT_FLOAT_EQ(row[row.size() - 2]->getPositionX(), 282 - step);
+    EXPECT_LT(row.size(), 21u) << "cards pushed off the screen leave the row";
+    taps("doubleTake");
+    EXPECT_DOUBLE_EQ(user().getUserCoins(), 4294967296000.0 - 1000);
+}
+
 TEST_F(Double, AWrongFirstGuessWithoutGemsOrAdvertAndCancelTakesTheStakeBackAtOnce) {
     setPlayer(10000, 0);
     open(500, D);
