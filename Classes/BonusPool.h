@@ -29,7 +29,8 @@ public:
     static constexpr int kPoolSeconds = 5 * 60 * 60;
     static constexpr int kOfferDrawOrder = 99;
 
-    // The widget for the machine on screen (not retained); the screen adds it.
+    // The widget for the machine on screen (not retained: the slot screen owns both and
+    // releases the widget first); the screen adds it.
     static BonusPool* make(Slot* slot);
     ~BonusPool() override;
     const char* getTypeName() const override { return "BonusPool"; }

@@ -109,7 +109,11 @@ bool Slot::initWithSlotLayer(SlotScreen* slotLayer, int slotID, PlayType playTyp
 }
 
 Slot::~Slot() {
-    if (puzzleGame_) puzzleGame_->removeFromScreen();
+    if (puzzleGame_) {
+        // A completion still running on the screen must not reach a machine that is gone.
+        puzzleGame_->setslot(nullptr);
+        puzzleGame_->removeFromScreen();
+    }
     for (engine::Sprite* big : {expBigSymbol_.get(), chestBigSymbol_.get(), diamondBigSymbol_.get()})
         if (big) big->removeFromParent();
     if (reels_)
@@ -440,6 +444,7 @@ void Slot::checkSpinResult() {
         onSlotSpinOver();
         return;
     }
+    slotLayer_->decorateSpinResult(spinResult_.get());
     switch (spinResult_->getwinType()) {
         case SlotWinNormal: showLinesWinCoins(); break;
         case SlotWinSpecial: enterSpecialWinFunc(); break;

@@ -289,6 +289,7 @@ void TreasureMapLayer::watchAd() {
 }
 
 void TreasureMapLayer::watchADCallback(bool completed) {
+    if (prizeShown_) return;
     if (completed) {
         prize_ *= 2;
         updateNumbers();
