@@ -38,7 +38,6 @@ bool OfferLayer::buildUI(const std::string& detailPicture) {
     }
     background_->setName("offerBackground");
     background_->setPosition(visible.width / 2, visible.height / 2);
-    addChild(background_, 1);
     const engine::Size size = background_->getContentSize();
 
     // The whole picture is a buy button too; it stays at the screen centre while the
@@ -53,7 +52,9 @@ bool OfferLayer::buildUI(const std::string& detailPicture) {
     DialogMenu* areaMenu = DialogMenu::create({area});
     area->setPosition(0, 0);
     areaMenu->setPosition(visible.width / 2, visible.height / 2);
+    // Added first, so the buttons on the picture, registered after it, are asked first.
     addChild(areaMenu, 0);
+    addChild(background_, 1);
 
     if (engine::Sprite* detail = engine::Sprite::createFromFrameOrFile(detailPicture)) {
         detail->setName("offerDetail");

@@ -1,0 +1,107 @@
+// Settings: music and sound switches that persist, support mail, and the invitation
+// award paid once.
+#include <gtest/gtest.h>
+
+#include "Classes/HomeLayer.h"
+#include "Classes/SettingLayer.h"
+#include "Classes/User.h"
+#include "Classes/ZephConfig.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/SilentAudioBackend.h"
+#include "engine/core/SettingsStore.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/MenuItemToggle.h"
+#include "tests/lobby/LobbyFixture.h"
+
+namespace lobbytest {
+namespace {
+
+using Kind = engine::SilentAudioBackend::Kind;
+
+class SettingsTest : public LobbyTest {
+protected:
+    void openSettings() {
+        tapNode("settings");
+        ASSERT_NE(node("settingBackground"), nullptr);
+    }
+    std::string inviteText() { return static_cast<engine::Label*>(node("settingInviteText"))->getString(); }
+    // What a new start reads back from the settings file.
+    void restartSettings() {
+        engine::SettingsStore::shared().open(writable.file("Settings.plist"));
+        ZephConfig::sharedConfig()->setMusicOff(false);
+        ZephConfig::sharedConfig()->setEffectOff(false);
+        ZephConfig::sharedConfig()->setInviteAwardClaimed(false);
+        ZephConfig::sharedConfig()->loadState();
+    }
+};
+
+TEST_F(SettingsTest, TheFirstInvitationPaysFiveHundredCoinsOnce) {
+    startGame();
+    openSettings();
+    EXPECT_EQ(inviteText(), "Invite Friends to Get 500 FREE COINS");
+    const double coins = user()->getUserCoins();
+    tapNode("settingInviteEmail");
+    EXPECT_EQ(user()->getUserCoins(), coins + 500);
+    EXPECT_EQ(inviteText(), "Invite Friends");
+    EXPECT_EQ(host.count("easyJavaCall", "sendinviteemail"), 1u);
+
+    tapNode("settingInviteSms");
+    EXPECT_EQ(user()->getUserCoins(), coins + 500) << "a second invitation pays nothing";
+    EXPECT_EQ(host.count("easyJavaCall", "sendinvitesms"), 1u);
+
+    restartSettings();
+    EXPECT_TRUE(ZephConfig::sharedConfig()->getInviteAwardClaimed());
+}
+
+TEST_F(SettingsTest, MusicOffStopsTheMusicAndStaysOffAfterARestart) {
+    startGame();
+    ASSERT_TRUE(engine::AudioEngine::shared().isBackgroundMusicPlaying());
+    openSettings();
+    tapNode("settingMusic");
+    EXPECT_TRUE(ZephConfig::sharedConfig()->getMusicOff());
+    EXPECT_FALSE(engine::AudioEngine::shared().isBackgroundMusicPlaying());
+
+    restartSettings();
+    EXPECT_TRUE(ZephConfig::sharedConfig()->getMusicOff());
+    SettingLayer* fresh = SettingLayer::make();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->getMusicToggle()->getSelectedIndex(), 1u) << "reads OFF";
+
+    // A new lobby stays silent.
+    const size_t plays = audio->eventsOf(Kind::PlayMusic).size();
+    home()->onShown();
+    EXPECT_EQ(audio->eventsOf(Kind::PlayMusic).size(), plays);
+
+    // Back on: the lobby music starts.
+    tapNode("settingMusic");
+    EXPECT_FALSE(ZephConfig::sharedConfig()->getMusicOff());
+    ASSERT_FALSE(audio->eventsOf(Kind::PlayMusic).empty());
+    EXPECT_NE(audio->eventsOf(Kind::PlayMusic).back().file.find("GameHallMusic.mp3"), std::string::npos);
+}
+
+TEST_F(SettingsTest, SoundOffSilencesEffectsAndPersists) {
+    startGame();
+    openSettings();
+    tapNode("settingSound");
+    EXPECT_TRUE(ZephConfig::sharedConfig()->getEffectOff());
+    ASSERT_FALSE(audio->eventsOf(Kind::EffectsVolume).empty());
+    EXPECT_EQ(audio->eventsOf(Kind::EffectsVolume).back().volume, 0);
+    restartSettings();
+    EXPECT_TRUE(ZephConfig::sharedConfig()->getEffectOff());
+    tapNode("settingSound");
+    EXPECT_EQ(audio->eventsOf(Kind::EffectsVolume).back().volume, 1);
+}
+
+TEST_F(SettingsTest, SupportMailAndClose) {
+    startGame();
+    openSettings();
+    tapNode("settingSupport");
+    EXPECT_EQ(host.count("easyJavaCall", "sendsupportemail"), 1u);
+    tapNode("settingClose");
+    EXPECT_EQ(node("settingBackground"), nullptr);
+    openSettings();  // the same screen comes back
+    EXPECT_EQ(home()->getSettingLayer()->getParent(), home());
+}
+
+}  // namespace
+}  // namespace lobbytest
