@@ -73,12 +73,21 @@ TEST_F(FromAMachine, NormalPlayLeavesTheRunWinAlone) {
     EXPECT_FLOAT_EQ(slot->getMatchModeWinCoins(), 0);
 }
 
-TEST_F(FromAMachine, TheRiskGamePlaysAtTheMachinesBetPerLineTruncated) {
-    ASSERT_NE(openMachine(PlayTypeNormal), nullptr);
+TEST_F(FromAMachine, TheRiskGamePlaysAtTheMachinesWholeBetPerLineAndPaysTheBalanceOnly) {
+    ASSERT_NE(openMachine(PlayTypeLuckyMode), nullptr);
+    slot->setbetPerLine(25.75f);
+    slot->setMatchModeWinCoins(100);
+    setPlayer(1000, 0);
     push(BonusGameLayer::scene(1));
     auto* game = static_cast<BonusGameLayer*>(find("bonusGameLayer"));
     ASSERT_NE(game, nullptr);
-    EXPECT_EQ(game->getBet(), static_cast<int>(slot->getbetPerLine()));
+    EXPECT_EQ(game->getBet(), 25);
+    scriptRandom({9});
+    taps("bonusRisk");
+    advance(4.0);
+    taps("bonusTake");
+    EXPECT_EQ(user().getUserCoins(), 1250);
+    EXPECT_FLOAT_EQ(slot->getMatchModeWinCoins(), 100) << "the risk prize is no part of the run";
 }
 
 }  // namespace
