@@ -9,6 +9,8 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "host/DesktopAds.h"
+#include "host/DesktopStore.h"
 
 namespace host {
 namespace {
@@ -47,6 +49,22 @@ std::optional<std::string> DesktopHost::call(const std::string& operation, const
         return std::string();
     }
     if (operation == "easyJavaStringCall") return stringCommand(first);
+    if (operation == "storeOpening" && store_) {
+        store_->storeOpening();
+        return std::string();
+    }
+    if (operation == "buyCurrencyPack" && store_) {
+        store_->buyCurrencyPack(first);
+        return std::string();
+    }
+    if (operation == "getTapjoyFreeCash" && ads_) {
+        ads_->getTapjoyFreeCash();
+        return std::string();
+    }
+    if (operation == "watchRewardAD" && ads_) {
+        ads_->watchRewardAD();
+        return std::string();
+    }
     if (operation == "storeOpening") {
         engine::log("DesktopHost: the desktop build has no store");
         return std::string();
@@ -70,6 +88,7 @@ std::optional<std::string> DesktopHost::call(const std::string& operation, const
 }
 
 void DesktopHost::command(const std::string& name) {
+    if (ads_ && ads_->command(name)) return;
     if (name == "keybackclicked") {
         backKey();
     } else if (name == "checkservercmd" || name == "update_is_ad_loaded" || name == "on_slot_spin_over" ||
@@ -84,6 +103,9 @@ void DesktopHost::command(const std::string& name) {
 }
 
 std::optional<std::string> DesktopHost::stringCommand(const std::string& name) {
+    if (ads_) {
+        if (auto answer = ads_->stringCommand(name)) return answer;
+    }
     if (name == "screenRatio") return screenRatio_;
     if (name == "deviceid") return deviceId();
     if (name == "is_ad_loaded") return std::string("false");

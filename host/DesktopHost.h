@@ -8,10 +8,11 @@
 //   on yes, hands over to the quit handler (the main loop sends the background event
 //   and ends); headless, it only logs.
 // - "checkservercmd", the lobby and spin notices: nothing to do on the desktop.
-// - The store, adverts, offer wall, mail and text messages are not available on the
-//   desktop: purchases are refused with a log line, no advert is ever ready
-//   ("is_ad_loaded" answers "false"), and an advert started anyway ends at once as
-//   not watched, so no screen waits for it.
+// - The store, adverts, offer wall, mail and text messages go to the sandbox store
+//   and the simulated advert network when they are attached (setStore, setAds).
+//   Without them they are not available: purchases are refused with a log line, no
+//   advert is ever ready ("is_ad_loaded" answers "false"), and an advert started
+//   anyway ends at once as not watched, so no screen waits for it.
 //
 // Operations this host does not know fail (the bridge logs "HAS EXCEPTION").
 #include <functional>
@@ -22,6 +23,9 @@
 #include "bridge/Host.h"
 
 namespace host {
+
+class DesktopAds;
+class DesktopStore;
 
 class DesktopHost : public Host {
 public:
@@ -38,6 +42,10 @@ public:
     using QuitQuestion = std::function<bool()>;
     void setQuitQuestion(QuitQuestion ask) { ask_ = std::move(ask); }
 
+    // The sandbox store and the advert network; both must outlive the host's use.
+    void setStore(DesktopStore* store) { store_ = store; }
+    void setAds(DesktopAds* ads) { ads_ = ads; }
+
     // The identifier kept in the writable directory, made on first use.
     std::string deviceId();
 
@@ -52,6 +60,8 @@ private:
     bool headless_ = true;
     std::function<void()> quit_;
     QuitQuestion ask_;
+    DesktopStore* store_ = nullptr;
+    DesktopAds* ads_ = nullptr;
 };
 
 }  // namespace host

@@ -3,7 +3,10 @@
 #include "Classes/CommonUtility.h"
 #include "Classes/GameNetworking.h"
 #include "Classes/GameStartup.h"
+#include "Classes/InAppPurchase.h"
+#include "Classes/RewardAD.h"
 #include "Classes/SlotUpdate.h"
+#include "Classes/UtilityTools.h"
 #include "bridge/HostCalls.h"
 #include "engine/core/SettingsStore.h"
 
@@ -20,27 +23,56 @@ void storeServerSettings(const HostOptions& options) {
 
 void installStartupParts() {
     GameStartup::Hooks& hooks = GameStartup::hooks();
+    hooks.setFullScreenOffsetX = UtilityTools::setAndroidFullScreenOffX;
     hooks.installPreloadedSlot = [] { installPreloadedSlot(); };
     hooks.requestSlotList = [] { SlotUpdate::sharedSlotUpdate()->getSlotlist(); };
 }
 
 }  // namespace
 
-void attachGame(DesktopPlatform& platform, DesktopHost& desktop, const HostOptions& options) {
-    desktop.setHeadless(platform.isHeadless());
+GameHost::GameHost(const HostOptions& options, DesktopStore::Decision decision, DesktopAds::Supply supply,
+                   bool headless)
+    : desktop_(options.screen), store_(decision), ads_(supply, headless) {}
+
+std::unique_ptr<GameHost> GameHost::attach(DesktopPlatform& platform, const HostOptions& options, std::string& error) {
+    const bool headless = platform.isHeadless();
+    // With a window the sandbox store asks the player; headless, --store answers.
+    DesktopStore::Decision decision = DesktopStore::Decision::Cancel;
+    if (!options.store.empty() && !DesktopStore::parseDecision(options.store, decision)) {
+        error = "--store takes confirm or cancel, not '" + options.store + "'";
+        return nullptr;
+    }
+    if (!headless) decision = DesktopStore::Decision::Ask;
+    DesktopAds::Supply supply = DesktopAds::Supply::Ready;
+    if (!options.ads.empty() && !DesktopAds::parseSupply(options.ads, supply)) {
+        error = "--ads takes ready, never or flaky, not '" + options.ads + "'";
+        return nullptr;
+    }
+
+    std::unique_ptr<GameHost> game(new GameHost(options, decision, supply, headless));
+    DesktopHost& desktop = game->desktop_;
+    desktop.setHeadless(headless);
     desktop.setQuitHandler([&platform] { platform.requestQuit(); });
+    desktop.setStore(&game->store_);
+    desktop.setAds(&game->ads_);
     HostCalls::setHost(&desktop);
 
     storeServerSettings(options);
     installStartupParts();
 
     LifecycleHooks& hooks = platform.hooks();
-    hooks.launch = [] { GameStartup::applicationDidFinishLaunching(); };
+    hooks.launch = [] {
+        GameStartup::applicationDidFinishLaunching();
+        // The catalogue and the advert coordinator take the host's reports from now on.
+        InAppPurchase::sharedInAppPurchase();
+        RewardAD::sharedRewardAD();
+    };
     hooks.background = [] { GameStartup::applicationDidEnterBackground(); };
     hooks.foreground = [] { GameStartup::applicationWillEnterForeground(); };
     // The platform gives the back key to the game's keypad delegate itself, which
     // sends "keybackclicked"; the desktop host then asks whether to quit.
     hooks.backKey = nullptr;
+    return game;
 }
 
 }  // namespace host

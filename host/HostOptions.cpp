@@ -48,6 +48,8 @@ bool HostOptions::parse(const std::vector<std::string>& args, HostOptions& out, 
         {"--content-url", text(out.contentUrl)},
         {"--tournament-url", text(out.tournamentUrl)},
         {"--ca-file", text(out.caFile)},
+        {"--store", text(out.store)},
+        {"--ads", text(out.ads)},
         {"--screenshot", text(out.screenshot)},
         {"--script", text(out.script)},
         {"--seed", Setter([&out](const std::string& v) {
@@ -116,6 +118,9 @@ std::string HostOptions::usage(const std::string& program) {
            "  --content-url URL     content server for new machines\n"
            "  --tournament-url URL  tournament server\n"
            "  --ca-file FILE        extra trusted certificates for private servers\n"
+           "  --store confirm|cancel  headless answer of the sandbox store (default cancel;\n"
+           "                        with a window it asks)\n"
+           "  --ads ready|never|flaky  the simulated advert network (default ready)\n"
            "  --seed N              seed of the random source (repeatable runs)\n"
            "  --headless            no window and no sound; time runs in fixed 1/60 s frames\n"
            "  --seconds S           quit after S seconds of game time\n"

@@ -14,6 +14,8 @@ struct HostOptions {
     std::string contentUrl;         // --content-url
     std::string tournamentUrl;      // --tournament-url
     std::string caFile;             // --ca-file: trusted certificates for private servers
+    std::string store;              // --store confirm|cancel: the sandbox store's headless answer
+    std::string ads;                // --ads ready|never|flaky: the simulated advert network
     std::optional<uint32_t> seed;   // --seed
     bool headless = false;          // --headless: no window, no audio device, fixed 1/60 s frames
     std::optional<double> seconds;  // --seconds: stop after this much game time

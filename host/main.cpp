@@ -2,6 +2,7 @@
 // headless), starts the game, follows a script, and writes a screenshot.
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,6 @@
 #include "engine/core/Random.h"
 #include "engine/scene/Director.h"
 #include "Classes/GameStartup.h"
-#include "host/DesktopHost.h"
 #include "host/DesktopPlatform.h"
 #include "host/GameHost.h"
 #include "host/HostOptions.h"
@@ -78,8 +78,11 @@ int main(int argc, char** argv) {
     }
     if (!options.headless) engine::setAssertHandler(host::DesktopPlatform::showAlert);
 
-    host::DesktopHost desktop(options.screen);
-    host::attachGame(*platform, desktop, options);
+    std::unique_ptr<host::GameHost> game = host::GameHost::attach(*platform, options, error);
+    if (!game) {
+        std::cerr << "quillreels: " << error << "\n" << host::HostOptions::usage("quillreels");
+        return 2;
+    }
     // Until the lobby is part of the game, its first scene is the engine showcase.
     if (!GameStartup::hooks().runLobby) {
         GameStartup::hooks().runLobby = [] { engine::Director::shared().runWithScene(host::ShowcaseScene::create()); };
