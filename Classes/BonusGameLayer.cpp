@@ -119,8 +119,10 @@ bool BonusGameLayer::buildUI() {
     const struct {
         const char* image;
         float x, y;
-    } words[] = {{"WinWord.png", 200, kWordsY},     {"BetWord.png", kCentreX, kWordsY},
-                 {"TotalWord.png", 760, kWordsY},   {"XWord.png", 340, kFormulaY},
+    } words[] = {{"WinWord.png", 200, kWordsY},
+                 {"BetWord.png", kCentreX, kWordsY},
+                 {"TotalWord.png", 760, kWordsY},
+                 {"XWord.png", 340, kFormulaY},
                  {"EqualWord.png", 620, kFormulaY}};
     for (const auto& word : words) {
         Sprite* sprite = picture(word.image);
@@ -145,7 +147,8 @@ bool BonusGameLayer::buildUI() {
     box->addChild(menu, 3);
     risk_ = addButton("ButtonRisk.png", "bonusRisk", &BonusGameLayer::actionRisk, Vec2(kRollX, kButtonsY));
     gem_ = addButton("ButtonRiskGem.png", "bonusRiskGem", &BonusGameLayer::actionUseGem, Vec2(kRollX, kButtonsY));
-    advert_ = addButton("ButtonRiskAD.png", "bonusRiskAD", &BonusGameLayer::actionWatchAD, Vec2(kRollX, kButtonsY + 96));
+    advert_ =
+        addButton("ButtonRiskAD.png", "bonusRiskAD", &BonusGameLayer::actionWatchAD, Vec2(kRollX, kButtonsY + 96));
     take_ = addButton("ButtonTake.png", "bonusTake", &BonusGameLayer::actionTake, Vec2(kTakeX, kButtonsY));
     if (!risk_ || !gem_ || !advert_ || !take_) return false;
     for (MenuItem* item : {risk_, gem_, advert_, take_}) menu->addItem(item);
@@ -253,7 +256,9 @@ void BonusGameLayer::showNumber(const std::string& number) {
     prizeLabel_->setString(std::to_string(getPrize()));
 }
 
-void BonusGameLayer::refreshTries() { triesLabel_->setString(std::to_string(tries_)); }
+void BonusGameLayer::refreshTries() {
+    triesLabel_->setString(std::to_string(tries_));
+}
 
 // ---- Bought rolls -----------------------------------------------------------------------
 
@@ -292,7 +297,8 @@ void BonusGameLayer::buyRollWithGems() {
 void BonusGameLayer::actionWatchAD(engine::Ref*) {
     if (rolling_ || taken_) return;
     RewardAD* adverts = RewardAD::sharedRewardAD();
-    ButtonCallback* refuse = ButtonCallback::createUnretained([] { RewardAD::sharedRewardAD()->cleanWatchADTipsLayer(); });
+    ButtonCallback* refuse =
+        ButtonCallback::createUnretained([] { RewardAD::sharedRewardAD()->cleanWatchADTipsLayer(); });
     ButtonCallback* watch = ButtonCallback::createUnretained([this] {
         RewardAD::sharedRewardAD()->bonusGameWatchAD(this);
         RewardAD::sharedRewardAD()->cleanWatchADTipsLayer();
@@ -347,6 +353,10 @@ void BonusGameLayer::leave() {
 
 // ---- Music ------------------------------------------------------------------------------
 
-void BonusGameLayer::onEnter() { engine::AudioEngine::shared().playBackgroundMusic("bonus_bgm.mp3", true); }
+void BonusGameLayer::onEnter() {
+    engine::AudioEngine::shared().playBackgroundMusic("bonus_bgm.mp3", true);
+}
 
-void BonusGameLayer::onExit() { engine::AudioEngine::shared().stopBackgroundMusic(); }
+void BonusGameLayer::onExit() {
+    engine::AudioEngine::shared().stopBackgroundMusic();
+}

@@ -31,10 +31,14 @@ constexpr const char* kHistoryCardName = "doubleHistoryCard";
 
 const char* cardImage(int value) {
     switch (value) {
-        case PokerDoubleLayer::kHearts: return "HeartsCard.png";
-        case PokerDoubleLayer::kDiamonds: return "DiamondCard.png";
-        case PokerDoubleLayer::kSpades: return "SpadeCard.png";
-        default: return "ClubCard.png";
+        case PokerDoubleLayer::kHearts:
+            return "HeartsCard.png";
+        case PokerDoubleLayer::kDiamonds:
+            return "DiamondCard.png";
+        case PokerDoubleLayer::kSpades:
+            return "SpadeCard.png";
+        default:
+            return "ClubCard.png";
     }
 }
 
@@ -146,8 +150,8 @@ bool PokerDoubleLayer::buildUI() {
         menu->addItem(button);
         guessButtons_.push_back(button);
     }
-    take_ = addButton("TakeWinButton.png", "doubleTake", &PokerDoubleLayer::actionTake,
-                      Vec2(offX + 990, win.height - 70));
+    take_ =
+        addButton("TakeWinButton.png", "doubleTake", &PokerDoubleLayer::actionTake, Vec2(offX + 990, win.height - 70));
     if (!take_) return false;
     menu->addItem(take_);
     take_->setEnabled(false);
@@ -251,7 +255,8 @@ void PokerDoubleLayer::dealTableCard(bool animated) {
     }
     tableCard_->setPosition(deckPlace());
     tableCard_->setScale(kSmallCardScale);
-    tableCard_->runAction(Spawn::create({MoveTo::create(kMoveSeconds, tablePlace()), ScaleTo::create(kMoveSeconds, 1)}));
+    tableCard_->runAction(
+        Spawn::create({MoveTo::create(kMoveSeconds, tablePlace()), ScaleTo::create(kMoveSeconds, 1)}));
 }
 
 void PokerDoubleLayer::moveTableCardToHistory() {
@@ -282,19 +287,30 @@ void PokerDoubleLayer::moveTableCardToHistory() {
 
 // ---- Guessing ---------------------------------------------------------------------------
 
-void PokerDoubleLayer::actionRed(engine::Ref*) { guess(kHearts, kColourMultiplier); }
-void PokerDoubleLayer::actionBlack(engine::Ref*) { guess(kSpades, kColourMultiplier); }
-void PokerDoubleLayer::actionHearts(engine::Ref*) { guess(kHearts, kSuitMultiplier); }
-void PokerDoubleLayer::actionDiamond(engine::Ref*) { guess(kDiamonds, kSuitMultiplier); }
-void PokerDoubleLayer::actionSpade(engine::Ref*) { guess(kSpades, kSuitMultiplier); }
-void PokerDoubleLayer::actionClub(engine::Ref*) { guess(kClubs, kSuitMultiplier); }
+void PokerDoubleLayer::actionRed(engine::Ref*) {
+    guess(kHearts, kColourMultiplier);
+}
+void PokerDoubleLayer::actionBlack(engine::Ref*) {
+    guess(kSpades, kColourMultiplier);
+}
+void PokerDoubleLayer::actionHearts(engine::Ref*) {
+    guess(kHearts, kSuitMultiplier);
+}
+void PokerDoubleLayer::actionDiamond(engine::Ref*) {
+    guess(kDiamonds, kSuitMultiplier);
+}
+void PokerDoubleLayer::actionSpade(engine::Ref*) {
+    guess(kSpades, kSuitMultiplier);
+}
+void PokerDoubleLayer::actionClub(engine::Ref*) {
+    guess(kClubs, kSuitMultiplier);
+}
 
 void PokerDoubleLayer::guess(int guessedValue, int multiplier) {
     using namespace engine;
     if (busy_ || !tableCard_) return;
     busy_ = true;
     take_->setEnabled(false);
-    guessedValue_ = guessedValue;
     guessedMultiplier_ = multiplier;
     const bool won = guessWins(guessedValue, multiplier, cardValue_);
 
@@ -308,9 +324,8 @@ void PokerDoubleLayer::guess(int guessedValue, int multiplier) {
     }));
     AudioEngine::shared().playEffect(won ? "double_win.wav" : "double_lose.wav");
     RefPtr<PokerDoubleLayer> self(this);
-    runAction(Sequence::create({DelayTime::create(kResultDelay), CallFunc::create([self, won] {
-                                    self->applyResult(won);
-                                })}));
+    runAction(
+        Sequence::create({DelayTime::create(kResultDelay), CallFunc::create([self, won] { self->applyResult(won); })}));
 }
 
 void PokerDoubleLayer::applyResult(bool won) {
@@ -484,9 +499,13 @@ void PokerDoubleLayer::removeOwnOffer() {
     if (offer && offer->getParent() == this) RewardAD::sharedRewardAD()->cleanWatchADTipsLayer();
 }
 
-void PokerDoubleLayer::refreshWinLabel() { winLabel_->setString("WINS:" + std::to_string(currentWin_)); }
+void PokerDoubleLayer::refreshWinLabel() {
+    winLabel_->setString("WINS:" + std::to_string(currentWin_));
+}
 
-Slot* PokerDoubleLayer::currentSlot() { return dynamic_cast<Slot*>(Game::sharedGame()->getCurSlot()); }
+Slot* PokerDoubleLayer::currentSlot() {
+    return dynamic_cast<Slot*>(Game::sharedGame()->getCurSlot());
+}
 
 void PokerDoubleLayer::adjustLuckyModeWin(float delta) {
     Slot* slot = currentSlot();
@@ -496,6 +515,10 @@ void PokerDoubleLayer::adjustLuckyModeWin(float delta) {
 
 // ---- Music ------------------------------------------------------------------------------
 
-void PokerDoubleLayer::onEnter() { engine::AudioEngine::shared().playBackgroundMusic("double_bgm.mp3", true); }
+void PokerDoubleLayer::onEnter() {
+    engine::AudioEngine::shared().playBackgroundMusic("double_bgm.mp3", true);
+}
 
-void PokerDoubleLayer::onExit() { engine::AudioEngine::shared().stopBackgroundMusic(); }
+void PokerDoubleLayer::onExit() {
+    engine::AudioEngine::shared().stopBackgroundMusic();
+}

@@ -122,7 +122,6 @@ private:
     long long currentWin_;  // a long streak outgrows an int
     int losses_ = 0;
     int chances_ = 1;
-    int guessedValue_ = 0;
     int guessedMultiplier_ = 0;
     int cardValue_ = 0;
     bool busy_ = true;
@@ -130,7 +129,7 @@ private:
 
     engine::Node* tableCard_ = nullptr;  // the scene graph keeps the cards
     std::vector<engine::RefPtr<engine::Node>> history_;
-    engine::MenuItem* take_ = nullptr;   // the buttons are children of the menu
+    engine::MenuItem* take_ = nullptr;  // the buttons are children of the menu
     std::vector<engine::MenuItem*> guessButtons_;
     ShadowLabelTTF* winLabel_ = nullptr;
     engine::RefPtr<TipsLayer> continueDialog_;

@@ -28,14 +28,18 @@ void MiniGameTest::TearDown() {
     uitest::UiTest::TearDown();
 }
 
-User& MiniGameTest::user() { return *Game::sharedGame()->getUser(); }
+User& MiniGameTest::user() {
+    return *Game::sharedGame()->getUser();
+}
 
 void MiniGameTest::setPlayer(double coins, int gems) {
     user().earnCoins(coins - user().getUserCoins());
     user().addGems(gems - user().getGems());
 }
 
-void MiniGameTest::setAdvertReady(bool ready) { host.answer("is_ad_loaded", ready ? "true" : "false"); }
+void MiniGameTest::setAdvertReady(bool ready) {
+    host.answer("is_ad_loaded", ready ? "true" : "false");
+}
 
 void MiniGameTest::setAdvertOutcome(bool completed) {
     host.react("watchRewardAD", [completed](const testsupport::ScriptedHost::Call&) {
@@ -64,7 +68,9 @@ void MiniGameTest::push(engine::Scene* game) {
     scene = game;
 }
 
-bool MiniGameTest::backOnSlotScreen() const { return engine::Director::shared().getRunningScene() == slotScreen; }
+bool MiniGameTest::backOnSlotScreen() const {
+    return engine::Director::shared().getRunningScene() == slotScreen;
+}
 
 void MiniGameTest::deliverReports() {
     engine::MainThreadQueue::shared().drain();

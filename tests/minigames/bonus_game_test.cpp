@@ -47,8 +47,8 @@ protected:
 };
 
 TEST(RiskRules, TheCountUpSlowsDownAtFiftyOneSeventySixEightySixAndNinetySix) {
-    const std::pair<int, float> table[] = {{1, 0.01f},   {50, 0.01f},   {51, 0.025f}, {75, 0.025f}, {76, 0.05f},
-                                           {85, 0.05f},  {86, 0.075f},  {95, 0.075f}, {96, 0.15f},  {99, 0.15f}};
+    const std::pair<int, float> table[] = {{1, 0.01f},  {50, 0.01f},  {51, 0.025f}, {75, 0.025f}, {76, 0.05f},
+                                           {85, 0.05f}, {86, 0.075f}, {95, 0.075f}, {96, 0.15f},  {99, 0.15f}};
     for (const auto& [shown, delay] : table) EXPECT_FLOAT_EQ(BonusGameLayer::stepDelay(shown), delay) << shown;
 }
 
