@@ -230,7 +230,7 @@ TEST_F(BonusPoolTest, TheFifthDiamondFromTheReelsPaysTheFullPool) {
         jackpot = slot_->getBonusCoins();  // every paid spin adds a tenth of its bet
         const bool diamond = runUntil([this] { return slot_->getdiamondBigSymbol()->isVisible(); }, 4);
         if (diamond) {
-            advance(1.2);  // over the grid's centre, on its way to the pool
+            advance(1.45);  // on its way from the grid's centre to the pool
             screenshot("bonus_pool_full");
         }
         ASSERT_TRUE(runUntilIdle());

@@ -18,6 +18,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextRasterizer.h"
 #include "engine/scene/TextureCache.h"
@@ -204,11 +205,34 @@ Slot* SpecialsTest::openMachine(PlayType playType) {
     // the first draw has landed, so its clock starts at the moment a test looks.
     screen_->pool = BonusPool::make(slot_.get());
     if (screen_->pool) {
-        screen_->pool->setPosition(1012, 545);
+        const engine::Size size = screen_->pool->getContentSize();
+        screen_->pool->setPosition(kDesignWidth - size.width / 2 - 8, kDesignHeight - 64 - size.height / 2);
         layer_->addChild(screen_->pool.get(), 4);
     }
+    addBackdrop();
     screen_->clear();
     return slot_.get();
+}
+
+void SpecialsTest::addBackdrop() {
+    // The machine's own background and the bars of the slot screen, so screenshots show
+    // the special wins where a player sees them.
+    struct Part {
+        const char* frame;
+        engine::Vec2 anchor, position;
+        int z;
+    };
+    const Part parts[] = {{"SlotSceneBottomView.png", {0.5f, 0.5f}, {kDesignWidth / 2, kDesignHeight / 2}, -2},
+                          {"SlotSceneRightView.png", {0.5f, 0.5f}, {1043, 330}, -1},
+                          {"SlotSceneTopBar.png", {0.5f, 1}, {kDesignWidth / 2, kDesignHeight}, 2},
+                          {"SlotSceneBottomBar.png", {0.5f, 0}, {kDesignWidth / 2, 0}, 2}};
+    for (const Part& part : parts) {
+        if (!engine::SpriteFrameCache::shared().hasSpriteFrame(part.frame)) continue;
+        engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(part.frame);
+        sprite->setAnchorPoint(part.anchor);
+        sprite->setPosition(part.position);
+        layer_->addChild(sprite, part.z);
+    }
 }
 
 void SpecialsTest::closeMachine() {

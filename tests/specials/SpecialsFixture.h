@@ -105,6 +105,7 @@ protected:
     std::unique_ptr<engine::TtfTextRasterizer> text;
 
 private:
+    void addBackdrop();
     engine::Dictionary* readPackaged(const std::string& name);
     void writePackaged(engine::Dictionary* data, const std::string& name);
     int nextTouchId_ = 1;

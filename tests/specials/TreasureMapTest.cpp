@@ -70,6 +70,7 @@ TEST_F(TreasureMapTest, FivePicksPayTheirSumTimesTheBetAndTheRestOpensByItself) 
     EXPECT_EQ(game->getPicksLeft(), 4);
     EXPECT_EQ(game->getSum(), 2);
     for (const char* value : {"5", "1", "3"}) pick(value);
+    advance(0.5);
     screenshot("treasure_map_game");
     pick("10");
     EXPECT_EQ(game->getPicksLeft(), 0);
