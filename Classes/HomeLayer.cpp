@@ -173,6 +173,11 @@ void HomeLayer::buildTopBar(float W, float H) {
         levelLabel_->setPosition(58, y);
         addChild(levelLabel_, 4);
     }
+    // The bar's frame is the game's standard progress frame.
+    if (engine::Sprite* frame = picture("DownloadProgressBarBg.png")) {
+        frame->setPosition(W / 2 - 338, y);
+        addChild(frame, 2);
+    }
     expBar_ = bar("LevelProgressBar.png");
     if (expBar_) {
         expBar_->setName("expBar");

@@ -23,6 +23,7 @@
 #include "engine/scene/IntervalActions.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
+#include "engine/scene/MenuItemImage.h"
 #include "engine/scene/ProgressBar.h"
 #include "engine/scene/Sprite.h"
 
@@ -30,6 +31,7 @@ namespace {
 
 constexpr int kPulseTag = 7301;
 constexpr float kCentreX = SlotCard::kWidth / 2;
+constexpr engine::Color3B kLockedTint{120, 120, 130};
 
 void pressSound() { engine::AudioEngine::shared().playEffect("button.wav"); }
 
@@ -187,6 +189,10 @@ void SlotCard::applyState() {
     show(downloadBarBg_, false);
     show(downloadBar_, false);
     if (locked_) showPlayButtons(false);
+    // A locked machine's picture is dimmed under its lock.
+    if (mainButton_ && !mainButton_->getChildren().empty())
+        if (auto* item = dynamic_cast<engine::MenuItemImage*>(mainButton_->getChildren().front().get()))
+            if (item->getNormalImage()) item->getNormalImage()->setColor(locked_ ? kLockedTint : engine::Color3B::white());
 }
 
 void SlotCard::updateUI() {
