@@ -4,6 +4,8 @@
 // reels flying into the widget.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "Classes/User.h"
 #include "engine/core/Clock.h"
 #include "engine/scene/Director.h"
@@ -38,6 +40,7 @@ protected:
 struct JackpotCase {
     double bets;
     double jackpot;
+    friend void PrintTo(const JackpotCase& c, std::ostream* os) { *os << "bets " << c.bets << " pay " << c.jackpot; }
 };
 
 class BonusPoolJackpotTest : public BonusPoolTest, public ::testing::WithParamInterface<JackpotCase> {};
@@ -57,6 +60,9 @@ struct ChanceCase {
     int diamonds;
     double bets;
     int percent;
+    friend void PrintTo(const ChanceCase& c, std::ostream* os) {
+        *os << c.diamonds << " diamonds, bets " << c.bets << ": " << c.percent << "%";
+    }
 };
 
 class BonusPoolChanceTest : public BonusPoolTest, public ::testing::WithParamInterface<ChanceCase> {};
@@ -77,6 +83,9 @@ INSTANTIATE_TEST_SUITE_P(Pools, BonusPoolChanceTest,
 struct ExpiryCase {
     long long secondsAgo;
     bool expired;
+    friend void PrintTo(const ExpiryCase& c, std::ostream* os) {
+        *os << "first diamond " << c.secondsAgo << " s ago" << (c.expired ? ", expired" : "");
+    }
 };
 
 class BonusPoolExpiryTest : public BonusPoolTest, public ::testing::WithParamInterface<ExpiryCase> {};
@@ -151,6 +160,9 @@ struct PayoutCase {
     const char* report;  // "" with no advert ready
     bool advertReady;
     int shown;
+    friend void PrintTo(const PayoutCase& c, std::ostream* os) {
+        *os << (c.advertReady ? "advert ready" : "no advert") << " report \"" << c.report << "\" shows " << c.shown;
+    }
 };
 
 class BonusPoolPayoutTest : public BonusPoolTest, public ::testing::WithParamInterface<PayoutCase> {};

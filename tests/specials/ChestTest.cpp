@@ -3,6 +3,8 @@
 // gives, and how each way out ends the spin cycle.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 
 #include "Classes/ChestPanel.h"
@@ -115,6 +117,7 @@ TEST_F(ChestTest, OpenWithFourGemsShowsTheGemDialogAndKeepsThePanelUntilCancel) 
 struct AdvertCase {
     const char* report;
     bool opens;
+    friend void PrintTo(const AdvertCase& c, std::ostream* os) { *os << "report \"" << c.report << "\""; }
 };
 
 class ChestAdvertTest : public ChestTest, public ::testing::WithParamInterface<AdvertCase> {};
@@ -166,6 +169,7 @@ struct ItemCase {
     const char* name;
     std::vector<int> shortBy;  // items 1-5: how many each is short of the level's need
     int expected;
+    friend void PrintTo(const ItemCase& c, std::ostream* os) { *os << c.name; }
 };
 
 std::string itemCaseName(const ::testing::TestParamInfo<ItemCase>& param) {

@@ -3,6 +3,8 @@
 // that lets the machine's spin cycle end.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <set>
 
@@ -107,6 +109,9 @@ struct AdvertCase {
     const char* button;  // the offer's button the player presses
     const char* report;
     int prize;
+    friend void PrintTo(const AdvertCase& c, std::ostream* os) {
+        *os << c.button << " report \"" << c.report << "\" pays " << c.prize;
+    }
 };
 
 class TreasureMapAdvertTest : public TreasureMapTest, public ::testing::WithParamInterface<AdvertCase> {};
