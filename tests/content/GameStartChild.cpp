@@ -1,119 +1,105 @@
 #include "tests/content/GameStartChild.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
-#include <mutex>
+#include <thread>
 
-#include "Classes/CommonUtility.h"
-#include "Classes/Game.h"
-#include "Classes/GameDataManager.h"
-#include "Classes/GameNetworking.h"
-#include "Classes/LobbyOnScreen.h"
-#include "Classes/SaveAppData.h"
-#include "Classes/SlotUpdate.h"
-#include "Classes/User.h"
-#include "engine/core/FileUtils.h"
-#include "engine/core/Log.h"
-#include "engine/core/MainThread.h"
-#include "engine/core/SettingsStore.h"
-#include "engine/net/TransferPolicy.h"
-#include "tests/support/LoopbackServer.h"
 #include "tests/support/TempDir.h"
+
+extern char** environ;
 
 namespace testsupport {
 namespace {
 
-std::mutex& eventsMutex() {
-    static std::mutex m;
-    return m;
-}
-std::vector<std::string>& events() {
-    static std::vector<std::string> e;
-    return e;
-}
-
-// The lobby as the updater sees it: every call is recorded.
-class RecordingLobby : public LobbyOnScreen, public SlotUpdate::SlotCardView {
-public:
-    void updateUI() override { recordEvent("lobby updateUI"); }
-    void refreshTopUIOnly() override {}
-    void refreshBonusClick() override {}
-    void reloadSlotCard(int slotID) override { recordEvent("lobby reloadSlotCard " + std::to_string(slotID)); }
-    void setSlotDownloadProgress(int slotID, int percent) override {
-        recordEvent("lobby progress " + std::to_string(slotID) + " " + std::to_string(percent));
-    }
-};
-
-void runUntilIdle() {
-    SlotUpdate* updater = SlotUpdate::sharedSlotUpdate();
-    pumpMainThreadUntil([&] { return !updater->isBusy(); }, std::chrono::seconds(60));
-    // Progress reports posted just before the end still run.
-    while (engine::MainThreadQueue::shared().drain() > 0) {
-    }
-}
-
-[[noreturn]] void childMain(const StartOptions& options, const std::string& reportPath) {
-    engine::setLogSink([&options](std::string_view line) {
-        if (options.onLog) options.onLog(std::string(line));
-        std::lock_guard lock(eventsMutex());
-        events().push_back("log " + std::string(line));
-    });
-    auto& files = engine::FileUtils::shared();
-    files.setResourceRoot(options.resourceDir);
-    files.setSearchPaths({"iPhone"});
-    files.setWritablePath(options.writableDir);
-    auto& store = engine::SettingsStore::shared();
-    store.open(files.getWritablePath() + "Settings.plist");
-    store.setStringForKey(GameNetworking::kContentUrlKey, options.contentUrl);
-    store.setStringForKey(GameNetworking::kCaFileKey, options.caFile);
-    engine::TransferPolicy policy;
-    policy.lowSpeedSeconds = options.stallSeconds;
-    engine::TransferPolicy::setCurrent(policy);
-
-    SaveAppData::init();
-    Game* game = Game::sharedGame();
-    GameDataManager::sharedGameDataManager()->flush();
-    game->setbaseDirectory(engine::String::create("iPhone"));
-    if (options.unlockLevel > 0) game->getUser()->setUnLockLevel(options.unlockLevel);
-    RecordingLobby lobby;
-    game->setCurHomeLayer(&lobby);
-
-    if (options.installPreloaded) installPreloadedSlot();
-    SlotUpdate* updater = SlotUpdate::sharedSlotUpdate();
-    updater->getSlotlist();
-    runUntilIdle();
-    if (options.afterUpdate) {
-        options.afterUpdate();
-        runUntilIdle();
-    }
-    game->setCurHomeLayer(nullptr);
-
-    std::string queue;
-    for (const auto& item : *updater->getdownloadlist()) {
-        auto* id = dynamic_cast<engine::String*>(item.get());
-        queue += (queue.empty() ? "" : ",") + (id ? id->getString() : "?");
-    }
-    recordEvent("queue " + queue);
-    recordEvent("failures " + std::to_string(updater->getFailureCount()));
-    recordEvent("registry-machines " + std::to_string(GameDataManager::sharedGameDataManager()->getSlotlistCount()));
-    recordEvent("profile-machines " + std::to_string(game->getUser()->getslotUpgradeArray()->count()));
-    recordEvent("profile-collections " + std::to_string(game->getUser()->getslotCollectionArray()->count()));
-    {
-        std::lock_guard lock(eventsMutex());
-        std::ofstream out(reportPath);
-        for (const auto& event : events()) out << event << '\n';
-    }
-    _exit(0);
+bool parseNumber(const std::string& text, long& number) {
+    char* end = nullptr;
+    errno = 0;
+    number = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && errno == 0 && *end == '\0';
 }
 
 }  // namespace
 
-void recordEvent(const std::string& event) {
-    std::lock_guard lock(eventsMutex());
-    events().push_back(event);
+std::vector<std::string> StartOptions::toArguments() const {
+    std::vector<std::string> arguments{"--writable", writableDir, "--resources", resourceDir, "--content-url",
+                                       contentUrl,   "--ca-file",  caFile,      "--stall-seconds",
+                                       std::to_string(stallSeconds), "--unlock-level", std::to_string(unlockLevel)};
+    if (!installPreloaded) arguments.push_back("--skip-preloaded");
+    for (const auto& step : afterUpdate) {
+        switch (step.kind) {
+            case PlayerStep::Kind::Tap:
+                arguments.insert(arguments.end(), {"--tap", std::to_string(step.number)});
+                break;
+            case PlayerStep::Kind::LevelUp:
+                arguments.insert(arguments.end(), {"--level-up", std::to_string(step.number)});
+                break;
+            case PlayerStep::Kind::RecordQueueLength:
+                arguments.insert(arguments.end(), {"--record-queue-length", step.event});
+                break;
+        }
+    }
+    if (copyOnLog) arguments.insert(arguments.end(), {"--copy-on-log", copyOnLog->line, copyOnLog->from, copyOnLog->to});
+    return arguments;
+}
+
+bool StartOptions::fromArguments(const std::vector<std::string>& arguments, StartOptions& options,
+                                 std::string& reportPath) {
+    options = StartOptions{};
+    reportPath.clear();
+    size_t at = 0;
+    // The next `count` arguments after the option at `at`, or nullptr when missing.
+    auto take = [&](size_t count) -> const std::string* {
+        if (at + count >= arguments.size()) return nullptr;
+        const std::string* first = &arguments[at + 1];
+        at += count;
+        return first;
+    };
+    for (; at < arguments.size(); ++at) {
+        const std::string& option = arguments[at];
+        long number = 0;
+        if (option == "--skip-preloaded") {
+            options.installPreloaded = false;
+            continue;
+        }
+        const size_t count = option == "--copy-on-log" ? 3 : 1;
+        const std::string* value = take(count);
+        if (!value) return false;
+        if (option == "--writable") {
+            options.writableDir = *value;
+        } else if (option == "--resources") {
+            options.resourceDir = *value;
+        } else if (option == "--content-url") {
+            options.contentUrl = *value;
+        } else if (option == "--ca-file") {
+            options.caFile = *value;
+        } else if (option == "--report") {
+            reportPath = *value;
+        } else if (option == "--copy-on-log") {
+            options.copyOnLog = CopyOnLog{value[0], value[1], value[2]};
+        } else if (option == "--record-queue-length") {
+            options.afterUpdate.push_back(PlayerStep::recordQueueLength(*value));
+        } else if (!parseNumber(*value, number)) {
+            return false;
+        } else if (option == "--stall-seconds") {
+            options.stallSeconds = number;
+        } else if (option == "--unlock-level") {
+            options.unlockLevel = static_cast<int>(number);
+        } else if (option == "--tap") {
+            options.afterUpdate.push_back(PlayerStep::tap(static_cast<int>(number)));
+        } else if (option == "--level-up") {
+            options.afterUpdate.push_back(PlayerStep::levelUp(static_cast<int>(number)));
+        } else {
+            return false;
+        }
+    }
+    return !reportPath.empty();
 }
 
 bool StartReport::has(const std::string& line) const {
@@ -144,13 +130,42 @@ StartReport runStart(const StartOptions& options, const std::function<void(pid_t
     TempDir reportDir;
     const std::string reportPath = reportDir.file("report.txt");
     StartReport report;
-    pid_t child = fork();
-    if (child == 0) childMain(options, reportPath);
-    if (child < 0) return report;
+
+    std::vector<std::string> arguments = options.toArguments();
+    arguments.insert(arguments.begin(), QUILL_GAME_START_CHILD);
+    arguments.insert(arguments.end(), {"--report", reportPath});
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    const auto deadline = std::chrono::steady_clock::now() + kStartTimeLimit;
+    pid_t child = 0;
+    // posix_spawn starts the program without running any of our code in between,
+    // whatever the other threads of this process hold.
+    if (int error = posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ); error != 0) {
+        ADD_FAILURE() << "runStart can not start " << argv[0] << ": " << std::strerror(error);
+        return report;
+    }
     if (whileRunning) whileRunning(child);
     int status = 0;
-    waitpid(child, &status, 0);
-    report.exitedNormally = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    bool reaped = false;
+    for (;;) {
+        pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended < 0 && errno == EINTR) continue;
+        if (ended != 0) {
+            reaped = ended == child;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            report.timedOut = true;
+            ADD_FAILURE() << "runStart: the start ran past " << kStartTimeLimit.count() << " s and was killed";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    report.exitedNormally = reaped && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     std::ifstream in(reportPath);
     for (std::string line; std::getline(in, line);) report.events.push_back(line);
     return report;

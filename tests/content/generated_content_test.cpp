@@ -6,7 +6,6 @@
 
 #include <filesystem>
 
-#include "Classes/SlotUpdate.h"
 #include "tests/content/ContentFixture.h"
 #include "tests/content/GameStartChild.h"
 
@@ -28,7 +27,7 @@ TEST(GeneratedContent, FreshInstallInstallsPreloadedMachinesIconsAndATappedMachi
     options.resourceDir = resources;
     options.contentUrl = fx.server().baseUrl();
     // Machine 4 is open at any level in the generated list; the player taps it.
-    options.afterUpdate = [] { SlotUpdate::sharedSlotUpdate()->downloadSlotWithID(4); };
+    options.afterUpdate = {testsupport::PlayerStep::tap(4)};
     testsupport::StartReport report = testsupport::runStart(options);
     ASSERT_TRUE(report.exitedNormally);
 

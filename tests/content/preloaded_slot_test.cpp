@@ -51,12 +51,7 @@ TEST_F(PreloadedSlotTest, FirstStartInstallsBothAndFlushesAfterEach) {
     const std::string snapshot = fx_.scratch("registry-before-slot2.plist");
     const std::string registryPath = fx_.writable().file("GameData.plist");
     const std::string secondCopy = fx_.writable().str() + "Slot2.zip";
-    options.onLog = [=](const std::string& line) {
-        if (line == "coping zip from apk to " + secondCopy) {
-            std::error_code ec;
-            fs::copy_file(registryPath, snapshot, fs::copy_options::overwrite_existing, ec);
-        }
-    };
+    options.copyOnLog = testsupport::CopyOnLog{"coping zip from apk to " + secondCopy, registryPath, snapshot};
     StartReport report = runStart(options);
     ASSERT_TRUE(report.exitedNormally);
 

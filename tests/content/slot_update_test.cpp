@@ -9,9 +9,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "Classes/Game.h"
-#include "Classes/SlotUpdate.h"
-#include "Classes/User.h"
 #include "engine/core/Plist.h"
 #include "tests/content/ContentFixture.h"
 #include "tests/content/GameStartChild.h"
@@ -23,6 +20,7 @@ namespace fs = std::filesystem;
 using testsupport::ContentFixture;
 using testsupport::MachineSetup;
 using testsupport::PackageFault;
+using testsupport::PlayerStep;
 using testsupport::runStart;
 using testsupport::StartOptions;
 using testsupport::StartReport;
@@ -173,16 +171,14 @@ TEST(SlotUpdateStart, FourFailedTransfersStopWithTheHeadKeptAndLaterRequestsWait
     fx.setPackageFault("Slot3.zip", PackageFault::Truncated);
 
     StartOptions options = optionsFor(fx);
-    options.afterUpdate = [] {
-        SlotUpdate* updater = SlotUpdate::sharedSlotUpdate();
+    options.afterUpdate = {
         // Taps on queued cards change nothing.
-        updater->downloadSlotWithID(3);
-        updater->downloadSlotWithID(1);
-        testsupport::recordEvent("queue-after-taps " + std::to_string(updater->getdownloadlist()->count()));
+        PlayerStep::tap(3),
+        PlayerStep::tap(1),
+        PlayerStep::recordQueueLength("queue-after-taps"),
         // A level-up that opens a third machine queues it, but starts nothing: the
         // queue was not empty.
-        Game::sharedGame()->getUser()->setUnLockLevel(3);
-        updater->downloadSlots();
+        PlayerStep::levelUp(3),
     };
     StartReport report = runStart(options);
     ASSERT_TRUE(report.exitedNormally);
@@ -206,10 +202,10 @@ TEST(SlotUpdateStart, TappingAnUnqueuedMachineFetchesItAndPreloadedOrDownloadedO
 
     StartOptions options = optionsFor(fx);
     options.installPreloaded = false;  // preloaded but not installed: a tap still starts nothing
-    options.afterUpdate = [] {
-        SlotUpdate::sharedSlotUpdate()->downloadSlotWithID(3);
-        SlotUpdate::sharedSlotUpdate()->downloadSlotWithID(1);  // downloaded by now
-        SlotUpdate::sharedSlotUpdate()->downloadSlotWithID(4);
+    options.afterUpdate = {
+        PlayerStep::tap(3),
+        PlayerStep::tap(1),  // downloaded by now
+        PlayerStep::tap(4),
     };
     StartReport report = runStart(options);
     ASSERT_TRUE(report.exitedNormally);
