@@ -583,6 +583,14 @@ void Slot::enterFreespinFunc(int numOfScatter) {
 
 // ==== Special wins =========================================================================
 
+engine::Vec2 Slot::screenPointOfCentre(const engine::Node* node) const {
+    // Widgets may use any anchor; the flight ends at the middle of what the player sees.
+    const engine::Size size = node->getContentSize();
+    const engine::Vec2 world = node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+    engine::Node* screen = slotLayer_->getSlotScreenNode();
+    return screen ? screen->convertToNodeSpace(world) : world;
+}
+
 engine::Vec2 Slot::specialSymbolPosition() const {
     const Symbol* symbol = spinResult_ ? spinResult_->getspecialWinSymbol() : nullptr;
     return symbol && symbol->getsprite() ? symbol->getsprite()->getPosition() : gridCenter_;
@@ -639,7 +647,8 @@ void Slot::enterSpecialWinFunc() {
             slotLayer_->playEffect("puzzle_out.wav");
             rise(big, 1.0f);
             big->runAction(Sequence::create({DelayTime::create(kFlightSeconds), CallFunc::create([self, big] {
-                                                 self->flyBigPicture(big, self->puzzleGame_->getPosition(), "puzzle_fly.wav",
+                                                 self->flyBigPicture(big, self->screenPointOfCentre(self->puzzleGame_.get()),
+                                                                     "puzzle_fly.wav",
                                                                      [self] { self->showSpecialWinPuzzle(); });
                                              })}));
             break;
@@ -648,10 +657,7 @@ void Slot::enterSpecialWinFunc() {
             BonusPool* pool = slotLayer_->getBonusPool();
             slotLayer_->playEffect("diamond_out.wav");
             rise(diamondBigSymbol_.get(), 1.0f);
-            const Vec2 to = pool && pool->getParent() ? pool->getParent()->convertToWorldSpace(pool->getPosition())
-                                                      : gridCenter_;
-            Node* screen = slotLayer_->getSlotScreenNode();
-            const Vec2 target = screen ? screen->convertToNodeSpace(to) : to;
+            const Vec2 target = pool ? screenPointOfCentre(pool) : gridCenter_;
             Sprite* big = diamondBigSymbol_.get();
             big->runAction(Sequence::create({DelayTime::create(kFlightSeconds), CallFunc::create([self, big, target] {
                                                  self->flyBigPicture(big, target, "diamond_fly.wav",

@@ -192,6 +192,8 @@ private:
     void flyBigPicture(engine::Sprite* big, const engine::Vec2& to, const std::string& flySound,
                        std::function<void()> then);
     engine::Vec2 specialSymbolPosition() const;
+    // The middle of a widget, in the slot screen's space.
+    engine::Vec2 screenPointOfCentre(const engine::Node* node) const;
     void hideChest();
     void endChest();
     void onSlotSpinOver();

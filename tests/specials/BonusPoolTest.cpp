@@ -213,6 +213,9 @@ TEST_F(BonusPoolTest, DiamondsOnTheReelsFlyIntoThePoolAndBetsFeedItWhileItCollec
     EXPECT_EQ(player()->getuserBetInDiamondBonus(), 0) << "no pool collects before the first diamond";
     ASSERT_TRUE(runUntilIdle());
     EXPECT_FALSE(slot_->getdiamondBigSymbol()->isVisible());
+    const engine::Rect widget = pool()->getBoundingBox();
+    EXPECT_NEAR(slot_->getdiamondBigSymbol()->getPositionX(), widget.midX(), 0.5) << "it lands in the widget's middle";
+    EXPECT_NEAR(slot_->getdiamondBigSymbol()->getPositionY(), widget.midY(), 0.5);
     EXPECT_EQ(player()->getnumOfDiamond(), 1);
     EXPECT_TRUE(pool()->isClockRunning());
     advance(0.3);

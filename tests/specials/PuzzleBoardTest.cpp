@@ -44,6 +44,8 @@ TEST_F(PuzzleBoardTest, TheNinthPieceOpensTheTreasureMapGameAndItsExitEndsTheSpi
         EXPECT_EQ(board()->getFindPatchCount(), piece);
     }
     EXPECT_EQ(visiblePatches(), 8);
+    EXPECT_EQ(board()->getbigPatchSymbol()->getPosition(), board()->getPosition()) << "each piece flew into the board";
+    EXPECT_FALSE(board()->getbigPatchSymbol()->isVisible());
     EXPECT_EQ(machineSound("fire.wav"), 8);
     EXPECT_EQ(screenSound("puzzle_out.wav"), 8);
     EXPECT_EQ(screenSound("puzzle_fly.wav"), 8);

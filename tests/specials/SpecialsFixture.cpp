@@ -205,8 +205,8 @@ Slot* SpecialsTest::openMachine(PlayType playType) {
     // the first draw has landed, so its clock starts at the moment a test looks.
     screen_->pool = BonusPool::make(slot_.get());
     if (screen_->pool) {
-        const engine::Size size = screen_->pool->getContentSize();
-        screen_->pool->setPosition(kDesignWidth - size.width / 2 - 8, kDesignHeight - 64 - size.height / 2);
+        screen_->pool->setAnchorPoint({1, 1});
+        screen_->pool->setPosition(kDesignWidth - 8, kDesignHeight - 64);
         layer_->addChild(screen_->pool.get(), 4);
     }
     addBackdrop();
