@@ -9,6 +9,7 @@
 #include "engine/scene/Autorelease.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Sprite.h"
 
 namespace {
@@ -46,11 +47,13 @@ bool MatchModeHelpLayer::buildUI() {
     container->setPosition((win.width - 960) / 2, (win.height - 640) / 2);
     addChild(container);
 
-    engine::Sprite* dialog = engine::Sprite::create("DialogBg.png");
+    // The dialog picture stretched (by its nine slices) to hold the eight lines.
+    engine::NineSliceSprite* dialog = engine::NineSliceSprite::create("DialogBg.png");
     if (!dialog) {
         engine::log("MatchModeHelpLayer::buildUI no DialogBg.png");
         return false;
     }
+    dialog->setContentSize({900, 610});
     dialog->setName("helpBackground");
     dialog->setPosition(480, 320);
     container->addChild(dialog);
@@ -61,11 +64,11 @@ bool MatchModeHelpLayer::buildUI() {
     title->setName("helpTitle");
     title->setColor({252, 246, 0});
     title->enableShadow({0, 0, 0, 255}, {3, -3});
-    title->setPosition(0.5f * w, 0.86f * h);
+    title->setPosition(0.5f * w, 0.865f * h);
     dialog->addChild(title);
 
-    const float left = 0.08f * w;
-    float y = 0.71f * h;
+    const float left = 0.07f * w;
+    float y = 0.73f * h;
     int n = 0;
     for (const char* line : kLines) {
         engine::Label* text = engine::Label::create(line, kFont, 32);
@@ -73,17 +76,17 @@ bool MatchModeHelpLayer::buildUI() {
         text->setAnchorPoint({0, 0.5f});
         text->setPosition(left + (line[0] == '\xe2' ? 0.0f : 22.0f), y);
         dialog->addChild(text);
-        y -= (n % 2 == 0) ? 52.0f : 40.0f;
+        y -= (n % 2 == 0) ? 54.0f : 38.0f;
     }
 
     DialogMenu* close = UtilityTools::createDialogButton("Close.png", this, &MatchModeHelpLayer::closeView);
     DialogMenu* ok = UtilityTools::createDialogButton("OK.png", this, &MatchModeHelpLayer::closeView);
     if (!close || !ok) return false;
     close->getChildren().front()->setName("helpClose");
-    close->setPosition(0.95f * w, 0.92f * h);
+    close->setPosition(0.955f * w, 0.925f * h);
     dialog->addChild(close);
     ok->getChildren().front()->setName("helpOK");
-    ok->setPosition(0.5f * w, 0.1f * h);
+    ok->setPosition(0.5f * w, 0.095f * h);
     dialog->addChild(ok);
     return true;
 }

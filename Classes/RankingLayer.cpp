@@ -77,7 +77,14 @@ bool RankingLayer::buildUI() {
     addChild(background_);
     const float w = background_->getContentSize().width, h = background_->getContentSize().height;
 
-    // The player's standing down the left, the pool and the clock along the top.
+    // The board's title and the player's standing down the left, the pool and the
+    // clock along the top.
+    engine::Label* title = engine::Label::create("DAILY\nTOURNAMENT", kValueFont, 36, {}, engine::TextHAlignment::Center);
+    title->setName("rankingTitle");
+    title->setColor({255, 232, 120});
+    title->enableShadow({60, 20, 0, 255}, {3, -3});
+    title->setPosition(0.185f * w, 0.885f * h);
+    background_->addChild(title);
     addCaption("BEST SCORE", {0.185f * w, 0.735f * h});
     bestScoreLabel_ = addValueLabel("rankingBestScore", 45, {0.185f * w, 0.665f * h});
     addCaption("RANK", {0.185f * w, 0.58f * h});
@@ -85,17 +92,17 @@ bool RankingLayer::buildUI() {
     addCaption("PRIZE", {0.185f * w, 0.425f * h});
     prizeLabel_ = addValueLabel("rankingPrize", 45, {0.185f * w, 0.355f * h});
     nameLabel_ = addValueLabel("rankingName", 34, {0.185f * w, 0.25f * h});
-    addCaption("PRIZE POOL", {0.30f * w, 0.915f * h});
-    poolLabel_ = addValueLabel("rankingPool", 34, {0.30f * w, 0.85f * h});
-    addCaption("ENDS IN", {0.80f * w, 0.915f * h});
-    countdownLabel_ = addValueLabel("rankingCountdown", 34, {0.80f * w, 0.85f * h});
+    addCaption("PRIZE POOL", {0.50f * w, 0.935f * h});
+    poolLabel_ = addValueLabel("rankingPool", 34, {0.50f * w, 0.875f * h});
+    addCaption("ENDS IN", {0.84f * w, 0.935f * h});
+    countdownLabel_ = addValueLabel("rankingCountdown", 34, {0.84f * w, 0.875f * h});
     countdownLabel_->setString(formatCountdown(0));
 
     engine::Label* hint = engine::Label::create("Play more to win a big prize!", kValueFont, 30, {600, 44},
                                                 engine::TextHAlignment::Center, engine::TextVAlignment::Center);
     hint->setName("rankingHint");
     hint->setColor(kCaption);
-    hint->setPosition(0.55f * w, 0.85f * h);
+    hint->setPosition(0.6715f * w, 0.79f * h);
     background_->addChild(hint);
 
     struct Button {
@@ -282,8 +289,10 @@ void RankingLayer::fillCell(engine::TableViewCell* cell, long index) {
     if (!content) return;
     if (engine::Texture* badge = engine::TextureCache::shared().addImage(badgeForRow(index)))
         static_cast<engine::Sprite*>(content->getChildByTag(kRowBadge))->setTexture(badge);
-    static_cast<ShadowLabelTTF*>(content->getChildByTag(kRowRank))
-        ->setString(row ? std::to_string(row->valueForKey("Ranking")->intValue()) : std::string());
+    // The first three badges carry their own figures; later rows show the rank on theirs.
+    auto* rank = static_cast<ShadowLabelTTF*>(content->getChildByTag(kRowRank));
+    rank->setString(row ? std::to_string(row->valueForKey("Ranking")->intValue()) : std::string());
+    rank->setVisible(index >= 3);
     static_cast<engine::Label*>(content->getChildByTag(kRowName))->setString(row ? row->valueForKey("name")->getString() : "");
     static_cast<engine::Label*>(content->getChildByTag(kRowScore))
         ->setString(row ? coins(row->valueForKey("score")->doubleValue()) : "");
@@ -310,6 +319,7 @@ void RankingLayer::actionNewName(engine::Ref*) {
 void RankingLayer::actionOK(engine::Ref*) {
     playButton();
     if (!replay_) {
+        engine::RefPtr<RankingLayer> keep(this);
         removeFromParent(true);
         return;
     }

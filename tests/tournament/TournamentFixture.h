@@ -1,0 +1,74 @@
+#pragma once
+// The tournament client's world: the dialog suites' set-up (generated resources, a
+// software canvas, a fresh settings store, fixed seed and clock), a host that answers
+// the device identifier, and two servers on loopback over HTTPS with a throw-away CA
+// the client is told to trust:
+//   - the reference tournament server on a temporary SQLite database, and
+//   - a scripted server that records every POST body and answers what a case sets,
+//     for answers the reference server never gives (a negative prize, a 500).
+// `useServer` points the client at one of them.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/QuillServer.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/ScriptedHost.h"
+#include "tests/ui/UiFixture.h"
+
+namespace tournamenttest {
+
+// A POST the scripted server received.
+struct Received {
+    std::string path;
+    std::string body;
+    // The body's fields in order, decoded.
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::string field(const std::string& name) const;
+};
+
+class TournamentTest : public uitest::UiTest {
+protected:
+    static constexpr const char* kDevice = "device-7f3a";
+
+    void SetUp() override;
+    void TearDown() override;
+
+    enum class Server { Reference, Scripted, Refused };
+    void useServer(Server server);
+    // What the scripted server answers to a path ("getrank.php" ...): status and body.
+    void scriptAnswer(const std::string& call, int status, const std::string& body);
+    std::vector<Received> received() const;
+
+    // Frames (with the network running in real time) until `done` or `realSeconds`.
+    bool runUntil(const std::function<bool()>& done, double realSeconds = 10);
+    // Frames until every HTTP request has completed.
+    bool settle();
+
+    // A report straight to the reference server as another device would send it.
+    int reportAs(const std::string& device, const std::string& name, long long bet, long long win);
+    // Moves the fixed clock to `seconds` after the start of the current UTC day.
+    void atSecondOfDay(long long seconds);
+    void nextDay();
+    void writeScreenshot(const std::string& name);
+
+    testsupport::ScriptedHost host;
+    std::unique_ptr<quillserver::QuillServer> reference;
+    std::unique_ptr<testsupport::LoopbackServer> scripted;
+
+private:
+    std::string certificateDir() const;
+    mutable std::mutex mutex_;
+    std::vector<Received> received_;
+    std::map<std::string, std::pair<int, std::string>> answers_;
+};
+
+// Fields of a form-encoded body, decoded ('+' is a space, %XX a byte).
+std::vector<std::pair<std::string, std::string>> decodeForm(const std::string& body);
+
+}  // namespace tournamenttest
