@@ -257,7 +257,7 @@ void BonusPool::showWinBonusPool() {
 }
 
 void BonusPool::timeup() {
-    startClock(kPoolSeconds, false);
+    // The pool is lost: nothing is paid and nothing is shown.
     if (User* user = profile()) user->setuserBetInDiamondBonus(0);
     emptyPool();
 }

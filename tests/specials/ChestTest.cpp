@@ -199,6 +199,7 @@ TEST_P(ChestItemTest, AnItemChestGivesTheFirstItemStillNeededOrItemOne) {
     tap("chestOpen");
     EXPECT_EQ(panelText(), "You have won 1 collection item");
     EXPECT_TRUE(slot_->getchestBigSymbol()->getChildByName("chestItem")->isVisible());
+    if (GetParam().expected == 3) screenshot("chest_open_item");
     for (int item = 1; item <= 5; ++item)
         EXPECT_EQ(user->getSlotCollectionItem(1, item), before[static_cast<size_t>(item - 1)] + (item == GetParam().expected))
             << GetParam().name << " item " << item;
