@@ -1,0 +1,43 @@
+#pragma once
+// The slot-screen suites' set-up on top of the dialog fixture: a scripted host
+// answering "16:9" with no advert ready, the real start-up sequence with the preloaded
+// machines installed and machine 1 opened at once (as `quillreels --slot 1` does), a
+// player with plenty of coins and gems, and the screen's exits recorded instead of
+// taken.
+#include <string>
+#include <vector>
+
+#include "tests/support/ScriptedHost.h"
+#include "tests/ui/UiFixture.h"
+
+class Slot;
+class SlotLayer;
+class User;
+
+namespace slotscreentest {
+
+class SlotScreenTest : public uitest::UiTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    SlotLayer* screen() const;
+    Slot* slot() const;
+    User* user() const;
+    void setPlayer(double coins, int gems);
+    // Presses the button of that name (its centre on screen).
+    void press(const std::string& name);
+    // Runs until the machine is idle again; false after `seconds` of game time.
+    bool runUntilIdle(double seconds = 60);
+    // Tells the screen the advert it asked for ended.
+    void finishAdvert(bool completed);
+    // Draws the running scene into <screenshots>/slotscreen/<name>.png.
+    void shot(const std::string& name);
+
+    testsupport::ScriptedHost host;
+    std::vector<int> lobbyVisits;
+    std::vector<int> doubleUps;
+    std::vector<int> bonusGames;
+};
+
+}  // namespace slotscreentest
