@@ -18,7 +18,9 @@
 
 namespace {
 
-void pressSound() { engine::AudioEngine::shared().playEffect("button.wav"); }
+void pressSound() {
+    engine::AudioEngine::shared().playEffect("button.wav");
+}
 
 const char* const kRewardIcons[4] = {"GoldenCoin.png", "GreenJewel.png", "ExpStar.png", "GoldenCoin.png"};
 
@@ -139,7 +141,9 @@ void CollectionLayer::updateUI() {
     progress_->setVisible(!claim_ || held < needed);
 }
 
-bool CollectionLayer::isClaimShown() const { return claim_ && claim_->isVisible(); }
+bool CollectionLayer::isClaimShown() const {
+    return claim_ && claim_->isVisible();
+}
 
 void CollectionLayer::actionClaim(engine::Ref*) {
     Game* game = Game::sharedGame();
@@ -149,7 +153,8 @@ void CollectionLayer::actionClaim(engine::Ref*) {
     // The button shows only when the items are there; a press that arrives otherwise
     // must not take items the player does not hold.
     if (user->getSlotCollectionTotalItem(slotID_) < game->getCollectionTotalItem(slotID_, level)) return;
-    for (int k = 1; k <= 5; ++k) user->modifSlotCollectionItem(slotID_, -game->getCollectionNeedItem(slotID_, level, k), k);
+    for (int k = 1; k <= 5; ++k)
+        user->modifSlotCollectionItem(slotID_, -game->getCollectionNeedItem(slotID_, level, k), k);
     user->modifSlotCollectionLevel(slotID_, 1);
     updateUI();
     user->earnCoins(game->getCollectionReward(slotID_, level, 1));

@@ -13,11 +13,13 @@ const char* const kTimerKey = "CountdownClock::tick";
 
 CountdownClock::CountdownClock(engine::Label* label, engine::ProgressBar* bar) : label_(label), bar_(bar) {
     engine::Director::shared().getScheduler().schedule([this](float) { tick(); }, this, kTimerKey, 1.0f,
-                                                        engine::Scheduler::kRepeatForever, 0, true);
+                                                       engine::Scheduler::kRepeatForever, 0, true);
     scheduled_ = true;
 }
 
-CountdownClock::~CountdownClock() { releaseObject(); }
+CountdownClock::~CountdownClock() {
+    releaseObject();
+}
 
 CountdownClock* CountdownClock::makeWithLabel(engine::Label* label, engine::ProgressBar* bar) {
     return engine::autoreleased(new CountdownClock(label, bar));

@@ -47,9 +47,13 @@ HomeLayer::RankingListMaker& rankingListMaker() {
     return maker;
 }
 
-void pressSound() { engine::AudioEngine::shared().playEffect("button.wav"); }
+void pressSound() {
+    engine::AudioEngine::shared().playEffect("button.wav");
+}
 
-engine::Sprite* picture(const char* name) { return engine::Sprite::createFromFrameOrFile(name); }
+engine::Sprite* picture(const char* name) {
+    return engine::Sprite::createFromFrameOrFile(name);
+}
 
 engine::ProgressBar* bar(const char* name) {
     engine::Sprite* fill = picture(name);
@@ -66,7 +70,9 @@ engine::Action* bounce() {
 
 }  // namespace
 
-void HomeLayer::setRankingListMaker(RankingListMaker maker) { rankingListMaker() = std::move(maker); }
+void HomeLayer::setRankingListMaker(RankingListMaker maker) {
+    rankingListMaker() = std::move(maker);
+}
 
 HomeLayer::HomeLayer() = default;
 
@@ -217,7 +223,8 @@ void HomeLayer::buildBottomBar(float W) {
         left->setPosition(leftX, kBottomBarY - 4);
         addChild(left, 2);
     }
-    if (engine::Sprite* right = picture(UtilityTools::getScreenRatio() ? "HomeSceneBottomBarBg2FS.png" : "HomeSceneBottomBarBg2.png")) {
+    if (engine::Sprite* right =
+            picture(UtilityTools::getScreenRatio() ? "HomeSceneBottomBarBg2FS.png" : "HomeSceneBottomBarBg2.png")) {
         right->setPosition(rightX, kBottomBarY - 4);
         addChild(right, 2);
     }
@@ -225,8 +232,8 @@ void HomeLayer::buildBottomBar(float W) {
     addButton(this, "FreeCoinsButton.png", &HomeLayer::actionFreeCoins, "freeCoins", {leftX + 52, kBottomBarY - 4}, 2);
     engine::Menu* more = addButton(this, "GameCenterButton.png", &HomeLayer::actionMoreApps, "moreApps",
                                    {rightX - 98, kBottomBarY - 4}, 2);
-    engine::Menu* ranking = addButton(this, "RankingButton.png", &HomeLayer::actionRanking, "ranking",
-                                      {rightX + 98, kBottomBarY - 4}, 2);
+    engine::Menu* ranking =
+        addButton(this, "RankingButton.png", &HomeLayer::actionRanking, "ranking", {rightX + 98, kBottomBarY - 4}, 2);
     for (engine::Menu* menu : {more, ranking})
         if (menu) menu->setScale(0.96f);
 }
@@ -283,7 +290,9 @@ void HomeLayer::setSlotDownloadProgress(int slotID, int percent) {
     if (slotScrollView_) slotScrollView_->setDownloadProgress(slotID, percent);
 }
 
-void HomeLayer::refreshBonusClick() { refreshBonusState(); }
+void HomeLayer::refreshBonusClick() {
+    refreshBonusState();
+}
 
 void HomeLayer::refreshBonusState() {
     ZephConfig* config = ZephConfig::sharedConfig();
@@ -356,9 +365,13 @@ void HomeLayer::showNewbiePackOrPromotion() {
 
 // ==== Buttons =================================================================================
 
-void HomeLayer::setbuyView(BuyLayer* view) { buyView_ = view; }
+void HomeLayer::setbuyView(BuyLayer* view) {
+    buyView_ = view;
+}
 
-void HomeLayer::setrankingList(engine::Node* list) { rankingList_ = list; }
+void HomeLayer::setrankingList(engine::Node* list) {
+    rankingList_ = list;
+}
 
 void HomeLayer::actionSetting(engine::Ref*) {
     if (settingLayer_ && !settingLayer_->getParent()) addChild(settingLayer_.get(), 5);
@@ -408,9 +421,13 @@ void HomeLayer::openShop(bool gems) {
     pressSound();
 }
 
-void HomeLayer::actionBuyCoins(engine::Ref*) { openShop(false); }
+void HomeLayer::actionBuyCoins(engine::Ref*) {
+    openShop(false);
+}
 
-void HomeLayer::actionBuyGems(engine::Ref*) { openShop(true); }
+void HomeLayer::actionBuyGems(engine::Ref*) {
+    openShop(true);
+}
 
 void HomeLayer::actionCollectBonus(engine::Ref*) {
     pressSound();

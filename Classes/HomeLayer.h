@@ -14,6 +14,7 @@
 // "freeCoins", "moreApps", "ranking", "slotCarousel" (the cards: SlotCard.h).
 #include <functional>
 
+#include "Classes/LeaderboardLobby.h"
 #include "Classes/LobbyOnScreen.h"
 #include "Classes/SlotUpdate.h"
 #include "engine/scene/Layer.h"
@@ -34,7 +35,7 @@ class PromotionsLayer;
 class SettingLayer;
 class SlotScrollView;
 
-class HomeLayer : public engine::Layer, public LobbyOnScreen, public SlotUpdate::SlotCardView {
+class HomeLayer : public engine::Layer, public LobbyOnScreen, public SlotUpdate::SlotCardView, public LeaderboardLobby {
 public:
     static constexpr int kBonusWaitSeconds = 10800;
     static constexpr int kBonusReadySeconds = 10799;
@@ -64,7 +65,7 @@ public:
     // starter pack.
     void showNewbiePackOrPromotion();
     // Opens a new leaderboard as the ranking button does, without the sound.
-    void renameActionLearderBoard();
+    void renameActionLearderBoard() override;
 
     // Button actions.
     void actionSetting(engine::Ref* sender);

@@ -23,12 +23,16 @@ LoadingLayer::SlotSceneMaker& slotSceneMaker() {
 const char* const kGoOnKey = "LoadingLayer::goOn";
 }  // namespace
 
-void LoadingLayer::setSlotSceneMaker(SlotSceneMaker maker) { slotSceneMaker() = std::move(maker); }
+void LoadingLayer::setSlotSceneMaker(SlotSceneMaker maker) {
+    slotSceneMaker() = std::move(maker);
+}
 
 LoadingLayer::LoadingLayer(int slotID, int playType, bool towardsMachine)
     : slotID_(slotID), playType_(playType), towardsMachine_(towardsMachine) {}
 
-LoadingLayer::~LoadingLayer() { engine::TextureCache::shared().removeTextureForKey("LoadingBg.jpg"); }
+LoadingLayer::~LoadingLayer() {
+    engine::TextureCache::shared().removeTextureForKey("LoadingBg.jpg");
+}
 
 engine::Scene* LoadingLayer::scene(int slotID, int playType, bool towardsMachine) {
     engine::Scene* scene = engine::Scene::create();
@@ -43,7 +47,9 @@ void LoadingLayer::LoadSlot(int slotID, int playType) {
     engine::Director::shared().replaceScene(scene(slotID, playType, true), 0.2f);
 }
 
-void LoadingLayer::LoadHome(int slotID) { engine::Director::shared().replaceScene(scene(slotID, 0, false), 0.15f); }
+void LoadingLayer::LoadHome(int slotID) {
+    engine::Director::shared().replaceScene(scene(slotID, 0, false), 0.15f);
+}
 
 void LoadingLayer::buildUI() {
     const engine::Size visible = engine::Director::shared().getVisibleSize();
@@ -95,8 +101,9 @@ void LoadingLayer::goOn() {
     if (home) {
         home->setSlotIdToShow(slotID_);
         // The offer comes a second after the lobby appears; the action dies with it.
-        home->runAction(engine::Sequence::create(
-            {engine::DelayTime::create(1.0f), engine::CallFunc::create([home] { home->showNewbiePackOrPromotion(); })}));
+        home->runAction(engine::Sequence::create({engine::DelayTime::create(1.0f), engine::CallFunc::create([home] {
+                                                      home->showNewbiePackOrPromotion();
+                                                  })}));
     }
     director.replaceScene(next, 0.3f);
 }

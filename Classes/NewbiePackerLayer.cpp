@@ -27,7 +27,9 @@ NewbiePackerLayer* NewbiePackerLayer::make() {
     return offer->buildUI("NewBiePackDetail.png") ? offer : nullptr;
 }
 
-std::string NewbiePackerLayer::productId() const { return ProductCatalogue::kNewbiePack; }
+std::string NewbiePackerLayer::productId() const {
+    return ProductCatalogue::kNewbiePack;
+}
 
 void NewbiePackerLayer::popup(engine::Node* parent, int z) {
     if (!parent || getParent()) return;

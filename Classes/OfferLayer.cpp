@@ -47,7 +47,8 @@ bool OfferLayer::buildUI(const std::string& detailPicture) {
     normal->setContentSize(size);
     pressed->setContentSize(size);
     pressed->setColor(kPressedTint);
-    auto* area = engine::MenuItemImage::create(normal, pressed, nullptr, [this](engine::MenuItem* item) { actionBuy(item); });
+    auto* area =
+        engine::MenuItemImage::create(normal, pressed, nullptr, [this](engine::MenuItem* item) { actionBuy(item); });
     area->setName("offerBuyArea");
     DialogMenu* areaMenu = DialogMenu::create({area});
     area->setPosition(0, 0);

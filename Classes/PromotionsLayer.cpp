@@ -2,8 +2,8 @@
 
 #include "Classes/Game.h"
 #include "Classes/ProductCatalogue.h"
-#include "engine/scene/Autorelease.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Autorelease.h"
 
 void PromotionsLayer::rewardUser4Promotion(int n) {
     struct Reward {

@@ -25,7 +25,9 @@ constexpr const char* kUnclaimedInvite = "Invite Friends to Get 500 FREE COINS";
 constexpr const char* kClaimedInvite = "Invite Friends";
 const engine::Color3B kGold{255, 214, 92};
 
-void pressSound() { engine::AudioEngine::shared().playEffect("button.wav"); }
+void pressSound() {
+    engine::AudioEngine::shared().playEffect("button.wav");
+}
 
 engine::Label* text(const std::string& words, float size, const engine::Color3B& colour = engine::Color3B::white()) {
     engine::Label* label = engine::Label::create(words, kFont, size);
@@ -94,7 +96,8 @@ bool SettingLayer::buildUI() {
     engine::Label* support = text("Support", 32);
     support->setAnchorPoint({0, 0.5f});
     place(support, left - 40, size.height - 300);
-    engine::MenuItemLabel* email = textButton("Send Email", [this](engine::MenuItem* sender) { sendSupportEmail(sender); });
+    engine::MenuItemLabel* email =
+        textButton("Send Email", [this](engine::MenuItem* sender) { sendSupportEmail(sender); });
     email->setName("settingSupport");
     DialogMenu* supportMenu = DialogMenu::create({email});
     email->setPosition(0, 0);
@@ -122,7 +125,8 @@ void SettingLayer::onEnter() {
 }
 
 void SettingLayer::refreshInviteText() {
-    if (invite_) invite_->setString(ZephConfig::sharedConfig()->getInviteAwardClaimed() ? kClaimedInvite : kUnclaimedInvite);
+    if (invite_)
+        invite_->setString(ZephConfig::sharedConfig()->getInviteAwardClaimed() ? kClaimedInvite : kUnclaimedInvite);
 }
 
 void SettingLayer::closeView(engine::Ref*) {

@@ -33,7 +33,9 @@ constexpr int kPulseTag = 7301;
 constexpr float kCentreX = SlotCard::kWidth / 2;
 constexpr engine::Color3B kLockedTint{120, 120, 130};
 
-void pressSound() { engine::AudioEngine::shared().playEffect("button.wav"); }
+void pressSound() {
+    engine::AudioEngine::shared().playEffect("button.wav");
+}
 
 // The name goes on the button itself, so a tap on the name lands on the picture.
 engine::Menu* named(engine::Menu* menu, const std::string& name) {
@@ -43,7 +45,9 @@ engine::Menu* named(engine::Menu* menu, const std::string& name) {
     return menu;
 }
 
-std::string numbered(const char* name, int slotID) { return name + std::to_string(slotID); }
+std::string numbered(const char* name, int slotID) {
+    return name + std::to_string(slotID);
+}
 
 }  // namespace
 
@@ -107,7 +111,8 @@ bool SlotCard::build() {
     };
 
     const std::string picture = slotFilePath("SlotCard.png", slotID_);
-    mainButton_ = named(UtilityTools::createMyButton(picture, this, &SlotCard::actionSlot), numbered("cardButton", slotID_));
+    mainButton_ =
+        named(UtilityTools::createMyButton(picture, this, &SlotCard::actionSlot), numbered("cardButton", slotID_));
     if (!mainButton_) engine::log("SlotCard::build machine %d has no card picture yet", slotID_);
     add(mainButton_, kCentreX, 238, 1);
 
@@ -141,8 +146,8 @@ bool SlotCard::build() {
 
     lock_ = add(engine::Sprite::createFromFrameOrFile("LockIcon.png"), kCentreX, 262, 4);
     if (lock_) lock_->setName(numbered("cardLock", slotID_));
-    lockLevel_ = ShadowLabelTTF::create("Lv 0", "AardvarkBold", 35, engine::Color3B::white(), {3, -3},
-                                        engine::Color3B::black());
+    lockLevel_ =
+        ShadowLabelTTF::create("Lv 0", "AardvarkBold", 35, engine::Color3B::white(), {3, -3}, engine::Color3B::black());
     if (lockLevel_) lockLevel_->setName(numbered("cardLockLevel", slotID_));
     add(lockLevel_, kCentreX, 196, 4);
 
@@ -192,20 +197,23 @@ void SlotCard::applyState() {
     // A locked machine's picture is dimmed under its lock.
     if (mainButton_ && !mainButton_->getChildren().empty())
         if (auto* item = dynamic_cast<engine::MenuItemImage*>(mainButton_->getChildren().front().get()))
-            if (item->getNormalImage()) item->getNormalImage()->setColor(locked_ ? kLockedTint : engine::Color3B::white());
+            if (item->getNormalImage())
+                item->getNormalImage()->setColor(locked_ ? kLockedTint : engine::Color3B::white());
 }
 
 void SlotCard::updateUI() {
     if (isComingSoon()) return;
     User* user = Game::sharedGame()->getUser();
     const int level = user->getSlotCollectionLevel(slotID_);
-    const bool full = user->getSlotCollectionTotalItem(slotID_) >= Game::sharedGame()->getCollectionTotalItem(slotID_, level);
+    const bool full =
+        user->getSlotCollectionTotalItem(slotID_) >= Game::sharedGame()->getCollectionTotalItem(slotID_, level);
     if (collection_) {
         collection_->stopActionByTag(kPulseTag);
         collection_->setScale(1);
         if (full) {
-            auto* pulse = engine::RepeatForever::create(engine::Sequence::create(
-                {engine::EaseBounceOut::create(engine::ScaleTo::create(0.5f, 1.15f)), engine::ScaleTo::create(0.5f, 1.05f)}));
+            auto* pulse = engine::RepeatForever::create(
+                engine::Sequence::create({engine::EaseBounceOut::create(engine::ScaleTo::create(0.5f, 1.15f)),
+                                          engine::ScaleTo::create(0.5f, 1.05f)}));
             pulse->setTag(kPulseTag);
             collection_->runAction(pulse);
         }
@@ -233,8 +241,9 @@ void SlotCard::updateOnDownloadFinish() {
     // The card picture comes with the machine's icon package; rebuild the button if
     // it arrived after the card was made.
     if (!mainButton_ && sprite_) {
-        mainButton_ = named(UtilityTools::createMyButton(slotFilePath("SlotCard.png", slotID_), this, &SlotCard::actionSlot),
-                            numbered("cardButton", slotID_));
+        mainButton_ =
+            named(UtilityTools::createMyButton(slotFilePath("SlotCard.png", slotID_), this, &SlotCard::actionSlot),
+                  numbered("cardButton", slotID_));
         if (mainButton_) {
             mainButton_->setPosition(kCentreX, 238);
             sprite_->addChild(mainButton_, 1);
@@ -248,7 +257,9 @@ void SlotCard::showPlayButtons(bool shown) {
     if (match_) match_->setVisible(shown);
 }
 
-bool SlotCard::arePlayButtonsShown() const { return normal_ && normal_->isVisible(); }
+bool SlotCard::arePlayButtonsShown() const {
+    return normal_ && normal_->isVisible();
+}
 
 int SlotCard::visibleStars() const {
     int n = 0;
@@ -286,9 +297,13 @@ void SlotCard::leaveFor(int playType) {
     pressSound();
 }
 
-void SlotCard::actionNormalSlot(engine::Ref*) { leaveFor(0); }
+void SlotCard::actionNormalSlot(engine::Ref*) {
+    leaveFor(0);
+}
 
-void SlotCard::actionMatchSlot(engine::Ref*) { leaveFor(1); }
+void SlotCard::actionMatchSlot(engine::Ref*) {
+    leaveFor(1);
+}
 
 void SlotCard::actionCollection(engine::Ref*) {
     HomeLayer* home = carousel_ ? carousel_->getHomeLayer() : nullptr;

@@ -41,7 +41,9 @@ int SlotScrollView::centreIndex(float offsetX, float width, float margin) {
     return static_cast<int>((width / 2 + shifted - margin + 10) / kCardWidth - 1);
 }
 
-engine::Node* SlotScrollView::getContainer() const { return view_ ? view_->getContainer() : nullptr; }
+engine::Node* SlotScrollView::getContainer() const {
+    return view_ ? view_->getContainer() : nullptr;
+}
 
 void SlotScrollView::build() {
     const engine::Size visible = engine::Director::shared().getVisibleSize();
@@ -137,4 +139,6 @@ void SlotScrollView::hideAllMatchNormalButton() {
     for (const auto& card : cards_) card->showPlayButtons(false);
 }
 
-void SlotScrollView::scrollViewDidScroll(engine::ScrollView* view) { updateVisibility(view->getContentOffset().x); }
+void SlotScrollView::scrollViewDidScroll(engine::ScrollView* view) {
+    updateVisibility(view->getContentOffset().x);
+}

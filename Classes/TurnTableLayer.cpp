@@ -23,8 +23,8 @@
 #include "engine/scene/Sprite.h"
 
 const TurnTableLayer::Sector TurnTableLayer::kSectors[kSectorCount] = {
-    {Coins, 300}, {Coins, 500}, {Coins, 200}, {Gems, 10}, {Coins, 500}, {Coins, 300},
-    {Coins, 1000}, {Gems, 5}, {Coins, 200}, {Coins, 300}, {Coins, 800}, {Gems, 2},
+    {Coins, 300},  {Coins, 500}, {Coins, 200}, {Gems, 10},   {Coins, 500}, {Coins, 300},
+    {Coins, 1000}, {Gems, 5},    {Coins, 200}, {Coins, 300}, {Coins, 800}, {Gems, 2},
 };
 
 namespace {
@@ -43,9 +43,13 @@ TurnTableLayer* TurnTableLayer::make() {
     return wheel->buildUI() ? wheel : nullptr;
 }
 
-int TurnTableLayer::sectorForAngle(int degrees) { return ((degrees + 1) / 30) % kSectorCount; }
+int TurnTableLayer::sectorForAngle(int degrees) {
+    return ((degrees + 1) / 30) % kSectorCount;
+}
 
-float TurnTableLayer::spinEasing(float t) { return 0.99f * (t - 1) * (t - 1) + 1; }
+float TurnTableLayer::spinEasing(float t) {
+    return 0.99f * (t - 1) * (t - 1) + 1;
+}
 
 bool TurnTableLayer::buildUI() {
     const engine::Size visible = engine::Director::shared().getVisibleSize();
@@ -83,8 +87,10 @@ bool TurnTableLayer::buildUI() {
 void TurnTableLayer::popup() {
     const engine::Size visible = engine::Director::shared().getVisibleSize();
     frame_->setPosition(visible.width / 2, -visible.height / 2);
-    frame_->runAction(engine::EaseBackOut::create(engine::MoveTo::create(0.5f, {visible.width / 2, visible.height / 2})));
-    runAction(engine::Sequence::create({engine::DelayTime::create(0.7f), engine::CallFunc::create([this] { showHint(); })}));
+    frame_->runAction(
+        engine::EaseBackOut::create(engine::MoveTo::create(0.5f, {visible.width / 2, visible.height / 2})));
+    runAction(
+        engine::Sequence::create({engine::DelayTime::create(0.7f), engine::CallFunc::create([this] { showHint(); })}));
 }
 
 void TurnTableLayer::showHint() {
@@ -95,8 +101,8 @@ void TurnTableLayer::showHint() {
     hint->setName("wheelHint");
     hint->setAnchorPoint({1, 0.25f});
     hint->setPosition(window.width / 2.5f, window.height / 1.8f);
-    auto* bob = Sequence::create({EaseBackIn::create(MoveBy::create(0.3f, {20, -20})),
-                                  EaseBackOut::create(MoveBy::create(0.5f, {-20, 20}))});
+    auto* bob = Sequence::create(
+        {EaseBackIn::create(MoveBy::create(0.3f, {20, -20})), EaseBackOut::create(MoveBy::create(0.5f, {-20, 20}))});
     hint->runAction(Sequence::create({Repeat::create(bob, 3), RemoveClean::create()}));
     addChild(hint, 4);
 }

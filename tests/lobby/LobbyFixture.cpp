@@ -46,14 +46,18 @@ void LobbyTest::startGame() {
     scene = engine::Director::shared().getRunningScene();
 }
 
-HomeLayer* LobbyTest::home() const { return dynamic_cast<HomeLayer*>(Game::sharedGame()->getCurHomeLayer()); }
+HomeLayer* LobbyTest::home() const {
+    return dynamic_cast<HomeLayer*>(Game::sharedGame()->getCurHomeLayer());
+}
 
 SlotCard* LobbyTest::card(int slotID) const {
     HomeLayer* lobby = home();
     return lobby && lobby->getSlotScrollView() ? lobby->getSlotScrollView()->cardFor(slotID) : nullptr;
 }
 
-User* LobbyTest::user() const { return Game::sharedGame()->getUser(); }
+User* LobbyTest::user() const {
+    return Game::sharedGame()->getUser();
+}
 
 void LobbyTest::useMachines(int count, const std::vector<int>& limited) {
     GameDataManager* registry = GameDataManager::sharedGameDataManager();

@@ -37,11 +37,9 @@ TEST_F(BonusTest, ReadinessFollowsTheTimeSinceTheLastCollection) {
         const char* text;
     };
     const Case cases[] = {
-        {10799, true, 0, nullptr},      // ready one second before the full three hours
-        {10800, true, 0, nullptr},
-        {20000, true, 0, nullptr},
-        {10798, false, 2, "00:02"},     // two seconds to go
-        {0, false, 10800, "03:00:00"},  // just collected
+        {10799, true, 0, nullptr},  // ready one second before the full three hours
+        {10800, true, 0, nullptr},       {20000, true, 0, nullptr}, {10798, false, 2, "00:02"},  // two seconds to go
+        {0, false, 10800, "03:00:00"},                                                           // just collected
         {7200, false, 3600, "01:00:00"},
     };
     for (const Case& c : cases) {
@@ -127,7 +125,7 @@ TEST(CountdownFormat, WholeSecondsAsTheClockReadsThem) {
         int seconds;
         const char* text;
     };
-    const Case cases[] = {{0, "00:00"},        {59, "00:59"},     {3599, "59:59"},  {3600, "01:00:00"},
+    const Case cases[] = {{0, "00:00"},        {59, "00:59"},       {3599, "59:59"},  {3600, "01:00:00"},
                           {10800, "03:00:00"}, {86399, "23:59:59"}, {86400, "1 Day"}, {172799, "1 Day"},
                           {172800, "2 Days"},  {432000, "5 Days"}};
     for (const Case& c : cases) EXPECT_EQ(CountdownClock::format(c.seconds), c.text) << c.seconds;

@@ -45,7 +45,8 @@ TEST_F(CarouselTest, UnlockLevelOneOpensOnlyTheFirstBaseMachineAndTheLimitedOnes
         bool locked;
         const char* level;
     };
-    const Case cases[] = {{5, false, nullptr}, {1, false, nullptr}, {2, true, "Lv 10"}, {3, true, "Lv 20"}, {4, true, "Lv 30"}};
+    const Case cases[] = {
+        {5, false, nullptr}, {1, false, nullptr}, {2, true, "Lv 10"}, {3, true, "Lv 20"}, {4, true, "Lv 30"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slotID);
         const std::string n = std::to_string(c.slotID);
@@ -68,9 +69,9 @@ TEST(PearlRule, TheFiveLevelsAfterAMachineOpensFillThePearls) {
     struct Case {
         int level, baseIndex, pearls;
     };
-    const Case cases[] = {{9, 1, 0},  {10, 1, 0}, {11, 1, 1}, {12, 1, 1}, {13, 1, 2}, {14, 1, 2}, {15, 1, 3},
-                          {16, 1, 3}, {17, 1, 4}, {18, 1, 4}, {19, 1, 5}, {20, 1, 5}, {60, 1, 5}, {17, 2, 0},
-                          {1, 0, 1},  {9, 0, 5}};
+    const Case cases[] = {{9, 1, 0},  {10, 1, 0}, {11, 1, 1}, {12, 1, 1}, {13, 1, 2}, {14, 1, 2},
+                          {15, 1, 3}, {16, 1, 3}, {17, 1, 4}, {18, 1, 4}, {19, 1, 5}, {20, 1, 5},
+                          {60, 1, 5}, {17, 2, 0}, {1, 0, 1},  {9, 0, 5}};
     for (const Case& c : cases)
         EXPECT_EQ(SlotCard::pearlCount(c.level, c.baseIndex), c.pearls) << c.level << " at base index " << c.baseIndex;
 }

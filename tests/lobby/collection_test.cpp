@@ -61,7 +61,8 @@ TEST_F(CollectionTest, ClaimingTakesTheItemsRaisesTheLevelAndPaysTheLevelJustCom
     tapNode("collectionClaim");
 
     EXPECT_EQ(user()->getSlotCollectionLevel(1), 2);
-    for (int k = 1; k <= 5; ++k) EXPECT_EQ(user()->getSlotCollectionItem(1, k), 1) << "item " << k << " keeps its spare";
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_EQ(user()->getSlotCollectionItem(1, k), 1) << "item " << k << " keeps its spare";
     EXPECT_EQ(user()->getUserCoins(), coins + rewardCoins);
     EXPECT_EQ(user()->getGems(), gems + rewardGems);
     EXPECT_TRUE(user()->getUserLevel() > level || user()->curLevelExp() == exp + rewardExp);

@@ -10,9 +10,9 @@
 #include "Classes/SlotScrollView.h"
 #include "Classes/User.h"
 #include "Classes/ZephConfig.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Value.h"
 #include "engine/scene/ScrollView.h"
-#include "engine/core/Clock.h"
 #include "tests/lobby/LobbyFixture.h"
 
 namespace lobbytest {

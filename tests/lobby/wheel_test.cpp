@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "Classes/HomeLayer.h"
+#include "Classes/ShadowLabelTTF.h"
 #include "Classes/TipsLayer.h"
 #include "Classes/TurnTableLayer.h"
 #include "Classes/User.h"
-#include "Classes/ShadowLabelTTF.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Random.h"
 #include "engine/scene/Sprite.h"
