@@ -5,10 +5,12 @@
 #include "Classes/Game.h"
 #include "Classes/GameNetworking.h"
 #include "Classes/GameStartup.h"
+#include "Classes/HomeLayer.h"
 #include "Classes/LobbyOnScreen.h"
 #include "Classes/Slot.h"
 #include "Classes/SlotScreen.h"
 #include "Classes/TipsLayer.h"
+#include "Classes/WaitingLayer.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
 
@@ -33,6 +35,7 @@ void TournamentStartup::installHooks() {
     hooks.uploadMatchScoreAtLaunch = [] { GameNetworking::sharedNetworking()->uploadMatchScoreAtLaunch(); };
     hooks.getMatchWinData = [] { GameNetworking::sharedNetworking()->getMatchWinData(); };
     GameNetworking::sharedNetworking()->setPrizePresenter(&TournamentStartup::showPrize);
+    HomeLayer::setRankingListMaker([]() -> engine::Node* { return WaitingLayer::create(1); });
 }
 
 void TournamentStartup::showPrize(double bonus) {

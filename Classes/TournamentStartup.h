@@ -1,6 +1,7 @@
 #pragma once
 // Plugs the tournament into the start-up sequence: the pending Lucky Mode report and
-// the prize of the last leaderboard (GameStartup::hooks), and the prize message.
+// the prize of the last leaderboard (GameStartup::hooks), the prize message, and the
+// lobby's leaderboard button (a mode-1 waiting screen).
 //
 // The host calls TournamentStartup::installHooks() once, before
 // GameStartup::applicationDidFinishLaunching. The tournament server's address is the
