@@ -6,6 +6,7 @@
 #include "Classes/GameNetworking.h"
 #include "Classes/User.h"
 #include "Classes/ZephConfig.h"
+#include "engine/core/Log.h"
 #include "engine/core/Plist.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/core/Value.h"
@@ -123,6 +124,23 @@ TEST_F(RequestTest, TheKeyAndAddressAreSettings) {
     EXPECT_EQ(store.getStringForKey(GameNetworking::kTournamentUrlKey), GameNetworking::kDefaultTournamentUrl);
     store.setStringForKey(GameNetworking::kTournamentUrlKey, "https://example.test/base//");
     EXPECT_EQ(GameNetworking::sharedNetworking()->tournamentBaseUrl(), "https://example.test/base");
+}
+
+TEST_F(RequestTest, TheServiceKeyNeverReachesTheLog) {
+    std::vector<std::string> lines;
+    engine::setLogSink([&](std::string_view line) { lines.emplace_back(line); });
+    scriptAnswer("getrank.php", 403, "");
+    for (const char* key : {"", "a1b2c3d4e5f6", "NOT-A-KEY"}) {
+        engine::SettingsStore::shared().setStringForKey(GameNetworking::kServiceKeyKey, key);
+        send(&GameNetworking::requestWin);
+        send(&GameNetworking::requestRank);
+        report(false);
+    }
+    engine::setLogSink({});
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines)
+        for (const char* key : {"71c09f5e2b3d", "a1b2c3d4e5f6", "NOT-A-KEY"})
+            EXPECT_EQ(line.find(key), std::string::npos) << line;
 }
 
 TEST_F(RequestTest, AServerWithoutTheTrustedCaIsRefused) {
