@@ -23,7 +23,9 @@ constexpr const char* kTickKey = "bonusPoolClock";
 constexpr float kDiamondX[BonusPool::kDiamonds] = {0.222f, 0.361f, 0.501f, 0.660f, 0.804f};
 constexpr float kDiamondY = 0.134f;
 
-User* profile() { return Game::sharedGame()->getUser(); }
+User* profile() {
+    return Game::sharedGame()->getUser();
+}
 
 }  // namespace
 
@@ -37,7 +39,9 @@ BonusPool* BonusPool::make(Slot* slot) {
     return pool;
 }
 
-BonusPool::~BonusPool() { releaseObject(); }
+BonusPool::~BonusPool() {
+    releaseObject();
+}
 
 bool BonusPool::initWithSlot(Slot* slot) {
     using namespace engine;
@@ -140,7 +144,9 @@ void BonusPool::tick() {
     timeup();
 }
 
-void BonusPool::refreshClock() { timeLabel_->setString(clockText(remaining_)); }
+void BonusPool::refreshClock() {
+    timeLabel_->setString(clockText(remaining_));
+}
 
 std::string BonusPool::clockText(int r) {
     char text[32];
@@ -252,7 +258,8 @@ void BonusPool::watchADCallback(bool completed) {
 
 void BonusPool::showWinBonusPool() {
     const long long jackpot = static_cast<long long>(slot_->getBonusCoins());
-    if (SlotScreen* screen = slot_->getSlotLayer()) screen->showWinBonusPool(static_cast<int>(doubled_ ? 2 * jackpot : jackpot));
+    if (SlotScreen* screen = slot_->getSlotLayer())
+        screen->showWinBonusPool(static_cast<int>(doubled_ ? 2 * jackpot : jackpot));
     if (User* user = profile()) user->setuserBetInDiamondBonus(0);
 }
 

@@ -125,7 +125,9 @@ void ChestPanel::showItemWon() {
     text_->setString("You have won 1 collection item");
 }
 
-void ChestPanel::showOK() { setShown(ok_.get(), true); }
+void ChestPanel::showOK() {
+    setShown(ok_.get(), true);
+}
 
 void ChestPanel::hide() {
     hideClosedChestButtons();
@@ -134,4 +136,6 @@ void ChestPanel::hide() {
     panel_->setVisible(false);
 }
 
-bool ChestPanel::isShown() const { return panel_->isVisible(); }
+bool ChestPanel::isShown() const {
+    return panel_->isVisible();
+}

@@ -38,7 +38,9 @@ PuzzleGame* PuzzleGame::make(Slot* slot) {
     return board;
 }
 
-PuzzleGame::~PuzzleGame() { engine::Director::shared().getTouchDispatcher().removeHandler(this); }
+PuzzleGame::~PuzzleGame() {
+    engine::Director::shared().getTouchDispatcher().removeHandler(this);
+}
 
 bool PuzzleGame::initWithSlot(Slot* slot) {
     using namespace engine;
@@ -110,9 +112,8 @@ bool PuzzleGame::findPatch() {
         patch->setOpacity(0);
         setTorchGravity(kFlareGravity);
         RefPtr<PuzzleGame> self(this);
-        patch->runAction(Sequence::create({FadeIn::create(0.5f), CallFunc::create([self] {
-                                               self->setTorchGravity(kCalmGravity);
-                                           })}));
+        patch->runAction(Sequence::create(
+            {FadeIn::create(0.5f), CallFunc::create([self] { self->setTorchGravity(kCalmGravity); })}));
     }
     if (slot_) slot_->playMachineEffect("fire.wav");
     if (found_ < kTotalPatches) return false;
@@ -121,9 +122,8 @@ bool PuzzleGame::findPatch() {
     Node* screen = slot_ && slot_->getSlotLayer() ? slot_->getSlotLayer()->getSlotScreenNode() : nullptr;
     if (screen) {
         RefPtr<PuzzleGame> self(this);
-        screen->runAction(Sequence::create({DelayTime::create(1.0f), CallFunc::create([self] {
-                                                self->completionAnimation();
-                                            })}));
+        screen->runAction(
+            Sequence::create({DelayTime::create(1.0f), CallFunc::create([self] { self->completionAnimation(); })}));
     }
     return true;
 }
@@ -144,14 +144,14 @@ void PuzzleGame::completionAnimation() {
     }
     RefPtr<PuzzleGame> self(this);
     screen->runAction(Sequence::create({DelayTime::create(9 * 0.3f), CallFunc::create([self, screen] {
-        LayerColor* flash = LayerColor::create(Color4B(255, 255, 255, 0));
-        flash->setName("puzzleFlash");
-        screen->addChild(flash, kFlashDrawOrder);
-        flash->runAction(Sequence::create({FadeTo::create(0.5f, 255), CallFunc::create([self] {
-                                               self->patchCollectCompleted();
-                                           }),
-                                           FadeOut::create(0.5f), RemoveSelf::create()}));
-    })}));
+                                            LayerColor* flash = LayerColor::create(Color4B(255, 255, 255, 0));
+                                            flash->setName("puzzleFlash");
+                                            screen->addChild(flash, kFlashDrawOrder);
+                                            flash->runAction(Sequence::create(
+                                                {FadeTo::create(0.5f, 255),
+                                                 CallFunc::create([self] { self->patchCollectCompleted(); }),
+                                                 FadeOut::create(0.5f), RemoveSelf::create()}));
+                                        })}));
 }
 
 void PuzzleGame::patchCollectCompleted() {

@@ -666,29 +666,31 @@ void Slot::enterSpecialWinFunc() {
             break;
         }
         case SpecialWinChest: {
-            (void)chestBigSymbol_->setSpriteFrame("BigChestSymbol.png");
-            rise(chestBigSymbol_.get(), 0.8f);
-            chestBigSymbol_->runAction(Sequence::create({DelayTime::create(kFlightSeconds + kHoldSeconds), CallFunc::create([self] {
-                                                             if (!self->slotLayer_ || !self->chestPanel_) return;
-                                                             self->chestItemPicture_->setVisible(false);
-                                                             RewardAD* adverts = RewardAD::sharedRewardAD();
-                                                             const bool advert = adverts->canOfferOpenChestAD() &&
-                                                                                 adverts->isADLoaded();
-                                                             self->chestPanel_->prepare(advert);
-                                                             self->chestPanel_->showAt(self->gridCenter_, kChestPanelDelay);
-                                                             self->slotLayer_->playEffect("chest_out.wav");
-                                                             self->slotLayer_->playEffect("you_are_lucky_voice.wav");
-                                                         })}));
             if (!chestPanel_) {
                 log("Slot::enterSpecialWinFunc machine %d has no chest panel; the chest stays closed", slotID_);
-                hideChest();
                 onSlotSpinOver();
                 return;
             }
+            (void)chestBigSymbol_->setSpriteFrame("BigChestSymbol.png");
+            rise(chestBigSymbol_.get(), 0.8f);
+            chestBigSymbol_->runAction(Sequence::create({DelayTime::create(kFlightSeconds + kHoldSeconds),
+                                                         CallFunc::create([self] {
+                                                             if (self->slotLayer_) self->showChestPanel();
+                                                         })}));
             chestWaiting_ = true;
             break;
         }
     }
+}
+
+void Slot::showChestPanel() {
+    chestItemPicture_->setVisible(false);
+    // While the day's free chests last and an advert is ready, the advert takes Open's place.
+    RewardAD* adverts = RewardAD::sharedRewardAD();
+    chestPanel_->prepare(adverts->canOfferOpenChestAD() && adverts->isADLoaded());
+    chestPanel_->showAt(gridCenter_, kChestPanelDelay);
+    slotLayer_->playEffect("chest_out.wav");
+    slotLayer_->playEffect("you_are_lucky_voice.wav");
 }
 
 void Slot::showSpecialWinExp() {

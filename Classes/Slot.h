@@ -194,6 +194,7 @@ private:
     engine::Vec2 specialSymbolPosition() const;
     // The middle of a widget, in the slot screen's space.
     engine::Vec2 screenPointOfCentre(const engine::Node* node) const;
+    void showChestPanel();
     void hideChest();
     void endChest();
     void onSlotSpinOver();

@@ -86,7 +86,8 @@ bool TreasureMapLayer::setChests() {
         multipliers_.push_back(text ? text->getString() : "0");
     }
     // Every chest gets a different entry; a seed replays the same board.
-    for (size_t i = multipliers_.size() - 1; i >= 1; --i) std::swap(multipliers_[i], multipliers_[engine::Random::next32() % i]);
+    for (size_t i = multipliers_.size() - 1; i >= 1; --i)
+        std::swap(multipliers_[i], multipliers_[engine::Random::next32() % i]);
     return true;
 }
 
@@ -170,8 +171,10 @@ void TreasureMapLayer::addFormulaRow(float offsetX) {
         float x;
         RefPtr<Label>* number;
     };
-    const Part parts[] = {{"WinWord.png", 330, &sumLabel_}, {"XWord.png", 450, nullptr},
-                          {"BetWord.png", 570, &betLabel_}, {"EqualWord.png", 690, nullptr},
+    const Part parts[] = {{"WinWord.png", 330, &sumLabel_},
+                          {"XWord.png", 450, nullptr},
+                          {"BetWord.png", 570, &betLabel_},
+                          {"EqualWord.png", 690, nullptr},
                           {"TotalWord.png", 830, &prizeLabel_}};
     const char* names[] = {"treasureSum", "", "treasureBet", "", "treasurePrize"};
     for (size_t i = 0; i < std::size(parts); ++i) {
@@ -252,9 +255,8 @@ void TreasureMapLayer::revealTheRest() {
     for (Sprite* chest : closed_) {
         static_cast<Label*>(chest->getUserObject())->setColor(kMissed);
         RefPtr<TreasureMapLayer> self(this);
-        chest->runAction(Sequence::create({DelayTime::create(1.5f), CallFunc::create([self, chest] {
-                                               self->revealChest(chest);
-                                           })}));
+        chest->runAction(
+            Sequence::create({DelayTime::create(1.5f), CallFunc::create([self, chest] { self->revealChest(chest); })}));
     }
     // Forgotten: no touch opens anything from now on.
     closed_.clear();

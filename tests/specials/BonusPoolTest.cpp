@@ -53,8 +53,8 @@ TEST_P(BonusPoolJackpotTest, TheJackpotIsTheBaseOrTheBaseAndTheBetsOnceTheyExcee
 }
 
 INSTANTIATE_TEST_SUITE_P(Bets, BonusPoolJackpotTest,
-                         ::testing::Values(JackpotCase{4000, 5000}, JackpotCase{5000, 5000},
-                                           JackpotCase{6000, 11000}, JackpotCase{6000.9, 11000}));
+                         ::testing::Values(JackpotCase{4000, 5000}, JackpotCase{5000, 5000}, JackpotCase{6000, 11000},
+                                           JackpotCase{6000.9, 11000}));
 
 struct ChanceCase {
     int diamonds;
@@ -77,8 +77,7 @@ TEST_P(BonusPoolChanceTest, TheDiamondsChanceFollowsTheDiamondsHeldAndTheBets) {
 
 INSTANTIATE_TEST_SUITE_P(Pools, BonusPoolChanceTest,
                          ::testing::Values(ChanceCase{0, 0, 60}, ChanceCase{1, 90000, 40}, ChanceCase{2, 0, 2},
-                                           ChanceCase{2, 35000, 5}, ChanceCase{4, 200000, 16},
-                                           ChanceCase{3, 1e9, 16}));
+                                           ChanceCase{2, 35000, 5}, ChanceCase{4, 200000, 16}, ChanceCase{3, 1e9, 16}));
 
 struct ExpiryCase {
     long long secondsAgo;

@@ -3,9 +3,8 @@
 // gives, and how each way out ends the spin cycle.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <algorithm>
+#include <ostream>
 
 #include "Classes/ChestPanel.h"
 #include "Classes/Game.h"
@@ -191,8 +190,8 @@ TEST_P(ChestItemTest, AnItemChestGivesTheFirstItemStillNeededOrItemOne) {
     const int level = user->getSlotCollectionLevel(1);
     for (int item = 1; item <= 5; ++item) {
         const int need = Game::sharedGame()->getCollectionNeedItem(1, level, item);
-        user->modifSlotCollectionItem(1, need - GetParam().shortBy[static_cast<size_t>(item - 1)] -
-                                             user->getSlotCollectionItem(1, item), item);
+        user->modifSlotCollectionItem(
+            1, need - GetParam().shortBy[static_cast<size_t>(item - 1)] - user->getSlotCollectionItem(1, item), item);
     }
     std::vector<int> before;
     for (int item = 1; item <= 5; ++item) before.push_back(user->getSlotCollectionItem(1, item));
@@ -201,7 +200,8 @@ TEST_P(ChestItemTest, AnItemChestGivesTheFirstItemStillNeededOrItemOne) {
     EXPECT_TRUE(slot_->getchestBigSymbol()->getChildByName("chestItem")->isVisible());
     if (GetParam().expected == 3) screenshot("chest_open_item");
     for (int item = 1; item <= 5; ++item)
-        EXPECT_EQ(user->getSlotCollectionItem(1, item), before[static_cast<size_t>(item - 1)] + (item == GetParam().expected))
+        EXPECT_EQ(user->getSlotCollectionItem(1, item),
+                  before[static_cast<size_t>(item - 1)] + (item == GetParam().expected))
             << GetParam().name << " item " << item;
     EXPECT_DOUBLE_EQ(paidSinceSpin(), 0);
     tap("chestOK");

@@ -36,7 +36,9 @@ testsupport::TempDir& worldDir() {
     static testsupport::TempDir dir;
     return dir;
 }
-fs::path packagedDir() { return fs::path(worldDir().str()) / "res" / "iPhone"; }
+fs::path packagedDir() {
+    return fs::path(worldDir().str()) / "res" / "iPhone";
+}
 
 void installResources() {
     const fs::path generated = fs::path(QUILL_TEST_RESOURCE_DIR) / "iPhone";
@@ -112,8 +114,7 @@ void SpecialsTest::SetUp() {
     user->setuserBetInDiamondBonus(0);
     user->setbeginCollectDiamondTime(0);
     user->setuserBonusPoolSpinCount(0);
-    for (int item = 1; item <= 5; ++item)
-        user->modifSlotCollectionItem(1, -user->getSlotCollectionItem(1, item), item);
+    for (int item = 1; item <= 5; ++item) user->modifSlotCollectionItem(1, -user->getSlotCollectionItem(1, item), item);
     RewardAD::sharedRewardAD()->setopenChestWatchADCount(0);
 }
 
@@ -260,7 +261,9 @@ bool SpecialsTest::runUntil(const std::function<bool()>& done, double seconds) {
     return done();
 }
 
-void SpecialsTest::advance(double seconds) { engine::Director::shared().advance(seconds); }
+void SpecialsTest::advance(double seconds) {
+    engine::Director::shared().advance(seconds);
+}
 
 void SpecialsTest::tap(const engine::Vec2& point) {
     engine::TouchDispatcher& touches = engine::Director::shared().getTouchDispatcher();
@@ -293,7 +296,8 @@ bool SpecialsTest::isShown(const std::string& name) {
 int SpecialsTest::played(const std::string& name) const {
     int n = 0;
     for (const auto& event : audio->eventsOf(engine::SilentAudioBackend::Kind::PlayEffect))
-        if (event.file.size() >= name.size() && event.file.compare(event.file.size() - name.size(), name.size(), name) == 0)
+        if (event.file.size() >= name.size() &&
+            event.file.compare(event.file.size() - name.size(), name.size(), name) == 0)
             ++n;
     return n;
 }
@@ -308,7 +312,9 @@ void SpecialsTest::screenshot(const std::string& name) {
     EXPECT_TRUE(canvas->renderer().writePng((dir / (name + ".png")).string())) << name;
 }
 
-User* SpecialsTest::player() { return Game::sharedGame()->getUser(); }
+User* SpecialsTest::player() {
+    return Game::sharedGame()->getUser();
+}
 
 void SpecialsTest::setPlayer(double coins, int gems) {
     User* user = player();

@@ -3,9 +3,8 @@
 // that lets the machine's spin cycle end.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <algorithm>
+#include <ostream>
 #include <set>
 
 #include "Classes/TreasureMapLayer.h"
