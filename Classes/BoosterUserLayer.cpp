@@ -73,11 +73,11 @@ bool BoosterUserLayer::buildUI() {
 
     Sprite* board = Sprite::createFromFrameOrFile("BoosterBg.png");
     if (!board) board = Sprite::create();
-    board->setPosition(size.width / 2, 0.5f * size.height);
+    board->setPosition(size.width / 2, 0.62f * size.height);
     background->addChild(board, 1);
     const Size boardSize = board->getContentSize();
     const float boardLeft = size.width / 2 - boardSize.width / 2;
-    const float boardBottom = 0.5f * size.height - boardSize.height / 2;
+    const float boardBottom = 0.62f * size.height - boardSize.height / 2;
 
     void (BoosterUserLayer::*actions[kBoosters])(Ref*) = {
         &BoosterUserLayer::actionUseBoosterX2, &BoosterUserLayer::actionUseBoosterX3,
@@ -97,11 +97,11 @@ bool BoosterUserLayer::buildUI() {
         buttons_[i] = toggle;
         DialogMenu* menu = DialogMenu::create({toggle});
         const float x = boardLeft + kButtonX[i] * boardSize.width;
-        menu->setPosition(x, boardBottom - 10);
+        menu->setPosition(x, boardBottom - 100);
         background->addChild(menu, 2);
         Label* price = Label::create(std::to_string(kMultiples[i]), "Helvetica-Bold", 40);
         price->setName(std::string(kNames[i]) + "Price");
-        price->setPosition(x, boardBottom + 40);
+        price->setPosition(x, boardBottom - 36);
         background->addChild(price, 2);
     }
     return true;

@@ -101,7 +101,7 @@ bool LevelUpLayer::buildUI() {
     box->addChild(caption_, 2);
     if (DialogMenu* back = UtilityTools::createDialogButton("ButtonBackGame.png", this, &LevelUpLayer::actionBackGame)) {
         back->setName("levelUpBack");
-        back->setPosition(panelLeft + 0.78f * panelW, panelBottom + 0.12f * panelH);
+        back->setPosition(panelLeft + 0.74f * panelW, panelBottom + 0.17f * panelH);
         box->addChild(back, 3);
     }
     return true;

@@ -29,7 +29,15 @@ Menu* oneItem(MenuItem* item, int menuTag, const char* name) {
 
 }  // namespace
 
-PayTableLayer::PayTableLayer() : LayerColor(Color4B(0, 0, 0, 255), Size(kWidth, kHeight)) {}
+// A colour layer's colour tints its children: the layer itself is white and draws its
+// opaque black in draw(), so the pages keep their own colours.
+PayTableLayer::PayTableLayer() : LayerColor(Color4B(255, 255, 255, 255), Size(kWidth, kHeight)) {}
+
+void PayTableLayer::draw(Renderer& renderer, const DrawState& state) {
+    DrawState black = state;
+    black.color = {0, 0, 0};
+    LayerColor::draw(renderer, black);
+}
 
 Scene* PayTableLayer::scene(Slot* slot) {
     Scene* scene = Scene::create();
@@ -276,6 +284,7 @@ void PayTableLayer::loadView3() {
     Node* page = views_[2].get();
     Label* title = text(page, "PAYLINES", 82, Color3B(255, 255, 0), {0, 630}, "Arial", {900, 162});
     title->setAnchorPoint({0.5f, 1});
+    title->setHorizontalAlignment(TextHAlignment::Center);
     title->setPositionX(kWidth / 2);
     Label* note = text(page, "All active lines pay left to right except the scatter and bonus", 32,
                        Color3B(122, 251, 35), {0, 545}, "Arial");

@@ -25,6 +25,7 @@ public:
     static engine::Scene* scene(Slot* slot);
     static PayTableLayer* create(Slot* slot);
     const char* getTypeName() const override { return "PayTableLayer"; }
+    void draw(engine::Renderer& renderer, const engine::DrawState& state) override;
 
     void backToGame(engine::Ref* sender = nullptr);
     void prev(engine::Ref* sender = nullptr);

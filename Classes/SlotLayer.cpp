@@ -139,9 +139,11 @@ void SlotLayer::buildUI() {
     right->setPosition(at(1036, 330));
     addChild(right, 0);
 
+    // The board hides behind the top bar (added after it) until it slides down.
     setnotifactionBox(NotifactionBox::make());
     Sprite* board = notifactionBox_->getlayer();
-    board->setPosition(at(kPlayWidth / 2, kPlayHeight - 60));
+    const float barHeight = Symbol::spriteForFrame("SlotSceneTopBar.png")->getContentSize().height;
+    board->setPosition(at(kPlayWidth / 2 - 60, kPlayHeight - barHeight + board->getContentSize().height / 2 - 4));
     addChild(board, 2);
 
     buildTopBar();
@@ -205,10 +207,10 @@ void SlotLayer::buildTopBar() {
     coinIcon_->setPosition(at(128, kTopRow));
     addChild(coinIcon_, 2);
     coinBalance_ = addNumber("CoinNumberFont.png", 92, 120, 0.257f, "coinBalance", at(232, kTopRow));
-    MenuItem* buyCoin = addButton("SlotSceneBuyButton.png", "buyCoin", &SlotLayer::actionBuyCoin, at(338, kTopRow));
+    MenuItem* buyCoin = addButton("SlotSceneBuyButton.png", "buyCoin", &SlotLayer::actionBuyCoin, at(352, kTopRow));
     Sprite* gem = picture("GreenJewel.png");
     gem->setName("gemIcon");
-    gem->setPosition(at(418, kTopRow));
+    gem->setPosition(at(428, kTopRow));
     addChild(gem, 2);
     gemBalance_ = addNumber("CoinNumberFont.png", 92, 120, 0.257f, "gemBalance", at(500, kTopRow));
     MenuItem* buyGem = addButton("SlotSceneBuyButton.png", "buyGem", &SlotLayer::actionBuyGem, at(582, kTopRow));
@@ -254,18 +256,21 @@ void SlotLayer::buildBottomBar() {
     bottom->setPosition(win.width / 2, 0);
     addChild(bottom, 2);
 
-    MenuItem* paytable = addButton("SlotScenePaytableButton.png", "paytable", &SlotLayer::actionPaytable, at(62, kBottomRow));
-    MenuItem* booster = addButton("SlotSceneBoosterButton.png", "booster", &SlotLayer::actionBooster, at(170, kBottomRow));
-    betPerLine_ = addNumber("LineNumberFont.png", 88, 120, 0.24f, "betPerLine", at(318, 86));
-    MenuItem* bet = addButton("SlotSceneBetButton.png", "bet", &SlotLayer::actionBet, at(318, 36));
-    totalBet_ = addNumber("LineNumberFont.png", 88, 120, 0.20f, "totalBet", at(480, 86));
-    MenuItem* maxBet = addButton("SlotSceneMaxBetButton.png", "maxBet", &SlotLayer::actionMaxBet, at(480, 36));
+    MenuItem* paytable = addButton("SlotScenePaytableButton.png", "paytable", &SlotLayer::actionPaytable, at(62, 40));
+    MenuItem* booster = addButton("SlotSceneBoosterButton.png", "booster", &SlotLayer::actionBooster, at(190, 40));
+    // The two left buttons share the bar with the bets: a little smaller than the rest.
+    for (MenuItem* item : {paytable, booster})
+        if (item) item->setScale(0.86f);
+    betPerLine_ = addNumber("LineNumberFont.png", 88, 120, 0.24f, "betPerLine", at(338, 86));
+    MenuItem* bet = addButton("SlotSceneBetButton.png", "bet", &SlotLayer::actionBet, at(338, 36));
+    totalBet_ = addNumber("LineNumberFont.png", 88, 120, 0.20f, "totalBet", at(502, 86));
+    MenuItem* maxBet = addButton("SlotSceneMaxBetButton.png", "maxBet", &SlotLayer::actionMaxBet, at(502, 36));
     Sprite* caption = picture(playType_ == PlayTypeLuckyMode ? "TotalWinWord.png" : "LastWinWord.png");
     caption->setName("winCaption");
-    caption->setPosition(at(690, 112));
+    caption->setPosition(at(682, 112));
     addChild(caption, 2);
-    winAmount_ = addNumber("LastWinNumberFont.png", 90, 106, 0.37f, "winAmount", at(690, 80));
-    double_ = addButton("SlotSceneDoubleButton.png", "double", &SlotLayer::actionDouble, at(690, 30));
+    winAmount_ = addNumber("LastWinNumberFont.png", 90, 106, 0.37f, "winAmount", at(682, 80));
+    double_ = addButton("SlotSceneDoubleButton.png", "double", &SlotLayer::actionDouble, at(682, 30));
 
     spinRing_ = picture("SlotSceneSpinButtonBottom.png");
     spinRing_->setName("spinRing");
