@@ -303,37 +303,49 @@ TEST(SlotUpdateStart, UpperCaseChecksumNeverMatches) {
 
 // ---- Faults ----------------------------------------------------------------------
 
-TEST(SlotUpdateFaults, FailedTransfersOfTheHeadLeaveEverythingConsistent) {
-    struct Case {
-        const char* what;
-        PackageFault fault;
-    } cases[] = {
-        {"HTTP 500", PackageFault::Status500},
-        {"a wrong body", PackageFault::WrongBody},
-        {"a truncated transfer", PackageFault::Truncated},
-        {"a stalled transfer", PackageFault::Stalled},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ContentFixture fx;
-        const std::vector<int> order{3, 1};
-        fx.buildServerTree(3, order);
-        fx.writePackagedRegistry(plainMachines(fx, 3, true), order);
-        placeIcons(fx, 3);
-        fx.setPackageFault("Slot3.zip", c.fault);
-
-        StartReport report = runStart(optionsFor(fx));
-        ASSERT_TRUE(report.exitedNormally);
-        EXPECT_EQ(fx.packageRequests(), (Files{"Slot3.zip", "Slot3.zip", "Slot3.zip", "Slot3.zip"}));
-        auto* entry = fx.registryEntry(fx.readRegistry(), 3);
-        EXPECT_EQ(flagOf(entry, "isSlotDownload"), "0");
-        EXPECT_EQ(flagOf(entry, "isInstalled"), "0");
-        EXPECT_EQ(flagOf(entry, "MD5"), "");
-        EXPECT_EQ(report.value("queue"), "3,1");
-        EXPECT_EQ(report.value("profile-machines"), report.value("registry-machines"));
-        fx.expectConsistent();
-    }
+// Tables of whole starts run one case a test, so each runs (and is timed) on its own.
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& tested) {
+    return tested.param.name;
 }
+
+struct HeadFault {
+    const char* name;
+    PackageFault fault;
+};
+
+void PrintTo(const HeadFault& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FailedHeadTransfer : public ::testing::TestWithParam<HeadFault> {};
+
+TEST_P(FailedHeadTransfer, LeavesEverythingConsistent) {
+    ContentFixture fx;
+    const std::vector<int> order{3, 1};
+    fx.buildServerTree(3, order);
+    fx.writePackagedRegistry(plainMachines(fx, 3, true), order);
+    placeIcons(fx, 3);
+    fx.setPackageFault("Slot3.zip", GetParam().fault);
+
+    StartReport report = runStart(optionsFor(fx));
+    ASSERT_TRUE(report.exitedNormally);
+    EXPECT_EQ(fx.packageRequests(), (Files{"Slot3.zip", "Slot3.zip", "Slot3.zip", "Slot3.zip"}));
+    auto* entry = fx.registryEntry(fx.readRegistry(), 3);
+    EXPECT_EQ(flagOf(entry, "isSlotDownload"), "0");
+    EXPECT_EQ(flagOf(entry, "isInstalled"), "0");
+    EXPECT_EQ(flagOf(entry, "MD5"), "");
+    EXPECT_EQ(report.value("queue"), "3,1");
+    EXPECT_EQ(report.value("profile-machines"), report.value("registry-machines"));
+    fx.expectConsistent();
+}
+
+INSTANTIATE_TEST_SUITE_P(SlotUpdateFaults, FailedHeadTransfer,
+                         ::testing::Values(HeadFault{"Http500", PackageFault::Status500},
+                                           HeadFault{"WrongBody", PackageFault::WrongBody},
+                                           HeadFault{"TruncatedTransfer", PackageFault::Truncated},
+                                           HeadFault{"StalledTransfer", PackageFault::Stalled}),
+                         caseName<HeadFault>);
 
 TEST(SlotUpdateFaults, BadSlotListIsAskedFourTimesAndFetchesNothing) {
     struct Case {
@@ -372,60 +384,71 @@ std::string hostileSizedPackage(const std::string& scratchPath) {
         .bytes(scratchPath);
 }
 
-TEST(SlotUpdateFaults, VerifiedHostilePackagesAreRefusedAndQueuedAgainAtTheNextStart) {
-    struct Case {
-        const char* what;
-        std::vector<ZipEntry> entries;
-    } cases[] = {
-        {"absolute name", {{"reels3.png", "x"}, {"/tmp/quill-hostile.txt", "x"}}},
-        {"parent step", {{"reels3.png", "x"}, {"../escape.txt", "x"}}},
-        {"parent step with backslashes", {{"reels3.png", "x"}, {"..\\escape.txt", "x"}}},
-        {"symbolic link", {{"reels3.png", "x"}, {"sheet.plist", "/etc/passwd", true}}},
-        {"duplicate name", {{"reels3.png", "one"}, {"reels3.png", "two"}}},
-        {"too many entries",
-         [] {
-             std::vector<ZipEntry> many{{"reels3.png", "x"}};
-             for (int i = 0; i < 10000; ++i) many.push_back({"f" + std::to_string(i), ""});
-             return many;
-         }()},
-        {"compression ratio above 200", {{"reels3.png", "x"}, {"bomb.bin", std::string(1 << 20, '\0')}}},
-        {"more than 512 MB unpacked", {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ContentFixture fx;
-        const std::vector<int> order{3, 1};
-        fx.buildServerTree(3, order);
-        fx.writePackagedRegistry(plainMachines(fx, 3, true), order);
-        placeIcons(fx, 3);
-        const std::string good = fx.packageBytes("Slot3.zip");
-        if (c.entries.empty()) {
-            fx.replacePackage("Slot3.zip", hostileSizedPackage(fx.scratch("sized.zip")));
-        } else {
-            ZipBuilder builder;
-            for (const auto& e : c.entries) builder.add(e);
-            fx.replacePackage("Slot3.zip", builder.bytes(fx.scratch("hostile.zip")));
-        }
+// A package that passes its checksum but must not be unpacked; no entries stands
+// for the package that is too large unpacked (hostileSizedPackage).
+struct HostilePackage {
+    const char* name;
+    std::vector<ZipEntry> entries;
+};
 
-        StartReport first = runStart(optionsFor(fx));
-        ASSERT_TRUE(first.exitedNormally);
-        EXPECT_EQ(fx.packageRequests(), (Files{"Slot3.zip"})) << "verified, so no repeat in this run";
-        EXPECT_EQ(first.value("queue"), "3,1");
-        auto* entry = fx.registryEntry(fx.readRegistry(), 3);
-        EXPECT_EQ(flagOf(entry, "isSlotDownload"), "1");
-        EXPECT_EQ(flagOf(entry, "isInstalled"), "0");
-        EXPECT_FALSE(fs::exists("/tmp/quill-hostile.txt"));
-        fx.expectConsistent();
-
-        // The server is mended; the next start fetches the machine again.
-        fx.replacePackage("Slot3.zip", good);
-        StartReport second = runStart(optionsFor(fx));
-        ASSERT_TRUE(second.exitedNormally);
-        EXPECT_EQ(fx.packageRequests(), (Files{"Slot3.zip", "Slot3.zip", "Slot1.zip"}));
-        EXPECT_EQ(flagOf(fx.registryEntry(fx.readRegistry(), 3), "isInstalled"), "1");
-        fx.expectConsistent();
-    }
+void PrintTo(const HostilePackage& c, std::ostream* out) {
+    *out << c.name;
 }
+
+class VerifiedHostilePackage : public ::testing::TestWithParam<HostilePackage> {};
+
+TEST_P(VerifiedHostilePackage, IsRefusedAndQueuedAgainAtTheNextStart) {
+    ContentFixture fx;
+    const std::vector<int> order{3, 1};
+    fx.buildServerTree(3, order);
+    fx.writePackagedRegistry(plainMachines(fx, 3, true), order);
+    placeIcons(fx, 3);
+    const std::string good = fx.packageBytes("Slot3.zip");
+    if (GetParam().entries.empty()) {
+        fx.replacePackage("Slot3.zip", hostileSizedPackage(fx.scratch("sized.zip")));
+    } else {
+        ZipBuilder builder;
+        for (const auto& e : GetParam().entries) builder.add(e);
+        fx.replacePackage("Slot3.zip", builder.bytes(fx.scratch("hostile.zip")));
+    }
+
+    StartReport first = runStart(optionsFor(fx));
+    ASSERT_TRUE(first.exitedNormally);
+    EXPECT_EQ(fx.packageRequests(), (Files{"Slot3.zip"})) << "verified, so no repeat in this run";
+    EXPECT_EQ(first.value("queue"), "3,1");
+    auto* entry = fx.registryEntry(fx.readRegistry(), 3);
+    EXPECT_EQ(flagOf(entry, "isSlotDownload"), "1");
+    EXPECT_EQ(flagOf(entry, "isInstalled"), "0");
+    EXPECT_FALSE(fs::exists("/tmp/quill-hostile.txt"));
+    fx.expectConsistent();
+
+    // The server is mended; the next start fetches the machine again.
+    fx.replacePackage("Slot3.zip", good);
+    StartReport second = runStart(optionsFor(fx));
+    ASSERT_TRUE(second.exitedNormally);
+    EXPECT_EQ(fx.packageRequests(), (Files{"Slot3.zip", "Slot3.zip", "Slot1.zip"}));
+    EXPECT_EQ(flagOf(fx.registryEntry(fx.readRegistry(), 3), "isInstalled"), "1");
+    fx.expectConsistent();
+}
+
+std::vector<ZipEntry> tooManyEntries() {
+    std::vector<ZipEntry> many{{"reels3.png", "x"}};
+    for (int i = 0; i < 10000; ++i) many.push_back({"f" + std::to_string(i), ""});
+    return many;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SlotUpdateFaults, VerifiedHostilePackage,
+    ::testing::Values(
+        HostilePackage{"AbsoluteName", {{"reels3.png", "x"}, {"/tmp/quill-hostile.txt", "x"}}},
+        HostilePackage{"ParentStep", {{"reels3.png", "x"}, {"../escape.txt", "x"}}},
+        HostilePackage{"ParentStepWithBackslashes", {{"reels3.png", "x"}, {"..\\escape.txt", "x"}}},
+        HostilePackage{"SymbolicLink", {{"reels3.png", "x"}, {"sheet.plist", "/etc/passwd", true}}},
+        HostilePackage{"DuplicateName", {{"reels3.png", "one"}, {"reels3.png", "two"}}},
+        HostilePackage{"TooManyEntries", tooManyEntries()},
+        HostilePackage{"CompressionRatioAbove200", {{"reels3.png", "x"}, {"bomb.bin", std::string(1 << 20, '\0')}}},
+        HostilePackage{"MoreThan512MBUnpacked", {}}),
+    caseName<HostilePackage>);
 
 TEST(SlotUpdateFaults, AVerifiedPackageThatFailedToUnpackIsQueuedAgainAtTheNextStart) {
     ContentFixture fx;
