@@ -41,6 +41,7 @@ constexpr const char* kBackgroundKey = "HomeLayer::backgroundAnimation";
 constexpr int kBounceTag = 6101;
 constexpr float kTopBarHeight = 90;
 constexpr float kBottomBarY = 50;
+constexpr float kExpBarX = 230;  // beside the level ball, whatever the width
 
 HomeLayer::RankingListMaker& rankingListMaker() {
     static HomeLayer::RankingListMaker maker;
@@ -181,13 +182,13 @@ void HomeLayer::buildTopBar(float W, float H) {
     }
     // The bar's frame is the game's standard progress frame.
     if (engine::Sprite* frame = picture("DownloadProgressBarBg.png")) {
-        frame->setPosition(W / 2 - 338, y);
+        frame->setPosition(kExpBarX, y);
         addChild(frame, 2);
     }
     expBar_ = bar("LevelProgressBar.png");
     if (expBar_) {
         expBar_->setName("expBar");
-        expBar_->setPosition(W / 2 - 338, y);
+        expBar_->setPosition(kExpBarX, y);
         addChild(expBar_, 2);
     }
 

@@ -9,6 +9,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SilentAudioBackend.h"
 #include "engine/core/SettingsStore.h"
+#include "engine/scene/GlyphLabel.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItemToggle.h"
 #include "tests/lobby/LobbyFixture.h"
@@ -44,6 +45,7 @@ TEST_F(SettingsTest, TheFirstInvitationPaysFiveHundredCoinsOnce) {
     EXPECT_EQ(user()->getUserCoins(), coins + 500);
     EXPECT_EQ(inviteText(), "Invite Friends");
     EXPECT_EQ(host.count("easyJavaCall", "sendinviteemail"), 1u);
+    EXPECT_EQ(static_cast<engine::GlyphLabel*>(node("coinBalance"))->getString(), "6500") << "the top bar follows";
 
     tapNode("settingInviteSms");
     EXPECT_EQ(user()->getUserCoins(), coins + 500) << "a second invitation pays nothing";

@@ -11,6 +11,7 @@
 #include "Classes/User.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Random.h"
+#include "engine/scene/GlyphLabel.h"
 #include "engine/scene/Sprite.h"
 #include "tests/lobby/LobbyFixture.h"
 
@@ -113,6 +114,7 @@ TEST_F(WheelTest, GemSectorPaysTwoOrFourAfterAWatchedAdvert) {
         EXPECT_EQ(prizeText(), "You have won " + std::to_string(c.gems) + " gems!");
         tapNode("tipsCentre");
         EXPECT_EQ(user()->getGems(), gems + c.gems);
+        EXPECT_EQ(static_cast<engine::GlyphLabel*>(node("gemBalance"))->getString(), std::to_string(gems + c.gems));
         EXPECT_EQ(node("wheelFrame"), nullptr);
     }
 }
