@@ -84,11 +84,7 @@ void LoadingLayer::goOn() {
     engine::Director& director = engine::Director::shared();
     if (towardsMachine_) {
         Game::sharedGame()->setCurHomeLayer(nullptr);
-        if (!slotSceneMaker()) {
-            engine::log("LoadingLayer::goOn no slot screen to open machine %d", slotID_);
-            return;
-        }
-        engine::Scene* next = slotSceneMaker()(playType_, slotID_);
+        engine::Scene* next = slotSceneMaker() ? slotSceneMaker()(playType_, slotID_) : nullptr;
         if (!next) {
             engine::log("LoadingLayer::goOn machine %d could not be opened; back to the lobby", slotID_);
             next = HomeLayer::scene();

@@ -5,7 +5,8 @@
 // to offer the starter pack or a promotion a second later.
 //
 // The slot screen sits above the lobby, so it installs how its scene is made
-// (setSlotSceneMaker); without it the way to a machine stops here with a log line.
+// (setSlotSceneMaker). A machine that cannot be opened (no slot screen in the build, or
+// its screen failed to build) leads back to the lobby with a log line.
 //
 // Node names: "loadingBackground", "loadingIcon".
 #include <functional>

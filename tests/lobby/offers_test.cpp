@@ -49,12 +49,14 @@ TEST_F(OffersTest, TheLoadingScreenReportsBothWays) {
     advance(1.0);
     EXPECT_EQ(node("loadingBackground"), nullptr);
 
-    // Towards a machine with no slot screen in this build the loading screen stays.
+    // A machine that cannot be opened leads back to the lobby instead of a dead end.
     home()->releaseObject();
     LoadingLayer::LoadSlot(1, 0);
     EXPECT_EQ(home(), nullptr) << "the lobby stops being the current home screen at once";
     advance(0.5);
     EXPECT_EQ(host.count("easyJavaCall", "on_single_slot_enter"), 1u);
+    advance(0.5);
+    EXPECT_NE(home(), nullptr);
 }
 
 TEST_F(OffersTest, TheStarterPackDuringTheFirstFiveDaysAPromotionAfter) {
