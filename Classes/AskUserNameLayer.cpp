@@ -69,12 +69,18 @@ int AskUserNameLayer::nextDrawOrder() const { return nextMode() == 3 ? 10 : 4; }
 // The keyboard comes up as soon as the dialog shows.
 void AskUserNameLayer::onEnter() { editBox_->open(); }
 
-void AskUserNameLayer::editBoxEditingDidEnd(engine::EditBox* box) {
-    // Editing also ends when the dialog leaves the screen; only the first end counts.
+void AskUserNameLayer::editBoxEditingDidEnd(engine::EditBox*) {
+    // Editing also ends when the dialog is taken off the screen unanswered; the entry is
+    // finished on the next frame, which a dialog that has left never sees (its timers
+    // stop with it). Only the first end counts.
     if (finished_) return;
     finished_ = true;
+    scheduleOnce([this](float) { finishEntry(); }, 0, "nameEntryEnd");
+}
+
+void AskUserNameLayer::finishEntry() {
     ZephConfig* config = ZephConfig::sharedConfig();
-    config->setUserName(engine::String::create(box->getText()));
+    config->setUserName(engine::String::create(editBox_->getText()));
     config->saveState();
 
     if (engine::Node* parent = getParent()) {

@@ -4,8 +4,8 @@
 // run when no name is stored, and by the leaderboard's new-name button.
 //
 // When editing ends (whatever the text, an empty one included) the name is stored and
-// saved, the waiting screen for the next step opens on this dialog's parent, and the
-// dialog goes 0.2 s later:
+// saved on the next frame, the waiting screen for the next step opens on this dialog's
+// parent, and the dialog goes 0.2 s later:
 //   opened by the machine screen          mode 2 at draw order 4 (report, then board)
 //   from the lobby's leaderboard          mode 3 at draw order 10 (rename, then board)
 //   from the leaderboard after a run      mode 4 at draw order 4 (board)
@@ -37,6 +37,7 @@ public:
 private:
     AskUserNameLayer(bool fromLeaderboard, bool fromHomeLeaderboard);
     bool buildUI();
+    void finishEntry();
 
     bool fromLeaderboard_;
     bool fromHome_;

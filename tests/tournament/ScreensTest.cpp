@@ -343,6 +343,7 @@ TEST_F(ScreensTest, TheNameEntryTakesTenCharactersAndOpensTheNextStep) {
         EXPECT_EQ(box->getText(), "Ada Lovela");
         if (c.mode == 2) writeScreenshot("name_entry");
         box->done();
+        advance(1.0 / 60);
         EXPECT_EQ(ZephConfig::sharedConfig()->getUserName()->getString(), "Ada Lovela");
         EXPECT_EQ(engine::SettingsStore::shared().getStringForKey("username"), "Ada Lovela");
         WaitingLayer* waiting = child<WaitingLayer>();
@@ -351,11 +352,21 @@ TEST_F(ScreensTest, TheNameEntryTakesTenCharactersAndOpensTheNextStep) {
         EXPECT_EQ(waiting->getZOrder(), c.drawOrder);
         advance(0.1);
         EXPECT_EQ(ask->getParent(), scene);
-        advance(0.15);
+        advance(0.12);
         EXPECT_EQ(ask->getParent(), nullptr);
         waiting->removeFromParent();
         settle();
     }
+
+    // Taken off the screen unanswered, the entry stores nothing and opens nothing.
+    AskUserNameLayer* ask = AskUserNameLayer::create(false, false);
+    scene->addChild(ask, 6);
+    advance(1.0 / 60);
+    ask->getEditBox()->insertText("Nobody");
+    ask->removeFromParent();
+    advance(0.5);
+    EXPECT_EQ(ZephConfig::sharedConfig()->getUserName()->getString(), "Ada Lovela");
+    EXPECT_EQ(child<WaitingLayer>(), nullptr);
 }
 
 }  // namespace
