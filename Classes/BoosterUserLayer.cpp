@@ -62,7 +62,7 @@ bool BoosterUserLayer::buildUI() {
     const Size size = background->getContentSize();
 
     if (DialogMenu* close = UtilityTools::createDialogButton("Close.png", this, &BoosterUserLayer::actionClose)) {
-        close->setName("boosterClose");
+        close->getChildren().front()->setName("boosterClose");
         close->setPosition(size.width - 20, size.height - 20);
         background->addChild(close, 2);
     }

@@ -100,7 +100,7 @@ bool LevelUpLayer::buildUI() {
     caption_->setPosition(panelLeft + 0.42f * panelW, panelBottom + 0.33f * panelH);
     box->addChild(caption_, 2);
     if (DialogMenu* back = UtilityTools::createDialogButton("ButtonBackGame.png", this, &LevelUpLayer::actionBackGame)) {
-        back->setName("levelUpBack");
+        back->getChildren().front()->setName("levelUpBack");
         back->setPosition(panelLeft + 0.74f * panelW, panelBottom + 0.17f * panelH);
         box->addChild(back, 3);
     }
