@@ -7,6 +7,7 @@
 #include "Classes/CommonUtility.h"
 #include "Classes/Game.h"
 #include "Classes/GameHostReports.h"
+#include "Classes/GameNetworking.h"
 #include "Classes/GameStartup.h"
 #include "Classes/LobbyStartup.h"
 #include "Classes/RankingLayer.h"
@@ -18,6 +19,8 @@
 #include "Classes/WaitingLayer.h"
 #include "Classes/ZephConfig.h"
 #include "bridge/StoreEventHandler.h"
+#include "engine/core/MainThread.h"
+#include "engine/net/HttpClient.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
 #include "tests/tournament/TournamentFixture.h"
@@ -124,6 +127,31 @@ TEST_F(LuckyModeScreenTest, AnUnreachableServerKeepsTheRunForTheNextStartAndOkLe
     EXPECT_TRUE(Game::sharedGame()->getUser()->getisNeedUploadMatchScore());
     press("tipsCentre");
     EXPECT_EQ(lobbyVisits, std::vector<int>{1});
+}
+
+TEST_F(LuckyModeScreenTest, APrizeShowsOnAnIdleMachineAndIsPaidSilentlyDuringASpin) {
+    useServer(Server::Scripted);
+    scriptAnswer("getwin.php", 200,
+                 "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>UserData</key><dict>"
+                 "<key>UserBonus</key><integer>2500</integer></dict></dict></plist>");
+    User* player = Game::sharedGame()->getUser();
+    const double before = player->getUserCoins();
+    GameNetworking::sharedNetworking()->getMatchWinData();
+    ASSERT_TRUE(settle());
+    EXPECT_DOUBLE_EQ(player->getUserCoins(), before + 2500);
+    EXPECT_NE(screen()->getChildByName("prizeDialog"), nullptr) << "an idle machine shows the message";
+    screen()->getChildByName("prizeDialog")->removeFromParent();
+
+    press("spin");
+    ASSERT_NE(slot()->getstate(), SlotIdle);
+    const double during = player->getUserCoins();
+    GameNetworking::sharedNetworking()->getMatchWinData();
+    // The answer is delivered with the machine held mid-spin (no frames run meanwhile).
+    ASSERT_TRUE(testsupport::pumpMainThreadUntil([&] { return engine::HttpClient::shared().pendingRequests() == 0; }));
+    engine::MainThreadQueue::shared().drain();
+    ASSERT_NE(slot()->getstate(), SlotIdle);
+    EXPECT_DOUBLE_EQ(player->getUserCoins(), during + 2500);
+    EXPECT_EQ(screen()->getChildByName("prizeDialog"), nullptr) << "a spinning machine shows nothing";
 }
 
 }  // namespace

@@ -150,7 +150,10 @@ bool TournamentTest::runUntil(const std::function<bool()>& done, double realSeco
 }
 
 bool TournamentTest::settle() {
-    return runUntil([] { return engine::HttpClient::shared().pendingRequests() == 0; });
+    const bool idle = runUntil([] { return engine::HttpClient::shared().pendingRequests() == 0; });
+    // The last completion may still wait in the main-thread queue.
+    advance(1.0 / 60);
+    return idle;
 }
 
 int TournamentTest::reportAs(const std::string& device, const std::string& name, long long bet, long long win) {
