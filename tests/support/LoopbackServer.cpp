@@ -91,15 +91,26 @@ bool LoopbackServer::start() {
     });
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) return false;
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    for (int i = 0; i < 500 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    thread_ = std::thread([this] {
+        server_->listen_after_bind();
+        finished_ = true;
+    });
+    // On a loaded machine a new thread can take a while to be scheduled.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server_->is_running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     return server_->is_running();
 }
 
 void LoopbackServer::stop() {
     stopping_ = true;
-    server_->stop();
-    if (thread_.joinable()) thread_.join();
+    if (!thread_.joinable()) return;
+    // The server hears a stop only once it is running: one stopped before its
+    // thread began to listen would listen for ever.
+    while (!finished_ && !server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!finished_) server_->stop();
+    thread_.join();
 }
 
 std::string LoopbackServer::baseUrl() const {

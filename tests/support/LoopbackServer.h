@@ -70,6 +70,7 @@ private:
     int port_ = 0;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> finished_{false};  // the serving thread has returned
     mutable std::mutex mutex_;
     std::vector<std::string> requests_;
 };
