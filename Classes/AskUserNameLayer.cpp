@@ -6,9 +6,9 @@
 #include "engine/core/Value.h"
 #include "engine/scene/Autorelease.h"
 #include "engine/scene/CompositeActions.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/InstantActions.h"
 #include "engine/scene/IntervalActions.h"
-#include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 
@@ -37,9 +37,9 @@ bool AskUserNameLayer::buildUI() {
     addChild(background);
     const float w = background->getContentSize().width, h = background->getContentSize().height;
 
-    engine::Label* title = engine::Label::create("Enter your name for the leaderboard", "Helvetica-Bold", 34,
-                                                 {0.9f * w, 90}, engine::TextHAlignment::Center,
-                                                 engine::TextVAlignment::Center);
+    engine::Label* title =
+        engine::Label::create("Enter your name for the leaderboard", "Helvetica-Bold", 34, {0.9f * w, 90},
+                              engine::TextHAlignment::Center, engine::TextVAlignment::Center);
     title->setName("nameTitle");
     title->setColor({255, 214, 90});
     title->enableShadow({0, 0, 0, 255}, {3, -3});
@@ -64,10 +64,14 @@ int AskUserNameLayer::nextMode() const {
     return fromHome_ ? 3 : 4;
 }
 
-int AskUserNameLayer::nextDrawOrder() const { return nextMode() == 3 ? 10 : 4; }
+int AskUserNameLayer::nextDrawOrder() const {
+    return nextMode() == 3 ? 10 : 4;
+}
 
 // The keyboard comes up as soon as the dialog shows.
-void AskUserNameLayer::onEnter() { editBox_->open(); }
+void AskUserNameLayer::onEnter() {
+    editBox_->open();
+}
 
 void AskUserNameLayer::editBoxEditingDidEnd(engine::EditBox*) {
     // Editing also ends when the dialog is taken off the screen unanswered; the entry is

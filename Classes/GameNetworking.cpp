@@ -123,11 +123,12 @@ void GameNetworking::postTournament(const char* path, const Fields& fields, Comp
     // The body carries the service key: only the address goes to the log.
     engine::log("GameNetworking::postTournament %s", url.c_str());
     engine::RefPtr<GameNetworking> self(this);
-    engine::HttpClient::shared().post(url, formEncode(fields), [self, path, done](const engine::HttpResponse& response) {
-        engine::log("GameNetworking::postTournament %s answered %ld%s%s", path, response.statusCode,
-                    response.error.empty() ? "" : " ", response.error.c_str());
-        if (done) done(response);
-    });
+    engine::HttpClient::shared().post(
+        url, formEncode(fields), [self, path, done](const engine::HttpResponse& response) {
+            engine::log("GameNetworking::postTournament %s answered %ld%s%s", path, response.statusCode,
+                        response.error.empty() ? "" : " ", response.error.c_str());
+            if (done) done(response);
+        });
 }
 
 void GameNetworking::reportScore(bool renameOnly, Completion done) {
@@ -143,9 +144,13 @@ void GameNetworking::reportScore(bool renameOnly, Completion done) {
     postTournament(kReportScorePath, fields, std::move(done));
 }
 
-void GameNetworking::requestRank(Completion done) { postTournament(kGetRankPath, identity(), std::move(done)); }
+void GameNetworking::requestRank(Completion done) {
+    postTournament(kGetRankPath, identity(), std::move(done));
+}
 
-void GameNetworking::requestWin(Completion done) { postTournament(kGetWinPath, identity(), std::move(done)); }
+void GameNetworking::requestWin(Completion done) {
+    postTournament(kGetWinPath, identity(), std::move(done));
+}
 
 void GameNetworking::uploadMatchScoreAtLaunch() {
     reportScore(false, [](const engine::HttpResponse& response) {

@@ -16,14 +16,10 @@ namespace {
 
 constexpr const char* kFont = "Arial";
 constexpr const char* kLines[] = {
-    "\u2022 You have 3 minutes to play in Lucky Mode",
-    "to attend daily tournament",
-    "\u2022 Your total win in Lucky Mode would be your  ",
-    "score in tournament leaderboard",
-    "\u2022 You can check your position in tournament",
-    "leaderboard and win big prize every 24 hours",
-    "\u2022 The more people play in the Lucky mode,",
-    "the more coins that jackpot would have",
+    "\u2022 You have 3 minutes to play in Lucky Mode",     "to attend daily tournament",
+    "\u2022 Your total win in Lucky Mode would be your  ", "score in tournament leaderboard",
+    "\u2022 You can check your position in tournament",    "leaderboard and win big prize every 24 hours",
+    "\u2022 The more people play in the Lucky mode,",      "the more coins that jackpot would have",
 };
 
 }  // namespace
@@ -59,8 +55,8 @@ bool MatchModeHelpLayer::buildUI() {
     container->addChild(dialog);
     const float w = dialog->getContentSize().width, h = dialog->getContentSize().height;
 
-    engine::Label* title =
-        engine::Label::create("Help", kFont, 70, {800, 162}, engine::TextHAlignment::Center, engine::TextVAlignment::Center);
+    engine::Label* title = engine::Label::create("Help", kFont, 70, {800, 162}, engine::TextHAlignment::Center,
+                                                 engine::TextVAlignment::Center);
     title->setName("helpTitle");
     title->setColor({252, 246, 0});
     title->enableShadow({0, 0, 0, 255}, {3, -3});

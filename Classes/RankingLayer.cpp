@@ -37,7 +37,9 @@ std::string coins(double value) {
     return text;
 }
 
-void playButton() { engine::AudioEngine::shared().playEffect("button.wav"); }
+void playButton() {
+    engine::AudioEngine::shared().playEffect("button.wav");
+}
 
 }  // namespace
 
@@ -79,7 +81,8 @@ bool RankingLayer::buildUI() {
 
     // The board's title and the player's standing down the left, the pool and the
     // clock along the top.
-    engine::Label* title = engine::Label::create("DAILY\nTOURNAMENT", kValueFont, 36, {}, engine::TextHAlignment::Center);
+    engine::Label* title =
+        engine::Label::create("DAILY\nTOURNAMENT", kValueFont, 36, {}, engine::TextHAlignment::Center);
     title->setName("rankingTitle");
     title->setColor({255, 232, 120});
     title->enableShadow({60, 20, 0, 255}, {3, -3});
@@ -111,9 +114,10 @@ bool RankingLayer::buildUI() {
         void (RankingLayer::*action)(engine::Ref*);
         engine::Vec2 at;
     };
-    for (const Button& b : {Button{"HelpButton@2x.png", "rankingHelp", &RankingLayer::actionHelp, {0.93f * w, 0.09f * h}},
-                            Button{"NewName.png", "rankingNewName", &RankingLayer::actionNewName, {0.17f * w, 0.09f * h}},
-                            Button{"OK.png", "rankingOK", &RankingLayer::actionOK, {0.67f * w, 0.09f * h}}}) {
+    for (const Button& b :
+         {Button{"HelpButton@2x.png", "rankingHelp", &RankingLayer::actionHelp, {0.93f * w, 0.09f * h}},
+          Button{"NewName.png", "rankingNewName", &RankingLayer::actionNewName, {0.17f * w, 0.09f * h}},
+          Button{"OK.png", "rankingOK", &RankingLayer::actionOK, {0.67f * w, 0.09f * h}}}) {
         DialogMenu* menu = UtilityTools::createDialogButton(b.image, this, b.action);
         if (!menu) return false;
         menu->getChildren().front()->setName(b.name);
@@ -157,7 +161,9 @@ void RankingLayer::addCaption(const std::string& text, const engine::Vec2& at) {
     background_->addChild(caption);
 }
 
-engine::TableView* RankingLayer::getTable() const { return table_; }
+engine::TableView* RankingLayer::getTable() const {
+    return table_;
+}
 
 // ==== Data ===================================================================================
 
@@ -214,7 +220,9 @@ void RankingLayer::onEnter() {
     if (counting_ && remain_ > 0) schedule([this](float) { tick(); }, kCountdownKey, 1.0f);
 }
 
-void RankingLayer::onExit() { unschedule(kCountdownKey); }
+void RankingLayer::onExit() {
+    unschedule(kCountdownKey);
+}
 
 void RankingLayer::releaseObject() {
     if (question_) question_->setAllCallbackNULL();
@@ -222,16 +230,24 @@ void RankingLayer::releaseObject() {
 
 // ==== Table ==================================================================================
 
-engine::Size RankingLayer::cellSizeForTable(engine::TableView*) { return cellSize_; }
+engine::Size RankingLayer::cellSizeForTable(engine::TableView*) {
+    return cellSize_;
+}
 
-long RankingLayer::numberOfCellsInTableView(engine::TableView*) { return cellNum_; }
+long RankingLayer::numberOfCellsInTableView(engine::TableView*) {
+    return cellNum_;
+}
 
 std::string RankingLayer::badgeForRow(long row) {
     switch (row) {
-        case 0: return "rank1.png";
-        case 1: return "rank2.png";
-        case 2: return "rank3.png";
-        default: return "rankN.png";
+        case 0:
+            return "rank1.png";
+        case 1:
+            return "rank2.png";
+        case 2:
+            return "rank3.png";
+        default:
+            return "rankN.png";
     }
 }
 
@@ -266,11 +282,11 @@ engine::TableViewCell* RankingLayer::tableCellAtIndex(engine::TableView* table, 
             float width, x;
             engine::Color3B color;
         };
-        for (const Column& c : {Column{kRowName, "rankName", 390, 0.255f, kBrown},
-                                Column{kRowScore, "rankScore", 300, 0.555f, kBrown},
-                                Column{kRowBonus, "rankBonus", 300, 0.874f, kGreen}}) {
-            engine::Label* label = engine::Label::create("", kValueFont, 30, {c.width, 44},
-                                                         engine::TextHAlignment::Center, engine::TextVAlignment::Center);
+        for (const Column& c :
+             {Column{kRowName, "rankName", 390, 0.255f, kBrown}, Column{kRowScore, "rankScore", 300, 0.555f, kBrown},
+              Column{kRowBonus, "rankBonus", 300, 0.874f, kGreen}}) {
+            engine::Label* label = engine::Label::create(
+                "", kValueFont, 30, {c.width, 44}, engine::TextHAlignment::Center, engine::TextVAlignment::Center);
             label->setTag(c.tag);
             label->setName(c.name);
             label->setColor(c.color);
@@ -293,7 +309,8 @@ void RankingLayer::fillCell(engine::TableViewCell* cell, long index) {
     auto* rank = static_cast<ShadowLabelTTF*>(content->getChildByTag(kRowRank));
     rank->setString(row ? std::to_string(row->valueForKey("Ranking")->intValue()) : std::string());
     rank->setVisible(index >= 3);
-    static_cast<engine::Label*>(content->getChildByTag(kRowName))->setString(row ? row->valueForKey("name")->getString() : "");
+    static_cast<engine::Label*>(content->getChildByTag(kRowName))
+        ->setString(row ? row->valueForKey("name")->getString() : "");
     static_cast<engine::Label*>(content->getChildByTag(kRowScore))
         ->setString(row ? coins(row->valueForKey("score")->doubleValue()) : "");
     static_cast<engine::Label*>(content->getChildByTag(kRowBonus))

@@ -11,8 +11,8 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Autorelease.h"
 #include "engine/scene/CompositeActions.h"
-#include "engine/scene/IntervalActions.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/IntervalActions.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 
@@ -53,8 +53,8 @@ bool WaitingLayer::buildUI() {
     text->setPosition(centre);
     addChild(text);
     // A slow breath of the text says the game is waiting, not stuck.
-    text->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        {engine::FadeTo::create(0.6f, 120), engine::FadeTo::create(0.6f, 255)})));
+    text->runAction(engine::RepeatForever::create(
+        engine::Sequence::create({engine::FadeTo::create(0.6f, 120), engine::FadeTo::create(0.6f, 255)})));
     return true;
 }
 

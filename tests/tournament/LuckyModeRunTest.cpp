@@ -18,7 +18,9 @@ namespace {
 
 constexpr int SC = SymbolID::Scatter;
 
-User* player() { return Game::sharedGame()->getUser(); }
+User* player() {
+    return Game::sharedGame()->getUser();
+}
 
 // The slot screen's side of a run: a clock the test runs out by hand.
 class RunScreen : public RecordingScreen {
@@ -86,7 +88,8 @@ protected:
             table->setObject(entry, std::to_string(id));
         }
         match->setObject(table, "PAYTABLE");
-        ASSERT_TRUE(engine::plist::writeToFile(root, engine::FileUtils::shared().fullPathForFilename("MatchModeData.plist")));
+        ASSERT_TRUE(
+            engine::plist::writeToFile(root, engine::FileUtils::shared().fullPathForFilename("MatchModeData.plist")));
         writeNoSpecialSymbols();
     }
     // A machine on which no line ever wins.

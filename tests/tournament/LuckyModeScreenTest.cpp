@@ -81,7 +81,9 @@ protected:
         ASSERT_TRUE(runUntil([&] { return slot()->getstate() == SlotIdle; }));
         runOutTheClock();
     }
-    RankingLayer* board() { return dynamic_cast<RankingLayer*>(scene->findDescendantByName("rankingBackground")->getParent()); }
+    RankingLayer* board() {
+        return dynamic_cast<RankingLayer*>(scene->findDescendantByName("rankingBackground")->getParent());
+    }
 
     std::vector<int> lobbyVisits;
 };

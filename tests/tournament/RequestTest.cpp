@@ -20,8 +20,7 @@ TEST(FormEncode, EveryValueIsPercentEncodedAndTheOrderKept) {
         std::string value, encoded;
     };
     for (const Case& c : {Case{"plain-Name_1.~", "plain-Name_1.~"}, Case{"Tom & Jerry", "Tom%20%26%20Jerry"},
-                          Case{"a+b=c", "a%2Bb%3Dc"}, Case{"50%", "50%25"}, Case{"Zoë", "Zo%C3%AB"},
-                          Case{"", ""}}) {
+                          Case{"a+b=c", "a%2Bb%3Dc"}, Case{"50%", "50%25"}, Case{"Zoë", "Zo%C3%AB"}, Case{"", ""}}) {
         EXPECT_EQ(GameNetworking::formEncode({{"name", c.value}}), "name=" + c.encoded) << c.value;
     }
     EXPECT_EQ(GameNetworking::formEncode({{"b", "2"}, {"a", "1"}, {"c", ""}}), "b=2&a=1&c=");
@@ -29,20 +28,19 @@ TEST(FormEncode, EveryValueIsPercentEncodedAndTheOrderKept) {
 
 TEST(PrizeAnswer, OnlyAPositiveUserBonusIsAPrize) {
     auto answer = [](const std::string& userData) {
-        return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>UserData</key>" + userData +
-               "</dict></plist>";
+        return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>UserData</key>" + userData + "</dict></plist>";
     };
     struct Case {
         std::string body;
         double prize;
     };
-    for (const Case& c : {Case{answer("<dict><key>UserBonus</key><integer>4500</integer></dict>"), 4500},
-                          Case{answer("<dict><key>UserBonus</key><real>12.5</real></dict>"), 12.5},
-                          Case{answer("<dict><key>UserBonus</key><integer>0</integer></dict>"), 0},
-                          Case{answer("<dict><key>UserBonus</key><integer>-300</integer></dict>"), 0},
-                          Case{answer("<dict><key>Other</key><integer>9</integer></dict>"), 0},
-                          Case{answer("<dict/>"), 0}, Case{"<plist><dict></dict></plist>", 0}, Case{"not xml", 0},
-                          Case{"", 0}}) {
+    for (const Case& c :
+         {Case{answer("<dict><key>UserBonus</key><integer>4500</integer></dict>"), 4500},
+          Case{answer("<dict><key>UserBonus</key><real>12.5</real></dict>"), 12.5},
+          Case{answer("<dict><key>UserBonus</key><integer>0</integer></dict>"), 0},
+          Case{answer("<dict><key>UserBonus</key><integer>-300</integer></dict>"), 0},
+          Case{answer("<dict><key>Other</key><integer>9</integer></dict>"), 0}, Case{answer("<dict/>"), 0},
+          Case{"<plist><dict></dict></plist>", 0}, Case{"not xml", 0}, Case{"", 0}}) {
         EXPECT_EQ(GameNetworking::prizeFromAnswer(c.body), c.prize) << c.body;
     }
 }

@@ -44,8 +44,9 @@ std::string rankAnswer(int rows, const std::string& userData, long remain = 3723
     std::string list;
     for (int i = 1; i <= rows; ++i)
         list += "<dict><key>name</key><string>Player " + std::to_string(i) + "</string><key>score</key><integer>" +
-                std::to_string(100000 - i * 1000) + "</integer><key>Bonus</key><integer>" + std::to_string(5000 - i * 100) +
-                "</integer><key>Ranking</key><integer>" + std::to_string(i == 3 ? 2 : i) + "</integer></dict>";
+                std::to_string(100000 - i * 1000) + "</integer><key>Bonus</key><integer>" +
+                std::to_string(5000 - i * 100) + "</integer><key>Ranking</key><integer>" +
+                std::to_string(i == 3 ? 2 : i) + "</integer></dict>";
     return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>RankData</key><dict><key>UserData</key>" +
            userData + "<key>RemainTime</key><integer>" + std::to_string(remain) +
            "</integer><key>PrizePool</key><integer>125000</integer><key>RankingList</key><array>" + list +
@@ -295,7 +296,8 @@ TEST_F(ScreensTest, TheCountdownRunsOnlyWhileTheBoardIsShown) {
 TEST_F(ScreensTest, TheButtonsOfTheBoard) {
     RankingLayer* board = boardFrom(rankAnswer(3, kMe));
     tap(centreOf("rankingHelp"));
-    auto* help = dynamic_cast<MatchModeHelpLayer*>(board->findDescendantByName("helpTitle")->getParent()->getParent()->getParent());
+    auto* help = dynamic_cast<MatchModeHelpLayer*>(
+        board->findDescendantByName("helpTitle")->getParent()->getParent()->getParent());
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->getParent(), board);
     EXPECT_EQ(text("helpLine3"), "\u2022 Your total win in Lucky Mode would be your  ");

@@ -13,9 +13,9 @@
 #include "Classes/ZephConfig.h"
 #include "engine/core/Plist.h"
 #include "engine/core/SettingsStore.h"
-#include "engine/scene/Autorelease.h"
 #include "engine/core/Value.h"
 #include "engine/net/HttpClient.h"
+#include "engine/scene/Autorelease.h"
 #include "engine/scene/Layer.h"
 #include "tests/tournament/TournamentFixture.h"
 
@@ -75,7 +75,8 @@ protected:
         });
         EXPECT_TRUE(runUntil([&] { return done; }));
         engine::Dictionary* root = engine::plist::readDictionaryFromText(body);
-        const engine::Dictionary* user = root ? root->dictionaryForKey("RankData")->dictionaryForKey("UserData") : nullptr;
+        const engine::Dictionary* user =
+            root ? root->dictionaryForKey("RankData")->dictionaryForKey("UserData") : nullptr;
         return user ? user->valueForKey(field)->intValue() : -1;
     }
 };
@@ -87,10 +88,9 @@ TEST_F(StartupTest, APendingReportIsSentAtStartAndClearedOnlyByA200) {
         int status;  // what the scripted server answers
         bool stillPending;
     };
-    for (const Case& c : {Case{"refused connection", Server::Refused, 0, true},
-                          Case{"server error", Server::Scripted, 500, true},
-                          Case{"wrong key", Server::Scripted, 403, true},
-                          Case{"stored", Server::Reference, 0, false}}) {
+    for (const Case& c :
+         {Case{"refused connection", Server::Refused, 0, true}, Case{"server error", Server::Scripted, 500, true},
+          Case{"wrong key", Server::Scripted, 403, true}, Case{"stored", Server::Reference, 0, false}}) {
         useServer(c.server);
         scriptAnswer("reportscore.php", c.status, "");
         finishedRun(2400, 3100);
@@ -145,8 +145,7 @@ TEST_F(StartupTest, NoPrizeNoMessage) {
     useServer(Server::Scripted);
     TestLobby* lobby = showLobby();
     auto answer = [](const std::string& userData) {
-        return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>UserData</key>" + userData +
-               "</dict></plist>";
+        return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>UserData</key>" + userData + "</dict></plist>";
     };
     struct Case {
         int status;

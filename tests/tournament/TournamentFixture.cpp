@@ -39,7 +39,8 @@ std::string decodeValue(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '+') {
             out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() + 0 && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+        } else if (text[i] == '%' && i + 2 < text.size() + 0 && hexValue(text[i + 1]) >= 0 &&
+                   hexValue(text[i + 2]) >= 0) {
             out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
             i += 2;
         } else {
@@ -59,7 +60,8 @@ std::vector<std::pair<std::string, std::string>> decodeForm(const std::string& b
         if (end == std::string::npos) end = body.size();
         const std::string pair = body.substr(start, end - start);
         const size_t eq = pair.find('=');
-        fields.emplace_back(decodeValue(pair.substr(0, eq)), eq == std::string::npos ? "" : decodeValue(pair.substr(eq + 1)));
+        fields.emplace_back(decodeValue(pair.substr(0, eq)),
+                            eq == std::string::npos ? "" : decodeValue(pair.substr(eq + 1)));
         start = end + 1;
     }
     return fields;
@@ -93,18 +95,18 @@ void TournamentTest::SetUp() {
     ASSERT_TRUE(reference->start());
 
     scripted = std::make_unique<testsupport::LoopbackServer>(certificates());
-    scripted->routes().Post(R"(/androidslot/contest/(\w+\.php))", [this](const httplib::Request& request,
-                                                                          httplib::Response& response) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        received_.push_back({request.path, request.body, decodeForm(request.body)});
-        auto answer = answers_.find(request.matches[1]);
-        if (answer == answers_.end()) {
-            response.status = 404;
-            return;
-        }
-        response.status = answer->second.first;
-        response.set_content(answer->second.second, "text/xml");
-    });
+    scripted->routes().Post(R"(/androidslot/contest/(\w+\.php))",
+                            [this](const httplib::Request& request, httplib::Response& response) {
+                                std::lock_guard<std::mutex> lock(mutex_);
+                                received_.push_back({request.path, request.body, decodeForm(request.body)});
+                                auto answer = answers_.find(request.matches[1]);
+                                if (answer == answers_.end()) {
+                                    response.status = 404;
+                                    return;
+                                }
+                                response.status = answer->second.first;
+                                response.set_content(answer->second.second, "text/xml");
+                            });
     ASSERT_TRUE(scripted->start());
 
     engine::SettingsStore::shared().setStringForKey(GameNetworking::kCaFileKey, certificates().caFile);
@@ -122,9 +124,15 @@ void TournamentTest::TearDown() {
 void TournamentTest::useServer(Server server) {
     std::string url;
     switch (server) {
-        case Server::Reference: url = "https://127.0.0.1:" + std::to_string(reference->port()); break;
-        case Server::Scripted: url = scripted->baseUrl(); break;
-        case Server::Refused: url = "https://127.0.0.1:" + std::to_string(testsupport::LoopbackServer::refusedPort()); break;
+        case Server::Reference:
+            url = "https://127.0.0.1:" + std::to_string(reference->port());
+            break;
+        case Server::Scripted:
+            url = scripted->baseUrl();
+            break;
+        case Server::Refused:
+            url = "https://127.0.0.1:" + std::to_string(testsupport::LoopbackServer::refusedPort());
+            break;
     }
     engine::SettingsStore::shared().setStringForKey(GameNetworking::kTournamentUrlKey, url);
 }
