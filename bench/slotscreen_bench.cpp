@@ -1,0 +1,122 @@
+// The frame cost of the slot screen while a cascade plays: the machine's real screen on
+// the software renderer at 1136 x 640, with winning lines blinking, a ten-coin shower
+// in the air and symbols exploding and falling. Each iteration is one 1/60 s update of
+// the whole game plus the drawing of the frame. Prints the mean frame time and its
+// ratio to the 16.7 ms budget of 60 frames a second (target: below 0.25).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "Classes/CommonUtility.h"
+#include "Classes/Game.h"
+#include "Classes/GameDataManager.h"
+#include "Classes/Slot.h"
+#include "Classes/SlotLayer.h"
+#include "Classes/SpinResult.h"
+#include "Classes/User.h"
+#include "Classes/WinCoinsAnimation.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/SilentAudioBackend.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Random.h"
+#include "engine/core/SettingsStore.h"
+#include "engine/render/SoftwareCanvas.h"
+#include "engine/render/TtfTextRasterizer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TextRasterizer.h"
+#include "engine/scene/TextureCache.h"
+
+namespace {
+
+constexpr int kWidth = 1136, kHeight = 640;
+constexpr double kBudgetSeconds = 1.0 / 60;
+
+struct World {
+    std::filesystem::path writable;
+    std::unique_ptr<engine::SoftwareCanvas> canvas;
+    std::unique_ptr<engine::TtfTextRasterizer> text;
+    SlotLayer* screen = nullptr;
+
+    World() {
+        char pattern[] = "/tmp/slotscreen-bench-XXXXXX";
+        if (!mkdtemp(pattern)) std::abort();
+        writable = pattern;
+        engine::FileUtils& files = engine::FileUtils::shared();
+        files.setResourceRoot(QUILL_RESOURCE_DIR);
+        files.setSearchPaths({"iPhone"});
+        files.setWritablePath(writable.string() + "/");
+        engine::SettingsStore::shared().open((writable / "Settings.plist").string());
+        engine::Random::seed(11);
+        engine::AudioEngine::shared().setBackend(std::make_unique<engine::SilentAudioBackend>());
+        canvas = engine::SoftwareCanvas::create(kWidth, kHeight);
+        if (!canvas) std::abort();
+        canvas->renderer().setDesignSize({kWidth, kHeight});
+        engine::TextureCache::shared().setFactory(&canvas->renderer().textureFactory());
+        text = std::make_unique<engine::TtfTextRasterizer>();
+        engine::TextRasterizer::install(text.get());
+        engine::Director& director = engine::Director::shared();
+        director.reset();
+        director.setFrameSize({kWidth, kHeight});
+        director.setDesignResolutionSize({kWidth, kHeight});
+        director.setRenderer(&canvas->renderer());
+        GameDataManager::sharedGameDataManager();
+        Game::sharedGame()->getUser()->earnCoins(1e9);
+        installPreloadedSlot();
+        engine::Scene* scene = SlotLayer::scene(PlayTypeNormal, 1);
+        if (!scene) std::abort();
+        director.runWithScene(scene);
+        screen = dynamic_cast<SlotLayer*>(scene->findDescendantByName("slotScreen"));
+        SlotLayer::routes() = {[](int) {}, [](int) {}, [](int) {}};
+        director.advance(2);
+    }
+    ~World() {
+        engine::Director::shared().reset();
+        engine::Director::shared().setRenderer(nullptr);
+        engine::TextureCache::shared().removeAllTextures();
+        engine::TextureCache::shared().setFactory(nullptr);
+        engine::TextRasterizer::install(nullptr);
+        std::filesystem::remove_all(writable);
+    }
+
+    // Keeps a cascade going: a new spin whenever the machine rests, a shower in the air,
+    // and the coin lines of the latest grid blinking again every two seconds.
+    void keepCascading(int64_t frame) {
+        Slot* slot = screen->getslot();
+        if (slot->getstate() == SlotIdle) screen->actionSpin();
+        if (!screen->getCoinShower()->isRunning()) screen->getCoinShower()->startAnimation(10);
+        SpinResult* result = slot->getspinResult();
+        if (frame % 120 != 0 || !result || !result->getwinCoinLineArray()) return;
+        for (const auto& entry : *result->getwinCoinLineArray())
+            if (auto* line = dynamic_cast<LineResult*>(entry.get())) line->showLineBlink(2, 3);
+    }
+};
+
+void SlotScreenCascadeFrame(benchmark::State& state) {
+    World world;
+    engine::Director& director = engine::Director::shared();
+    double seconds = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        world.keepCascading(frames);
+        director.step(static_cast<float>(kBudgetSeconds));
+        director.drawScene();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        ++frames;
+    }
+    const double mean = seconds / static_cast<double>(frames);
+    state.counters["frame_ms"] = mean * 1000;
+    state.counters["ratio_to_16.7ms"] = mean / kBudgetSeconds;
+    std::printf("slot screen cascade frame: %.3f ms, %.3f of the 16.7 ms budget\n", mean * 1000,
+                mean / kBudgetSeconds);
+}
+BENCHMARK(SlotScreenCascadeFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
