@@ -28,9 +28,12 @@ bool parseNumber(const std::string& text, long& number) {
 }  // namespace
 
 std::vector<std::string> StartOptions::toArguments() const {
-    std::vector<std::string> arguments{"--writable", writableDir, "--resources", resourceDir, "--content-url",
-                                       contentUrl,   "--ca-file",  caFile,      "--stall-seconds",
-                                       std::to_string(stallSeconds), "--unlock-level", std::to_string(unlockLevel)};
+    std::vector<std::string> arguments{"--writable",      writableDir,
+                                       "--resources",     resourceDir,
+                                       "--content-url",   contentUrl,
+                                       "--ca-file",       caFile,
+                                       "--stall-seconds", std::to_string(stallSeconds),
+                                       "--unlock-level",  std::to_string(unlockLevel)};
     if (!installPreloaded) arguments.push_back("--skip-preloaded");
     for (const auto& step : afterUpdate) {
         switch (step.kind) {
@@ -45,7 +48,8 @@ std::vector<std::string> StartOptions::toArguments() const {
                 break;
         }
     }
-    if (copyOnLog) arguments.insert(arguments.end(), {"--copy-on-log", copyOnLog->line, copyOnLog->from, copyOnLog->to});
+    if (copyOnLog)
+        arguments.insert(arguments.end(), {"--copy-on-log", copyOnLog->line, copyOnLog->from, copyOnLog->to});
     return arguments;
 }
 

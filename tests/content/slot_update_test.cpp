@@ -439,15 +439,15 @@ std::vector<ZipEntry> tooManyEntries() {
 
 INSTANTIATE_TEST_SUITE_P(
     SlotUpdateFaults, VerifiedHostilePackage,
-    ::testing::Values(
-        HostilePackage{"AbsoluteName", {{"reels3.png", "x"}, {"/tmp/quill-hostile.txt", "x"}}},
-        HostilePackage{"ParentStep", {{"reels3.png", "x"}, {"../escape.txt", "x"}}},
-        HostilePackage{"ParentStepWithBackslashes", {{"reels3.png", "x"}, {"..\\escape.txt", "x"}}},
-        HostilePackage{"SymbolicLink", {{"reels3.png", "x"}, {"sheet.plist", "/etc/passwd", true}}},
-        HostilePackage{"DuplicateName", {{"reels3.png", "one"}, {"reels3.png", "two"}}},
-        HostilePackage{"TooManyEntries", tooManyEntries()},
-        HostilePackage{"CompressionRatioAbove200", {{"reels3.png", "x"}, {"bomb.bin", std::string(1 << 20, '\0')}}},
-        HostilePackage{"MoreThan512MBUnpacked", {}}),
+    ::testing::Values(HostilePackage{"AbsoluteName", {{"reels3.png", "x"}, {"/tmp/quill-hostile.txt", "x"}}},
+                      HostilePackage{"ParentStep", {{"reels3.png", "x"}, {"../escape.txt", "x"}}},
+                      HostilePackage{"ParentStepWithBackslashes", {{"reels3.png", "x"}, {"..\\escape.txt", "x"}}},
+                      HostilePackage{"SymbolicLink", {{"reels3.png", "x"}, {"sheet.plist", "/etc/passwd", true}}},
+                      HostilePackage{"DuplicateName", {{"reels3.png", "one"}, {"reels3.png", "two"}}},
+                      HostilePackage{"TooManyEntries", tooManyEntries()},
+                      HostilePackage{"CompressionRatioAbove200",
+                                     {{"reels3.png", "x"}, {"bomb.bin", std::string(1 << 20, '\0')}}},
+                      HostilePackage{"MoreThan512MBUnpacked", {}}),
     caseName<HostilePackage>);
 
 TEST(SlotUpdateFaults, AVerifiedPackageThatFailedToUnpackIsQueuedAgainAtTheNextStart) {
