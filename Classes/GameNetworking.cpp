@@ -1,6 +1,7 @@
 #include "Classes/GameNetworking.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "Classes/Game.h"
 #include "Classes/User.h"
@@ -19,6 +20,22 @@ namespace {
 std::string wholeCoins(double coins) {
     if (!std::isfinite(coins) || coins <= 0) return "0";
     return std::to_string(static_cast<long long>(std::floor(coins)));
+}
+
+// The length of the well-formed UTF-8 character at `i`, or 0 for a malformed one.
+size_t utf8Length(const std::string& text, size_t i, uint32_t& code) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    size_t length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3 : (byte >> 3) == 30 ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    code = length == 1 ? byte : byte & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
 }
 
 bool isServiceKey(const std::string& key) {
@@ -112,6 +129,25 @@ std::string GameNetworking::formEncode(const Fields& fields) {
     return body;
 }
 
+std::string GameNetworking::reportableName(const std::string& name) {
+    std::string kept;
+    for (size_t i = 0; i < name.size();) {
+        uint32_t code = 0;
+        const size_t length = utf8Length(name, i, code);
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        const bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F);
+        if (!control) {
+            if (kept.size() + length > kMaxNameBytes) break;
+            kept.append(name, i, length);
+        }
+        i += length;
+    }
+    return kept;
+}
+
 GameNetworking::Fields GameNetworking::identity() const {
     // The device identifier is both the player's id and its open id.
     const std::string device = StoreController::easyJavaStringCall("deviceid");
@@ -136,7 +172,7 @@ void GameNetworking::reportScore(bool renameOnly, Completion done) {
     const engine::String* name = ZephConfig::sharedConfig()->getUserName();
     Fields id = identity();
     Fields fields{id[0], id[1]};
-    fields.emplace_back("name", name ? name->getString() : std::string());
+    fields.emplace_back("name", reportableName(name ? name->getString() : std::string()));
     fields.push_back(id[2]);
     fields.push_back(id[3]);
     fields.emplace_back("curbet", renameOnly || !profile ? "0" : wholeCoins(profile->getMatchModeBetCoins()));

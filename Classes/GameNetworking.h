@@ -37,6 +37,8 @@ public:
     static constexpr const char* kGetWinPath = "/androidslot/contest/getwin.php";
     static constexpr const char* kReportScorePath = "/androidslot/contest/reportscore.php";
     static constexpr const char* kGetRankPath = "/androidslot/contest/getrank.php";
+    // The server keeps names of at most this many bytes of printable UTF-8.
+    static constexpr size_t kMaxNameBytes = 32;
 
     using Fields = std::vector<std::pair<std::string, std::string>>;
     using Completion = std::function<void(const engine::HttpResponse& response)>;
@@ -66,6 +68,11 @@ public:
     std::string serviceKey() const;
     // "a=1&b=2" with every value percent-encoded (all but unreserved characters).
     static std::string formEncode(const Fields& fields);
+    // The player's name as the server takes it: control characters and malformed
+    // UTF-8 dropped, cut after the last whole character within kMaxNameBytes. Ten
+    // characters typed on a phone may be forty bytes, and a refused report would stay
+    // pending for ever.
+    static std::string reportableName(const std::string& name);
 
     // The three requests; `done` runs on the main thread with the answer.
     // A report of the profile's last run (curbet and curwin as whole numbers), or of

@@ -26,6 +26,21 @@ TEST(FormEncode, EveryValueIsPercentEncodedAndTheOrderKept) {
     EXPECT_EQ(GameNetworking::formEncode({{"b", "2"}, {"a", "1"}, {"c", ""}}), "b=2&a=1&c=");
 }
 
+TEST(ReportableName, KeepsWhatTheServerStoresAndCutsOnACharacterBoundary) {
+    const std::string smile = "\xF0\x9F\x98\x80";  // four bytes
+    std::string tenSmiles;
+    for (int i = 0; i < 10; ++i) tenSmiles += smile;
+    struct Case {
+        std::string name, sent;
+    };
+    for (const Case& c :
+         {Case{"Ada", "Ada"}, Case{"", ""}, Case{"Zo\xC3\xAB & Co", "Zo\xC3\xAB & Co"},
+          Case{tenSmiles, tenSmiles.substr(0, 32)}, Case{"a\tb\nc\x7F", "abc"}, Case{"x\xC2\x85y", "xy"},
+          Case{"bad\xFF\xC3", "bad"}, Case{std::string(31, 'a') + "\xC3\xAB", std::string(31, 'a')}}) {
+        EXPECT_EQ(GameNetworking::reportableName(c.name), c.sent) << c.name;
+    }
+}
+
 TEST(PrizeAnswer, OnlyAPositiveUserBonusIsAPrize) {
     auto answer = [](const std::string& userData) {
         return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>UserData</key>" + userData + "</dict></plist>";
@@ -158,7 +173,7 @@ TEST_F(RequestTest, AServerWithoutTheTrustedCaIsRefused) {
 
 TEST_F(RequestTest, NamesWithSpecialCharactersReachTheReferenceServerUnchanged) {
     useServer(Server::Reference);
-    for (const char* name : {"Tom & Jerry", "  two  spaces", "a+b=c%", "Zoë <b>"}) {
+    for (const char* name : {"Tom & Jerry", "  two  spaces", "a+b=c%", "Zoë <b>", ""}) {
         ZephConfig::sharedConfig()->setUserName(engine::String::create(name));
         Game::sharedGame()->getUser()->setMatchModeWinCoins(500);
         engine::HttpResponse reported;
@@ -184,6 +199,19 @@ TEST_F(RequestTest, NamesWithSpecialCharactersReachTheReferenceServerUnchanged) 
         ASSERT_EQ(list->count(), 1u);
         EXPECT_EQ(list->dictionaryAt(0)->valueForKey("name")->getString(), name);
     }
+
+    // Ten four-byte characters are more than the server keeps: the report still counts.
+    std::string tenSmiles;
+    for (int i = 0; i < 10; ++i) tenSmiles += "\xF0\x9F\x98\x80";
+    ZephConfig::sharedConfig()->setUserName(engine::String::create(tenSmiles));
+    long status = 0;
+    bool done = false;
+    GameNetworking::sharedNetworking()->reportScore(false, [&](const engine::HttpResponse& r) {
+        status = r.statusCode;
+        done = true;
+    });
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    EXPECT_EQ(status, 200);
 }
 
 }  // namespace
