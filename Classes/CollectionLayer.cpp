@@ -85,7 +85,7 @@ bool CollectionLayer::buildUI() {
     }
 
     // Progress and claim at the lower left, rewards at the lower right.
-    progress_ = amountLabel(44);
+    progress_ = amountLabel(88);
     add(progress_, 230, 112, 3, "collectionProgress");
     claim_ = UtilityTools::createDialogButton("ClaimButton.png", this, &CollectionLayer::actionClaim);
     if (claim_) {
@@ -136,9 +136,21 @@ void CollectionLayer::updateUI() {
     const int held = user->getSlotCollectionTotalItem(slotID_);
     const int needed = game->getCollectionTotalItem(slotID_, level);
     progress_->setString(std::to_string(held) + "/" + std::to_string(needed));
-    if (claim_) claim_->setVisible(held >= needed);
+    const bool complete = isComplete(slotID_);
+    if (claim_) claim_->setVisible(complete);
     // The claim button stands where the progress reads; one of them at a time.
-    progress_->setVisible(!claim_ || held < needed);
+    progress_->setVisible(!claim_ || !complete);
+}
+
+bool CollectionLayer::isComplete(int slotID) {
+    Game* game = Game::sharedGame();
+    User* user = game->getUser();
+    if (!user) return false;
+    const int level = user->getSlotCollectionLevel(slotID);
+    if (level < 1 || level > 5) return false;
+    for (int k = 1; k <= 5; ++k)
+        if (user->getSlotCollectionItem(slotID, k) < game->getCollectionNeedItem(slotID, level, k)) return false;
+    return true;
 }
 
 bool CollectionLayer::isClaimShown() const {
@@ -152,7 +164,7 @@ void CollectionLayer::actionClaim(engine::Ref*) {
     const int level = user->getSlotCollectionLevel(slotID_);
     // The button shows only when the items are there; a press that arrives otherwise
     // must not take items the player does not hold.
-    if (user->getSlotCollectionTotalItem(slotID_) < game->getCollectionTotalItem(slotID_, level)) return;
+    if (!isComplete(slotID_)) return;
     for (int k = 1; k <= 5; ++k)
         user->modifSlotCollectionItem(slotID_, -game->getCollectionNeedItem(slotID_, level, k), k);
     user->modifSlotCollectionLevel(slotID_, 1);

@@ -32,6 +32,11 @@ public:
     int getSlotID() const { return slotID_; }
     bool isClaimShown() const;
 
+    // Every item is held at least as often as the machine's current collection level
+    // needs it. The claim and the card's pulse wait for this: a total that merely
+    // reaches the level's sum could be made of the wrong items, and the claim would
+    // then take items the player does not hold.
+    static bool isComplete(int slotID);
     // "x%d" below 1000, else "x%dK" of the thousands.
     static std::string rewardText(int amount);
 

@@ -381,7 +381,7 @@ void HomeLayer::actionSetting(engine::Ref*) {
 
 void HomeLayer::actionFreeCoins(engine::Ref*) {
     pressSound();
-    StoreController::easyJavaCall("getTapjoyFreeCash");
+    StoreController::getTapjoyFreeCash();
 }
 
 void HomeLayer::actionMoreApps(engine::Ref*) {

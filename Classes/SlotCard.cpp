@@ -203,10 +203,7 @@ void SlotCard::applyState() {
 
 void SlotCard::updateUI() {
     if (isComingSoon()) return;
-    User* user = Game::sharedGame()->getUser();
-    const int level = user->getSlotCollectionLevel(slotID_);
-    const bool full =
-        user->getSlotCollectionTotalItem(slotID_) >= Game::sharedGame()->getCollectionTotalItem(slotID_, level);
+    const bool full = CollectionLayer::isComplete(slotID_);
     if (collection_) {
         collection_->stopActionByTag(kPulseTag);
         collection_->setScale(1);

@@ -84,6 +84,19 @@ TEST_F(CollectionTest, TheLevelAfterTheFifthShowsNoRewardAndNeverOffersAClaim) {
     EXPECT_EQ(text("collectionProgress"), "2500/99999");
 }
 
+TEST_F(CollectionTest, ATotalMadeOfTheWrongItemsOffersNoClaim) {
+    startGame();
+    // Level 1 needs one of each; ten of the first item reach the total but not the set.
+    user()->modifSlotCollectionItem(1, 10, 1);
+    openCollection();
+    EXPECT_FALSE(shown("collectionClaim"));
+    EXPECT_EQ(text("collectionProgress"), "10/5");
+    static_cast<CollectionLayer*>(node("collectionBackground")->getParent())->actionClaim(nullptr);
+    EXPECT_EQ(user()->getSlotCollectionLevel(1), 1) << "a stray claim takes nothing";
+    for (int k = 2; k <= 5; ++k) EXPECT_EQ(user()->getSlotCollectionItem(1, k), 0) << k;
+    EXPECT_EQ(node("cardCollection1Menu")->getNumberOfRunningActions(), 0u) << "no pulse either";
+}
+
 TEST_F(CollectionTest, ItemsThePlayerHasNoneOfAreHidden) {
     startGame();
     user()->modifSlotCollectionItem(1, 3, 2);

@@ -72,7 +72,7 @@ TEST_F(LobbyScreenshots, Collection) {
     startGame();
     user()->modifSlotCollectionItem(1, 2, 1);
     user()->modifSlotCollectionItem(1, 1, 3);
-    user()->modifSlotCollectionItem(1, 4, 5);
+    user()->modifSlotCollectionItem(1, 1, 5);
     home()->updateUI();
     tapNode("cardCollection1");
     advance(0.1);
