@@ -11,6 +11,7 @@
 #include "Classes/User.h"
 #include "Classes/ZephConfig.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Random.h"
 #include "engine/core/Value.h"
 #include "engine/scene/ScrollView.h"
 #include "tests/lobby/LobbyFixture.h"
@@ -63,8 +64,11 @@ TEST_F(LobbyScreenshots, LuckyWheel) {
     home()->actionCollectBonus(nullptr);
     advance(0.6);
     screenshotLobby("wheel");
+    engine::Random::setSource([] { return 340u; });  // the 2 gems sector
     tapNode("wheelSpin");
-    advance(6.5);
+    advance(5.2);
+    screenshotLobby("wheel_stopped_on_2_gems");
+    advance(1.3);
     screenshotLobby("wheel_prize");
 }
 
