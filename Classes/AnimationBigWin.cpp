@@ -90,30 +90,32 @@ void AnimationBigWin::flyOneCoin() {
     screen_->addChild(coin, kCoinDrawOrder);
     ++flyingCoins_;
     RefPtr<AnimationBigWin> self(this);
-    coin->runAction(Sequence::create(
-        {MoveTo::create(0.5f, centre + Vec2(std::cos(theta), std::sin(theta)) * kBurstDistance),
-         CallFunc::create([self](Node* node) {
-             node->removeFromParent(true);
-             if (--self->flyingCoins_ == 0 && !self->counting_) self->animationEnd();
-         })}));
+    coin->runAction(
+        Sequence::create({MoveTo::create(0.5f, centre + Vec2(std::cos(theta), std::sin(theta)) * kBurstDistance),
+                          CallFunc::create([self](Node* node) {
+                              node->removeFromParent(true);
+                              if (--self->flyingCoins_ == 0 && !self->counting_) self->animationEnd();
+                          })}));
 }
 
 void AnimationBigWin::animationEnd() {
     using namespace engine;
     RefPtr<AnimationBigWin> self(this);
-    bigWin_->runAction(Sequence::create({DelayTime::create(0.8f), EaseBackIn::create(ScaleTo::create(0.5f, 0.01f)),
-                                         CallFunc::create([self] {
-                                             self->bigWin_->setVisible(false);
-                                             self->bigWin_->setScale(1.0f);
-                                             if (self->onClosed_) self->onClosed_();
-                                         })}));
-    shine_->runAction(Sequence::create({DelayTime::create(0.8f), EaseBackIn::create(ScaleTo::create(0.5f, 0.01f)),
-                                        CallFunc::create([self] {
-                                            self->shine_->stopAllActions();
-                                            self->shine_->setVisible(false);
-                                            self->shine_->setScale(1.0f);
-                                        })}));
+    bigWin_->runAction(Sequence::create(
+        {DelayTime::create(0.8f), EaseBackIn::create(ScaleTo::create(0.5f, 0.01f)), CallFunc::create([self] {
+             self->bigWin_->setVisible(false);
+             self->bigWin_->setScale(1.0f);
+             if (self->onClosed_) self->onClosed_();
+         })}));
+    shine_->runAction(Sequence::create(
+        {DelayTime::create(0.8f), EaseBackIn::create(ScaleTo::create(0.5f, 0.01f)), CallFunc::create([self] {
+             self->shine_->stopAllActions();
+             self->shine_->setVisible(false);
+             self->shine_->setScale(1.0f);
+         })}));
     running_ = false;
 }
 
-AnimationBigWin::~AnimationBigWin() { engine::Director::shared().getScheduler().unscheduleAllForTarget(this); }
+AnimationBigWin::~AnimationBigWin() {
+    engine::Director::shared().getScheduler().unscheduleAllForTarget(this);
+}

@@ -22,7 +22,9 @@ constexpr const char* kNames[BoosterUserLayer::kBoosters] = {"boosterX2", "boost
 // Centres of the four buttons on "BoosterBg.png", as fractions of its width.
 constexpr float kButtonX[BoosterUserLayer::kBoosters] = {0.125f, 0.375f, 0.625f, 0.875f};
 
-void playButton() { engine::AudioEngine::shared().playEffect("button.wav"); }
+void playButton() {
+    engine::AudioEngine::shared().playEffect("button.wav");
+}
 
 }  // namespace
 
@@ -111,7 +113,9 @@ bool BoosterUserLayer::showsCancel(int index) const {
     return index >= 0 && index < kBoosters && buttons_[index] && buttons_[index]->getSelectedIndex() == 1;
 }
 
-void BoosterUserLayer::onLayerDidAppear() { updateUI(); }
+void BoosterUserLayer::onLayerDidAppear() {
+    updateUI();
+}
 
 void BoosterUserLayer::updateUI() {
     const bool on = slot_ && slot_->getenableBooster();
@@ -132,10 +136,18 @@ void BoosterUserLayer::actionClose(engine::Ref*) {
     layer_->removeFromParent(true);
 }
 
-void BoosterUserLayer::actionUseBoosterX2(engine::Ref*) { choose(0); }
-void BoosterUserLayer::actionUseBoosterX3(engine::Ref*) { choose(1); }
-void BoosterUserLayer::actionUseBoosterX5(engine::Ref*) { choose(2); }
-void BoosterUserLayer::actionUseBoosterX10(engine::Ref*) { choose(3); }
+void BoosterUserLayer::actionUseBoosterX2(engine::Ref*) {
+    choose(0);
+}
+void BoosterUserLayer::actionUseBoosterX3(engine::Ref*) {
+    choose(1);
+}
+void BoosterUserLayer::actionUseBoosterX5(engine::Ref*) {
+    choose(2);
+}
+void BoosterUserLayer::actionUseBoosterX10(engine::Ref*) {
+    choose(3);
+}
 
 void BoosterUserLayer::choose(int index) {
     playButton();

@@ -44,7 +44,7 @@ private:
     void choose(int index);
     void select(int index);
 
-    Slot* slot_ = nullptr;          // the screen owns both the machine and this dialog
+    Slot* slot_ = nullptr;  // the screen owns both the machine and this dialog
     SlotLayer* screen_ = nullptr;
     engine::RefPtr<NoTouchLayer> layer_;
     engine::MenuItemToggle* buttons_[kBoosters] = {};  // children of the layer

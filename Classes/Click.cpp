@@ -21,7 +21,9 @@ Click* Click::makeWithLabel(engine::Label* label, engine::ProgressBar* progress)
     return click;
 }
 
-Click::~Click() { releaseObject(); }
+Click::~Click() {
+    releaseObject();
+}
 
 void Click::startCountDown(float seconds, float total) {
     remaining_ = static_cast<int>(seconds);
@@ -74,5 +76,6 @@ std::string Click::format(int r) {
 
 void Click::refreshLabel() {
     if (label_) label_->setString(format(remaining_));
-    if (progress_ && total_ > 0) progress_->setPercentage(100.0f * static_cast<float>(remaining_) / static_cast<float>(total_));
+    if (progress_ && total_ > 0)
+        progress_->setPercentage(100.0f * static_cast<float>(remaining_) / static_cast<float>(total_));
 }

@@ -48,8 +48,9 @@ LayerColor* FiveInARowBanner::build() {
     word->addChild(mainLine, 1);
     Sprite* moving = picture("MovingLightSpot.png");
     moving->setPosition(0.442f * w.width, 0.3f * w.height);
-    moving->runAction(RepeatForever::create(Sequence::create(
-        {Place::create({0.442f * w.width, 0.3f * w.height}), MoveTo::create(0.8f, {0.968f * w.width, 0.3f * w.height})})));
+    moving->runAction(
+        RepeatForever::create(Sequence::create({Place::create({0.442f * w.width, 0.3f * w.height}),
+                                                MoveTo::create(0.8f, {0.968f * w.width, 0.3f * w.height})})));
     word->addChild(moving, 2);
     Sprite* line = picture("LightLine.png");
     line->setPosition(0.5f * w.width, 0.5f * w.height);

@@ -99,7 +99,8 @@ bool LevelUpLayer::buildUI() {
     caption_->setAnchorPoint({0, 0.5f});
     caption_->setPosition(panelLeft + 0.42f * panelW, panelBottom + 0.33f * panelH);
     box->addChild(caption_, 2);
-    if (DialogMenu* back = UtilityTools::createDialogButton("ButtonBackGame.png", this, &LevelUpLayer::actionBackGame)) {
+    if (DialogMenu* back =
+            UtilityTools::createDialogButton("ButtonBackGame.png", this, &LevelUpLayer::actionBackGame)) {
         back->getChildren().front()->setName("levelUpBack");
         back->setPosition(panelLeft + 0.74f * panelW, panelBottom + 0.17f * panelH);
         box->addChild(back, 3);
@@ -139,9 +140,9 @@ void LevelUpLayer::setInfo(int level, int coins, int unlockIndex) {
 void LevelUpLayer::actionBackGame(engine::Ref*) {
     RewardAD* adverts = RewardAD::sharedRewardAD();
     if (!offerUsed_ && adverts->isADLoaded()) {
-        WatchADTipsLayer* offer = adverts->buildWatchADTipsLayer(
-            RewardADLevelUp, ButtonCallback::createUnretained([this] { refuseOffer(); }),
-            ButtonCallback::createUnretained([this] { watchOffer(); }));
+        WatchADTipsLayer* offer =
+            adverts->buildWatchADTipsLayer(RewardADLevelUp, ButtonCallback::createUnretained([this] { refuseOffer(); }),
+                                           ButtonCallback::createUnretained([this] { watchOffer(); }));
         if (offer) {
             addChild(offer, kOfferDrawOrder);
             return;

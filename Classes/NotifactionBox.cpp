@@ -15,7 +15,9 @@ void NotifactionBox::notifactionFreeSpin(int restOfFreeSpinTimes) {
     show("FreeSpinWord.png", "FreeSpinFont.png", 56, restOfFreeSpinTimes);
 }
 
-void NotifactionBox::notifactionBooster(int multiple) { show("BoosterXWord.png", "BoosterXFont.png", 61, multiple); }
+void NotifactionBox::notifactionBooster(int multiple) {
+    show("BoosterXWord.png", "BoosterXFont.png", 61, multiple);
+}
 
 void NotifactionBox::show(const std::string& word, const std::string& font, int glyphWidth, int number) {
     layer_->removeAllChildren(true);

@@ -17,7 +17,9 @@ using namespace engine;
 constexpr const char* kKinds[4] = {"5inaR", "4inaR", "3inaR", "2inaR"};
 constexpr float kButtonY = 82;
 
-void playButton() { AudioEngine::shared().playEffect("button.wav"); }
+void playButton() {
+    AudioEngine::shared().playEffect("button.wav");
+}
 
 Menu* oneItem(MenuItem* item, int menuTag, const char* name) {
     item->setTag(PayTableLayer::kButtonTag);
@@ -52,7 +54,9 @@ PayTableLayer* PayTableLayer::create(Slot* slot) {
     return layer;
 }
 
-void PayTableLayer::setCurSlot(Slot* slot) { slot_ = slot; }
+void PayTableLayer::setCurSlot(Slot* slot) {
+    slot_ = slot;
+}
 
 Node* PayTableLayer::getPaytableView(int index) const {
     return index >= 1 && index <= 4 ? views_[index - 1].get() : nullptr;
@@ -140,15 +144,23 @@ void PayTableLayer::loadViewByIndex(int index) {
     page->setName("payTablePage" + std::to_string(index));
     addChild(page, 1);
     switch (index) {
-        case 1: loadView1(); break;
-        case 2: loadView2(); break;
-        case 3: loadView3(); break;
-        default: loadView4(); break;
+        case 1:
+            loadView1();
+            break;
+        case 2:
+            loadView2();
+            break;
+        case 3:
+            loadView3();
+            break;
+        default:
+            loadView4();
+            break;
     }
 }
 
-Label* PayTableLayer::text(Node* page, const std::string& words, float size, const Color3B& colour,
-                           const Vec2& topLeft, const std::string& font, const Size& box) {
+Label* PayTableLayer::text(Node* page, const std::string& words, float size, const Color3B& colour, const Vec2& topLeft,
+                           const std::string& font, const Size& box) {
     Label* label = Label::create(words, font, size, box, TextHAlignment::Left);
     label->setColor(colour);
     label->setAnchorPoint({0, 1});
@@ -215,7 +227,7 @@ void PayTableLayer::loadView2() {
     scatter->setScale(6.0f / 7.0f);
     scatter->setPosition(350, 600);
     page->addChild(scatter);
-    const char* scatterLines[] = {"3 or more Scatter", "symbols anywhere", "win free spins",
+    const char* scatterLines[] = {"3 or more Scatter", "symbols anywhere",  "win free spins",
                                   "5 = 20 free spins", "4 = 10 free spins", "3 = 5 free spins"};
     for (int i = 0; i < 6; ++i) text(page, scatterLines[i], 22, Color3B(255, 255, 255), {350, 470 - 28.0f * i});
 
@@ -224,10 +236,10 @@ void PayTableLayer::loadView2() {
     bonus->setScale(6.0f / 7.0f);
     bonus->setPosition(650, 600);
     page->addChild(bonus);
-    const char* bonusLines[] = {"3 or more bonus symbols", "on an active payline start", "the bonus game.",
-                                "in the bonus game,you'll",   "choose symbols from a",      "group to increase your",
-                                "score.",                     "your score is multiplied by", "the bet amount to",
-                                "determine your winnings"};
+    const char* bonusLines[] = {
+        "3 or more bonus symbols", "on an active payline start", "the bonus game.", "in the bonus game,you'll",
+        "choose symbols from a",   "group to increase your",     "score.",          "your score is multiplied by",
+        "the bet amount to",       "determine your winnings"};
     for (int i = 0; i < 10; ++i) text(page, bonusLines[i], 20, Color3B(255, 255, 255), {650, 470 - 26.0f * i});
 }
 
@@ -305,5 +317,6 @@ void PayTableLayer::loadView4() {
                            "\u2022 All line payouts are multiplied by line bet",
                            "\u2022 Only the highest win is paid on",
                            "each payline"};
-    for (int i = 0; i < 7; ++i) text(page, lines[i], 30, Color3B(255, 255, 255), {110, 500 - 46.0f * i}, "Verdana-Bold");
+    for (int i = 0; i < 7; ++i)
+        text(page, lines[i], 30, Color3B(255, 255, 255), {110, 500 - 46.0f * i}, "Verdana-Bold");
 }

@@ -56,8 +56,7 @@ private:
     void loadPayTable3ByKind(engine::Node* page, int lines);
     std::string payText(int symbolID, int count) const;
     engine::Label* text(engine::Node* page, const std::string& words, float size, const engine::Color3B& colour,
-                        const engine::Vec2& topLeft, const std::string& font = "Arial",
-                        const engine::Size& box = {});
+                        const engine::Vec2& topLeft, const std::string& font = "Arial", const engine::Size& box = {});
 
     engine::RefPtr<Slot> slot_;
     engine::RefPtr<engine::Node> views_[4];

@@ -62,7 +62,9 @@ std::string money(double amount) {
     return text;
 }
 
-User* profile() { return Game::sharedGame()->getUser(); }
+User* profile() {
+    return Game::sharedGame()->getUser();
+}
 
 Sprite* picture(const std::string& name) {
     Sprite* sprite = Symbol::spriteForFrame(name);
@@ -183,8 +185,8 @@ GlyphLabel* SlotLayer::addNumber(const std::string& sheet, int glyphWidth, int g
                                  const std::string& name, const Vec2& position) {
     // The machine's own glyph sheet; the game's copy when the package lacks one.
     const std::string own = slot_->machineFile(sheet);
-    GlyphLabel* label = GlyphLabel::create("0", FileUtils::shared().isFileExist(own) ? own : sheet, glyphWidth,
-                                           glyphHeight, '0');
+    GlyphLabel* label =
+        GlyphLabel::create("0", FileUtils::shared().isFileExist(own) ? own : sheet, glyphWidth, glyphHeight, '0');
     if (!label) return nullptr;
     label->setName(name);
     label->setScale(scale);
@@ -353,9 +355,15 @@ void SlotLayer::initAnimation() {
     });
 }
 
-void SlotLayer::setslot(Slot* slot) { slot_ = slot; }
-void SlotLayer::setnotifactionBox(NotifactionBox* box) { notifactionBox_ = box; }
-void SlotLayer::setbuyView(BuyLayer* view) { buyView_ = view; }
+void SlotLayer::setslot(Slot* slot) {
+    slot_ = slot;
+}
+void SlotLayer::setnotifactionBox(NotifactionBox* box) {
+    notifactionBox_ = box;
+}
+void SlotLayer::setbuyView(BuyLayer* view) {
+    buyView_ = view;
+}
 void SlotLayer::setmatchClick(Click* click) {
     if (matchClick_ && matchClick_.get() != click) matchClick_->releaseObject();
     matchClick_ = click;
@@ -397,15 +405,19 @@ void SlotLayer::setSpinButtonsEnabled(bool enabled) {
     for (MenuItem* item : spinButtons_) item->setEnabled(enabled);
 }
 
-void SlotLayer::slotSpinDisableButtons() { setSpinButtonsEnabled(false); }
-void SlotLayer::slotSpinOverEnableButtons() { setSpinButtonsEnabled(true); }
+void SlotLayer::slotSpinDisableButtons() {
+    setSpinButtonsEnabled(false);
+}
+void SlotLayer::slotSpinOverEnableButtons() {
+    setSpinButtonsEnabled(true);
+}
 
 void SlotLayer::doubleButtonActive() {
     if (!double_) return;
     double_->setEnabled(true);
     double_->stopActionByTag(kDoublePulseActionTag);
-    Action* pulse = RepeatForever::create(Sequence::create(
-        {EaseBounceOut::create(ScaleTo::create(0.5f, 1.2f)), ScaleTo::create(0.5f, 1.0f)}));
+    Action* pulse = RepeatForever::create(
+        Sequence::create({EaseBounceOut::create(ScaleTo::create(0.5f, 1.2f)), ScaleTo::create(0.5f, 1.0f)}));
     pulse->setTag(kDoublePulseActionTag);
     double_->runAction(pulse);
 }
@@ -455,14 +467,20 @@ void SlotLayer::setSpinBoosterIcon(BoosterType type) {
     boosterBadge_->setVisible(true);
 }
 
-Vec2 SlotLayer::getSpinButtonPosition() { return at(1010, 76); }
-Vec2 SlotLayer::getLevelStarPosition() { return levelStar_ ? levelStar_->getPosition() : at(676, kTopRow); }
+Vec2 SlotLayer::getSpinButtonPosition() {
+    return at(1010, 76);
+}
+Vec2 SlotLayer::getLevelStarPosition() {
+    return levelStar_ ? levelStar_->getPosition() : at(676, kTopRow);
+}
 
 void SlotLayer::playMachineEffect(const std::string& file) {
     AudioEngine::shared().playEffect(slot_ ? slot_->machineFile(file) : file);
 }
 
-void SlotLayer::playEffect(const std::string& file) { AudioEngine::shared().playEffect(file); }
+void SlotLayer::playEffect(const std::string& file) {
+    AudioEngine::shared().playEffect(file);
+}
 
 // ==== Button actions ========================================================================
 
@@ -614,12 +632,13 @@ bool SlotLayer::canOfferCoinsAdvert() {
 
 void SlotLayer::popWatchADTips() {
     RewardAD* adverts = RewardAD::sharedRewardAD();
-    WatchADTipsLayer* offer = adverts->buildWatchADTipsLayer(
-        RewardADNoCoinSpin, ButtonCallback::createUnretained([] { RewardAD::sharedRewardAD()->cleanWatchADTipsLayer(); }),
-        ButtonCallback::createUnretained([this] {
-            RewardAD::sharedRewardAD()->noCoinSpinWatchAD(this);
-            RewardAD::sharedRewardAD()->cleanWatchADTipsLayer();
-        }));
+    WatchADTipsLayer* offer = adverts->buildWatchADTipsLayer(RewardADNoCoinSpin, ButtonCallback::createUnretained([] {
+                                                                 RewardAD::sharedRewardAD()->cleanWatchADTipsLayer();
+                                                             }),
+                                                             ButtonCallback::createUnretained([this] {
+                                                                 RewardAD::sharedRewardAD()->noCoinSpinWatchAD(this);
+                                                                 RewardAD::sharedRewardAD()->cleanWatchADTipsLayer();
+                                                             }));
     if (!offer) {
         actionBuyCoin(nullptr);
         return;
@@ -641,7 +660,9 @@ void SlotLayer::openChestWatchADCallback(bool completed) {
     if (slot_) slot_->openChestWatchADComplete(completed);
 }
 
-void SlotLayer::reportSpinToHost() { StoreController::easyJavaCall("on_slot_spin_over"); }
+void SlotLayer::reportSpinToHost() {
+    StoreController::easyJavaCall("on_slot_spin_over");
+}
 
 // ---- Lucky Mode ---------------------------------------------------------------------------
 
@@ -736,7 +757,8 @@ void SlotLayer::onShown() {
         user->setisFirstPlayMatchMode(false);
         Game::sharedGame()->save();
     }
-    if (matchClick_ && slot_ && slot_->getIsMatchModeStart() && !slot_->getIsMatchModeTimeUp()) matchClick_->setPause(false);
+    if (matchClick_ && slot_ && slot_->getIsMatchModeStart() && !slot_->getIsMatchModeTimeUp())
+        matchClick_->setPause(false);
 }
 
 void SlotLayer::leaveMachine(int slotID) {

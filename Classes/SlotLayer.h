@@ -35,9 +35,9 @@
 #include "Classes/SlotEnums.h"
 #include "Classes/SlotScreen.h"
 #include "engine/scene/GlyphLabel.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/LayerColor.h"
-#include "engine/scene/Label.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/ProgressBar.h"
 #include "engine/scene/Scene.h"
@@ -181,8 +181,8 @@ private:
     void initAnimation();
     // x of a play-area position on this screen, y measured from the bottom.
     engine::Vec2 at(float x, float y) const { return {x + offsetX_, y}; }
-    engine::MenuItem* addButton(const std::string& image, const std::string& name, void (SlotLayer::*action)(engine::Ref*),
-                                const engine::Vec2& position, int z = 2);
+    engine::MenuItem* addButton(const std::string& image, const std::string& name,
+                                void (SlotLayer::*action)(engine::Ref*), const engine::Vec2& position, int z = 2);
     engine::GlyphLabel* addNumber(const std::string& sheet, int glyphWidth, int glyphHeight, float scale,
                                   const std::string& name, const engine::Vec2& position);
     TipsLayer* makeInfoDialog(const char* name);

@@ -42,7 +42,9 @@ float WinCoinsAnimation::randomHorizontalSpeed() {
     return engine::Random::next32() % 2 ? magnitude : -magnitude;
 }
 
-float WinCoinsAnimation::randomVerticalSpeed() { return static_cast<float>(engine::Random::next32() % 40 + 70); }
+float WinCoinsAnimation::randomVerticalSpeed() {
+    return static_cast<float>(engine::Random::next32() % 40 + 70);
+}
 
 OneCoinWinAnimation* WinCoinsAnimation::coinAt(int index) const {
     return index >= 0 && index < static_cast<int>(coins_.size()) ? coins_[index].get() : nullptr;

@@ -112,8 +112,7 @@ void SlotScreenCascadeFrame(benchmark::State& state) {
     const double mean = seconds / static_cast<double>(frames);
     state.counters["frame_ms"] = mean * 1000;
     state.counters["ratio_to_16.7ms"] = mean / kBudgetSeconds;
-    std::printf("slot screen cascade frame: %.3f ms, %.3f of the 16.7 ms budget\n", mean * 1000,
-                mean / kBudgetSeconds);
+    std::printf("slot screen cascade frame: %.3f ms, %.3f of the 16.7 ms budget\n", mean * 1000, mean / kBudgetSeconds);
 }
 BENCHMARK(SlotScreenCascadeFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

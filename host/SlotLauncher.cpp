@@ -42,7 +42,8 @@ void SlotLauncher::install(std::optional<int> slotID) {
     const int id = *slotID;
     GameStartup::hooks().runLobby = [lobby, id] {
         GameDataManager* registry = GameDataManager::sharedGameDataManager();
-        engine::Scene* scene = registry && registry->getisInstalledWithID(id) ? SlotLayer::scene(PlayTypeNormal, id) : nullptr;
+        engine::Scene* scene =
+            registry && registry->getisInstalledWithID(id) ? SlotLayer::scene(PlayTypeNormal, id) : nullptr;
         if (scene) {
             engine::Director::shared().runWithScene(scene);
             return;

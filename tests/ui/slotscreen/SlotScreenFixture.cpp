@@ -53,9 +53,13 @@ SlotLayer* SlotScreenTest::screen() const {
     return running ? dynamic_cast<SlotLayer*>(running->findDescendantByName("slotScreen")) : nullptr;
 }
 
-Slot* SlotScreenTest::slot() const { return screen() ? screen()->getslot() : nullptr; }
+Slot* SlotScreenTest::slot() const {
+    return screen() ? screen()->getslot() : nullptr;
+}
 
-User* SlotScreenTest::user() const { return Game::sharedGame()->getUser(); }
+User* SlotScreenTest::user() const {
+    return Game::sharedGame()->getUser();
+}
 
 void SlotScreenTest::setPlayer(double coins, int gems) {
     User* player = user();

@@ -77,7 +77,8 @@ TEST_P(BoosterChoice, ExactlyItsPriceInGemsPaysOneSpin) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boosters, BoosterChoice,
-                         ::testing::Values(BoosterCase{"boosterX2", 0, 2, BoosterX2}, BoosterCase{"boosterX3", 1, 3, BoosterX3},
+                         ::testing::Values(BoosterCase{"boosterX2", 0, 2, BoosterX2},
+                                           BoosterCase{"boosterX3", 1, 3, BoosterX3},
                                            BoosterCase{"boosterX5", 2, 5, BoosterX5},
                                            BoosterCase{"boosterX10", 3, 10, BoosterX10}));
 
@@ -241,7 +242,7 @@ TEST_F(SlotScreenTest, NotificationBoardSlidesOnceAndOnlyWhenShown) {
 // ---- Countdown clock ---------------------------------------------------------------------
 
 TEST(ClickFormat, ShowsMinutesHoursOrDays) {
-    const std::pair<int, const char*> cases[] = {{18000, "05:00:00"}, {3600, "01:00:00"}, {3599, "59:59"},
+    const std::pair<int, const char*> cases[] = {{18000, "05:00:00"}, {3600, "01:00:00"},  {3599, "59:59"},
                                                  {0, "00:00"},        {86399, "23:59:59"}, {86400, "1 Day"},
                                                  {172799, "1 Day"},   {172800, "2 Days"},  {900000, "10 Days"}};
     for (const auto& [seconds, text] : cases) EXPECT_EQ(Click::format(seconds), text) << seconds;
@@ -280,7 +281,8 @@ TEST_F(SlotScreenTest, ClickCountsDownAndCallsBackASecondAfterZero) {
 
 TEST_F(SlotScreenTest, ClickFillsItsProgressBarWithTheTimeLeft) {
     engine::Label* label = engine::Label::create("", "Helvetica-Bold", 25);
-    engine::ProgressBar* bar = engine::ProgressBar::create(engine::Sprite::createFromFrameOrFile("SlotSceneExpBar.png"));
+    engine::ProgressBar* bar =
+        engine::ProgressBar::create(engine::Sprite::createFromFrameOrFile("SlotSceneExpBar.png"));
     ASSERT_NE(bar, nullptr);
     engine::RefPtr<Click> click = Click::makeWithLabel(label, bar);
     click->startCountDown(30, 120);

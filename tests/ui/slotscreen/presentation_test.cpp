@@ -25,7 +25,8 @@ struct ShowerCase {
 
 // Exactly 0.5, 1.5 and 3 times the bet still get 3, 6 and 10 coins; above 3, none.
 TEST(CoinShowerSize, FollowsTheStepWinOverTheTotalBet) {
-    const ShowerCase cases[] = {{0.1, 3}, {0.5, 3}, {0.5001, 6}, {1.5, 6}, {1.5001, 10}, {3.0, 10}, {3.0001, 0}, {40, 0}};
+    const ShowerCase cases[] = {{0.1, 3},     {0.5, 3},  {0.5001, 6}, {1.5, 6},
+                                {1.5001, 10}, {3.0, 10}, {3.0001, 0}, {40, 0}};
     for (const ShowerCase& c : cases) EXPECT_EQ(WinCoinsAnimation::coinsForRatio(c.ratio), c.coins) << c.ratio;
 }
 

@@ -118,8 +118,7 @@ TEST_F(SlotScreenTest, BetCyclesTheTableAndMaxBetSpinsAtTheMachineMaximum) {
     }
     press("maxBet");
     EXPECT_EQ(slot()->getstate(), SlotSpinning);
-    EXPECT_EQ(screen()->numberText("totalBet"),
-              std::to_string(static_cast<long long>(slot()->getTotalBet())));
+    EXPECT_EQ(screen()->numberText("totalBet"), std::to_string(static_cast<long long>(slot()->getTotalBet())));
 }
 
 struct OutOfCoinsCase {

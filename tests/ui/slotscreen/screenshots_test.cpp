@@ -53,7 +53,8 @@ TEST_F(SlotScreenTest, ScreenshotsOfTheMachine) {
 TEST_F(SlotScreenTest, ScreenshotsOfThePayTable) {
     screen()->actionPaytable();
     advance(1.0 / 60);
-    auto* table = dynamic_cast<PayTableLayer*>(engine::Director::shared().getRunningScene()->findDescendantByName("payTable"));
+    auto* table =
+        dynamic_cast<PayTableLayer*>(engine::Director::shared().getRunningScene()->findDescendantByName("payTable"));
     ASSERT_NE(table, nullptr);
     for (int page = 1; page <= 4; ++page) {
         shot("paytable_page" + std::to_string(page));
