@@ -9,6 +9,7 @@
 #include "bridge/StoreController.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Plist.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/net/HttpClient.h"
@@ -156,6 +157,17 @@ GameNetworking::Fields GameNetworking::identity() const {
 
 void GameNetworking::postTournament(const char* path, const Fields& fields, Completion done) {
     const std::string url = tournamentBaseUrl() + path;
+    // Every body carries the service key, so it never travels in the clear; the answer
+    // still comes later on the main thread, as a transfer's would.
+    if (url.rfind("https://", 0) != 0) {
+        engine::log("GameNetworking::postTournament %s is no HTTPS address; nothing is sent", url.c_str());
+        engine::MainThreadQueue::shared().post([done] {
+            engine::HttpResponse refused;
+            refused.error = "the tournament address must be HTTPS";
+            if (done) done(refused);
+        });
+        return;
+    }
     // The body carries the service key: only the address goes to the log.
     engine::log("GameNetworking::postTournament %s", url.c_str());
     engine::RefPtr<GameNetworking> self(this);

@@ -61,7 +61,8 @@ public:
 
     // ---- Tournament ------------------------------------------------------------------
     // The tournament server's base address, without a trailing '/'; a store without one
-    // gets the default written under kTournamentUrlKey.
+    // gets the default written under kTournamentUrlKey. Only HTTPS addresses are used:
+    // a request to another one fails at once without sending anything.
     std::string tournamentBaseUrl() const;
     // The service key: the stored one when it is 12 lower-case hexadecimal digits, else
     // the default (a damaged setting would only earn 403s).

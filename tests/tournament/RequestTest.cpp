@@ -156,6 +156,23 @@ TEST_F(RequestTest, TheServiceKeyNeverReachesTheLog) {
             EXPECT_EQ(line.find(key), std::string::npos) << line;
 }
 
+TEST_F(RequestTest, APlainHttpAddressSendsNothing) {
+    // The scripted server's own port, asked without TLS.
+    engine::SettingsStore::shared().setStringForKey(GameNetworking::kTournamentUrlKey,
+                                                    "http://127.0.0.1:" + std::to_string(scripted->port()));
+    engine::HttpResponse answer;
+    bool done = false;
+    GameNetworking::sharedNetworking()->reportScore(false, [&](const engine::HttpResponse& r) {
+        answer = r;
+        done = true;
+    });
+    EXPECT_FALSE(done) << "the answer comes later, as a transfer's would";
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    EXPECT_FALSE(answer.isOk());
+    EXPECT_FALSE(answer.error.empty());
+    EXPECT_TRUE(received().empty());
+}
+
 TEST_F(RequestTest, AServerWithoutTheTrustedCaIsRefused) {
     // The client verifies the certificate: without our CA the scripted server is a stranger.
     engine::SettingsStore::shared().setStringForKey(GameNetworking::kCaFileKey, "");
