@@ -59,6 +59,9 @@ bool WaitingLayer::buildUI() {
 }
 
 void WaitingLayer::onEnter() {
+    // Shown again while its request is still out (its scene came back from under a
+    // pushed one): the answer on its way serves.
+    if (requesting_) return;
     if (mode_ == 1 || mode_ == 4) {
         getRankDataFromService();
         return;
@@ -78,18 +81,21 @@ void WaitingLayer::onEnter() {
 }
 
 void WaitingLayer::getRankDataFromService() {
+    requesting_ = true;
     engine::RefPtr<WaitingLayer> self(this);
     GameNetworking::sharedNetworking()->requestRank(
         [self](const engine::HttpResponse& response) { self->onRankAnswer(response); });
 }
 
 void WaitingLayer::uploadMatchScore() {
+    requesting_ = true;
     engine::RefPtr<WaitingLayer> self(this);
     GameNetworking::sharedNetworking()->reportScore(
         mode_ == 3, [self](const engine::HttpResponse& response) { self->onReportAnswer(response); });
 }
 
 void WaitingLayer::onRankAnswer(const engine::HttpResponse& response) {
+    requesting_ = false;
     engine::Node* parent = getParent();
     if (!parent) {
         engine::log("WaitingLayer::onRankAnswer the screen was closed; the answer is dropped");
@@ -106,6 +112,7 @@ void WaitingLayer::onRankAnswer(const engine::HttpResponse& response) {
 }
 
 void WaitingLayer::onReportAnswer(const engine::HttpResponse& response) {
+    requesting_ = false;
     User* profile = Game::sharedGame()->getUser();
     if (mode_ != 3 && profile) {
         // The pending flag follows the answer even when the screen has gone meanwhile.

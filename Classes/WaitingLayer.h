@@ -54,6 +54,7 @@ private:
     void showError();
 
     int mode_;
+    bool requesting_ = false;
     engine::RefPtr<RankingLayer> ranking_;
     engine::RefPtr<TipsLayer> tips_;
 };

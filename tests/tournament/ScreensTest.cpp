@@ -17,6 +17,7 @@
 #include "engine/core/SettingsStore.h"
 #include "engine/core/Value.h"
 #include "engine/scene/Autorelease.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
@@ -143,6 +144,20 @@ TEST_F(ScreensTest, AfterARunTheReportIsSentThenTheBoardShownForReplay) {
     EXPECT_EQ(question->getCentreButton(), nullptr);
     EXPECT_NE(question->getRightButton(), nullptr);
     writeScreenshot("replay_question");
+}
+
+TEST_F(ScreensTest, AScreenShownAgainWhileItsRequestIsOutAsksOnce) {
+    useServer(Server::Scripted);
+    scriptAnswer("getrank.php", 200, rankAnswer(2, kMe));
+    engine::RefPtr<WaitingLayer> waiting(openWaiting(1));
+    engine::Director& director = engine::Director::shared();
+    director.pushScene(engine::Scene::create());
+    advance(1.0 / 60);
+    director.popScene();
+    advance(1.0 / 60);
+    ASSERT_TRUE(runUntil([&] { return child<RankingLayer>() != nullptr; }));
+    settle();
+    EXPECT_EQ(received().size(), 1u);
 }
 
 TEST_F(ScreensTest, AfterARunWithNothingPendingNoRequestIsMade) {
