@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Classes/Game.h"
 #include "Classes/SlotScreen.h"
 #include "Classes/User.h"
 #include "Classes/ZephConfig.h"
@@ -42,6 +43,9 @@ void LuckyModeRun::end(User* profile, SlotScreen* screen) {
         profile->setTotalMatchModeWin(profile->getTotalMatchModeWin() + profile->getMatchModeWinCoins());
         profile->setTotalMatchModeBet(profile->getTotalMatchModeBet() + profile->getMatchModeBetCoins());
         profile->setisNeedUploadMatchScore(true);
+        // On disk before anything is sent: a run the process does not live to report is
+        // reported at the next start.
+        Game::sharedGame()->save();
     }
     if (!screen) return;
     const engine::String* name = ZephConfig::sharedConfig()->getUserName();

@@ -29,8 +29,8 @@ public:
     // The last spin cycle is over: true when the clock ran out during it.
     bool endsWithThisCycle() const { return started_ && timeUp_; }
 
-    // Hands the run to the profile (its numbers, the totals, a pending report) and
-    // shows the name entry or the leaderboard. Does nothing when no run is going.
+    // Hands the run to the profile (its numbers, the totals, a pending report), saves
+    // it, and shows the name entry or the leaderboard. Does nothing when no run is going.
     void end(User* profile, SlotScreen* screen);
     // A fresh run on the same machine: counts cleared, clock back at the limit, paused.
     void replay(SlotScreen* screen);

@@ -11,6 +11,7 @@
 #include "Classes/ZephConfig.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Plist.h"
+#include "engine/core/SettingsStore.h"
 #include "engine/core/Value.h"
 #include "tests/slot/MachineFixture.h"
 
@@ -139,6 +140,7 @@ TEST_F(LuckyModeRunTest, TimeUpWhileIdleEndsTheRunAtOnceIntoTheProfile) {
         player()->setTotalMatchModeBet(1000);
         player()->setTotalMatchModeWin(500);
         player()->setisNeedUploadMatchScore(false);
+        Game::sharedGame()->save();
         ASSERT_TRUE(spin());
         slot_->setMatchModeWinCoins(250);
         const float bet = slot_->getMatchModeBetCoins();
@@ -150,6 +152,7 @@ TEST_F(LuckyModeRunTest, TimeUpWhileIdleEndsTheRunAtOnceIntoTheProfile) {
         EXPECT_DOUBLE_EQ(player()->getTotalMatchModeBet(), 1000 + bet);
         EXPECT_DOUBLE_EQ(player()->getTotalMatchModeWin(), 750);
         EXPECT_TRUE(player()->getisNeedUploadMatchScore());
+        EXPECT_TRUE(engine::SettingsStore::shared().getBoolForKey("isNeedUploadMatchScore")) << "saved at the end";
         EXPECT_FALSE(slot_->getIsMatchModeStart());
         // A second expiry of the same clock reports nothing twice.
         run->runOut();
