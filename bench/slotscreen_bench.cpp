@@ -96,25 +96,40 @@ struct World {
     }
 };
 
-void SlotScreenCascadeFrame(benchmark::State& state) {
+// Frames of the screen: during a cascade (`cascading`) or at rest, for comparison.
+void measureFrames(benchmark::State& state, bool cascading, const char* what) {
     World world;
     engine::Director& director = engine::Director::shared();
-    double seconds = 0;
+    double updating = 0, drawing = 0;
     int64_t frames = 0;
+    using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
-        const auto begin = std::chrono::steady_clock::now();
-        world.keepCascading(frames);
+        const auto begin = Clock::now();
+        if (cascading) world.keepCascading(frames);
         director.step(static_cast<float>(kBudgetSeconds));
+        const auto updated = Clock::now();
         director.drawScene();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        const auto drawn = Clock::now();
+        updating += std::chrono::duration<double>(updated - begin).count();
+        drawing += std::chrono::duration<double>(drawn - updated).count();
         ++frames;
     }
-    const double mean = seconds / static_cast<double>(frames);
-    state.counters["frame_ms"] = mean * 1000;
+    const double n = static_cast<double>(frames);
+    const double mean = (updating + drawing) / n;
+    state.counters["update_ms"] = updating / n * 1000;
+    state.counters["draw_ms"] = drawing / n * 1000;
     state.counters["ratio_to_16.7ms"] = mean / kBudgetSeconds;
-    std::printf("slot screen cascade frame: %.3f ms, %.3f of the 16.7 ms budget\n", mean * 1000, mean / kBudgetSeconds);
+    std::printf("slot screen %s frame: %.3f ms (update %.3f, draw %.3f), %.3f of the 16.7 ms budget\n", what,
+                mean * 1000, updating / n * 1000, drawing / n * 1000, mean / kBudgetSeconds);
+}
+void SlotScreenCascadeFrame(benchmark::State& state) {
+    measureFrames(state, true, "cascade");
+}
+void SlotScreenIdleFrame(benchmark::State& state) {
+    measureFrames(state, false, "idle");
 }
 BENCHMARK(SlotScreenCascadeFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(SlotScreenIdleFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
