@@ -264,6 +264,7 @@ TEST_F(ScreensTest, TheBoardShowsWhatTheAnswerHolds) {
 TEST_F(ScreensTest, RowsCarryTheirValuesAndOnlyTheFirstThreeTheirOwnBadges) {
     RankingLayer* board = boardFrom(rankAnswer(12, kMe));
     ASSERT_EQ(board->getCellNum(), 12);
+    writeScreenshot("leaderboard_full");
     engine::TableView* table = board->getTable();
     engine::TextureCache& textures = engine::TextureCache::shared();
     for (long row = 0; row < 7; ++row) {
