@@ -94,6 +94,21 @@ TEST_F(SettingsTest, SoundOffSilencesEffectsAndPersists) {
     EXPECT_EQ(audio->eventsOf(Kind::EffectsVolume).back().volume, 1);
 }
 
+TEST_F(SettingsTest, AStartWithBothSwitchedOffStaysSilent) {
+    ZephConfig::sharedConfig()->setMusicOff(true);
+    ZephConfig::sharedConfig()->setEffectOff(true);
+    ZephConfig::sharedConfig()->saveState();
+    restartSettings();
+    startGame();
+    advance(0.5);
+    EXPECT_TRUE(audio->eventsOf(Kind::PlayMusic).empty());
+    ASSERT_FALSE(audio->eventsOf(Kind::EffectsVolume).empty());
+    EXPECT_EQ(audio->eventsOf(Kind::EffectsVolume).back().volume, 0);
+    openSettings();
+    EXPECT_EQ(home()->getSettingLayer()->getMusicToggle()->getSelectedIndex(), 1u);
+    EXPECT_EQ(home()->getSettingLayer()->getSoundToggle()->getSelectedIndex(), 1u);
+}
+
 TEST_F(SettingsTest, SupportMailAndClose) {
     startGame();
     openSettings();
