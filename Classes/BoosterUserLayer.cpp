@@ -75,11 +75,11 @@ bool BoosterUserLayer::buildUI() {
 
     Sprite* board = Sprite::createFromFrameOrFile("BoosterBg.png");
     if (!board) board = Sprite::create();
-    board->setPosition(size.width / 2, 0.62f * size.height);
+    board->setPosition(size.width / 2, 0.57f * size.height);
     background->addChild(board, 1);
     const Size boardSize = board->getContentSize();
     const float boardLeft = size.width / 2 - boardSize.width / 2;
-    const float boardBottom = 0.62f * size.height - boardSize.height / 2;
+    const float boardBottom = 0.57f * size.height - boardSize.height / 2;
 
     void (BoosterUserLayer::*actions[kBoosters])(Ref*) = {
         &BoosterUserLayer::actionUseBoosterX2, &BoosterUserLayer::actionUseBoosterX3,
