@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Classes/BuyLayer.h"
+#include "Classes/Game.h"
+#include "Classes/LoadingLayer.h"
 #include "Classes/RewardAD.h"
 #include "Classes/Slot.h"
 #include "Classes/SlotLayer.h"
@@ -225,6 +227,27 @@ TEST_F(SlotScreenTest, DoubleTakesTheLastWinAsItsStake) {
     EXPECT_EQ(doubleUps, std::vector<int>{1234});
     EXPECT_FALSE(screen()->getButton("double")->isEnabled());
     EXPECT_FLOAT_EQ(screen()->getButton("double")->getScale(), 1.0f);
+}
+
+}  // namespace
+}  // namespace slotscreentest
+
+namespace slotscreentest {
+namespace {
+
+// Home through the real loading screen: the machine screen goes away whole, the game
+// context forgets its machine, and the lobby runs.
+TEST_F(SlotScreenTest, LeavingThroughTheLoadingScreenReleasesTheMachine) {
+    SlotLayer::routes().toLobby = [](int slotID) { LoadingLayer::LoadHome(slotID); };
+    engine::RefPtr<Slot> machine = slot();
+    screen()->actionSpin();
+    ASSERT_TRUE(runUntilIdle());
+    press("home");
+    EXPECT_EQ(Game::sharedGame()->getCurSlot(), nullptr);
+    advance(3);
+    EXPECT_EQ(screen(), nullptr);
+    EXPECT_EQ(machine->getSlotLayer(), nullptr) << "the machine outlived its screen and must not reach it";
+    EXPECT_NE(Game::sharedGame()->getCurHomeLayer(), nullptr);
 }
 
 }  // namespace
