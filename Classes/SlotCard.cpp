@@ -272,6 +272,8 @@ int SlotCard::visiblePearls() const {
 
 void SlotCard::actionSlot(engine::Ref*) {
     if (isComingSoon()) return;
+    // The updater may rebuild the carousel from inside this call, dropping this card.
+    engine::RefPtr<SlotCard> keep(this);
     if (locked_) {
         if (carousel_) carousel_->hideAllMatchNormalButton();
         pressSound();
@@ -289,6 +291,7 @@ void SlotCard::actionSlot(engine::Ref*) {
 }
 
 void SlotCard::leaveFor(int playType) {
+    engine::RefPtr<SlotCard> keep(this);
     if (carousel_ && carousel_->getHomeLayer()) carousel_->getHomeLayer()->releaseObject();
     LoadingLayer::LoadSlot(slotID_, playType);
     pressSound();
