@@ -252,3 +252,32 @@ TEST_F(SlotScreenTest, LeavingThroughTheLoadingScreenReleasesTheMachine) {
 
 }  // namespace
 }  // namespace slotscreentest
+
+namespace slotscreentest {
+namespace {
+
+// The machine turns its spin ring on: it swings by an even angle of at most 88 degrees
+// either way over 2 or 3 seconds, and keeps swinging; Spin restarts the swing.
+TEST_F(SlotScreenTest, SpinRingKeepsSwingingWithinItsAngle) {
+    ASSERT_TRUE(slot()->getSlotInfo().isSpinBtnRotate);
+    engine::Node* ring = find("spinRing");
+    ASSERT_NE(ring, nullptr);
+    float previous = ring->getRotation();
+    int moves = 0;
+    for (int second = 0; second < 12; ++second) {
+        advance(1);
+        const float now = ring->getRotation();
+        if (now != previous) ++moves;
+        previous = now;
+    }
+    EXPECT_GE(moves, 8) << "the ring rests";
+    for (int swing = 0; swing < 20; ++swing) {
+        const float before = ring->getRotation();
+        screen()->animationSpinBtn();
+        advance(1.9);  // still inside the new swing, which lasts 2 or 3 seconds
+        EXPECT_LE(std::abs(ring->getRotation() - before), 88.001f);
+    }
+}
+
+}  // namespace
+}  // namespace slotscreentest
