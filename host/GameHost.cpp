@@ -4,11 +4,14 @@
 #include "Classes/GameNetworking.h"
 #include "Classes/GameStartup.h"
 #include "Classes/InAppPurchase.h"
+#include "Classes/LobbyStartup.h"
+#include "Classes/TournamentStartup.h"
 #include "Classes/RewardAD.h"
 #include "Classes/SlotUpdate.h"
 #include "Classes/UtilityTools.h"
 #include "bridge/HostCalls.h"
 #include "engine/core/SettingsStore.h"
+#include "host/SlotLauncher.h"
 
 namespace host {
 namespace {
@@ -19,13 +22,19 @@ void storeServerSettings(const HostOptions& options) {
     engine::SettingsStore& store = engine::SettingsStore::shared();
     if (!options.contentUrl.empty()) store.setStringForKey(GameNetworking::kContentUrlKey, options.contentUrl);
     if (!options.caFile.empty()) store.setStringForKey(GameNetworking::kCaFileKey, options.caFile);
+    if (!options.tournamentUrl.empty())
+        store.setStringForKey(GameNetworking::kTournamentUrlKey, options.tournamentUrl);
 }
 
-void installStartupParts() {
+void installStartupParts(const HostOptions& options) {
     GameStartup::Hooks& hooks = GameStartup::hooks();
     hooks.setFullScreenOffsetX = UtilityTools::setAndroidFullScreenOffX;
     hooks.installPreloadedSlot = [] { installPreloadedSlot(); };
     hooks.requestSlotList = [] { SlotUpdate::sharedSlotUpdate()->getSlotlist(); };
+    LobbyStartup::install();
+    // After the lobby: --slot puts its machine in the lobby's place.
+    SlotLauncher::install(options.slot);
+    TournamentStartup::installHooks();
 }
 
 }  // namespace
@@ -58,7 +67,7 @@ std::unique_ptr<GameHost> GameHost::attach(DesktopPlatform& platform, const Host
     HostCalls::setHost(&desktop);
 
     storeServerSettings(options);
-    installStartupParts();
+    installStartupParts(options);
 
     LifecycleHooks& hooks = platform.hooks();
     hooks.launch = [] {

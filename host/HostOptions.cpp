@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <charconv>
 #include <functional>
 #include <map>
 
@@ -56,6 +57,13 @@ bool HostOptions::parse(const std::vector<std::string>& args, HostOptions& out, 
              uint32_t seed = 0;
              if (!parseSeed(v, seed)) return false;
              out.seed = seed;
+             return true;
+         })},
+        {"--slot", Setter([&out](const std::string& v) {
+             int slot = 0;
+             const auto [end, status] = std::from_chars(v.data(), v.data() + v.size(), slot);
+             if (status != std::errc() || end != v.data() + v.size() || slot < 1) return false;
+             out.slot = slot;
              return true;
          })},
         {"--seconds", Setter([&out](const std::string& v) {
@@ -122,6 +130,7 @@ std::string HostOptions::usage(const std::string& program) {
            "                        with a window it asks)\n"
            "  --ads ready|never|flaky  the simulated advert network (default ready)\n"
            "  --seed N              seed of the random source (repeatable runs)\n"
+           "  --slot N              open machine N (when installed) instead of the lobby\n"
            "  --headless            no window and no sound; time runs in fixed 1/60 s frames\n"
            "  --seconds S           quit after S seconds of game time\n"
            "  --screenshot FILE     write the last frame as PNG when quitting\n"

@@ -17,6 +17,7 @@ struct HostOptions {
     std::string store;              // --store confirm|cancel: the sandbox store's headless answer
     std::string ads;                // --ads ready|never|flaky: the simulated advert network
     std::optional<uint32_t> seed;   // --seed
+    std::optional<int> slot;        // --slot N: open machine N instead of the lobby
     bool headless = false;          // --headless: no window, no audio device, fixed 1/60 s frames
     std::optional<double> seconds;  // --seconds: stop after this much game time
     std::string screenshot;         // --screenshot: the last frame as PNG

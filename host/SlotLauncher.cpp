@@ -1,6 +1,5 @@
 #include "host/SlotLauncher.h"
 
-#include <charconv>
 #include <functional>
 
 #include "Classes/GameDataManager.h"
@@ -12,27 +11,6 @@
 #include "engine/scene/Director.h"
 
 namespace host {
-
-bool SlotLauncher::takeSlotOption(std::vector<std::string>& args, std::optional<int>& slotID, std::string& error) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] != "--slot") continue;
-        if (i + 1 >= args.size()) {
-            error = "--slot needs a machine number";
-            return false;
-        }
-        const std::string& text = args[i + 1];
-        int value = 0;
-        const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (status != std::errc() || end != text.data() + text.size() || value < 1) {
-            error = "--slot takes a machine number from 1, not \"" + text + "\"";
-            return false;
-        }
-        slotID = value;
-        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
-        --i;
-    }
-    return true;
-}
 
 void SlotLauncher::install(std::optional<int> slotID) {
     LoadingLayer::setSlotSceneMaker(

@@ -3,17 +3,11 @@
 // for testing a machine and for scripts. The machine screen is also what the loading
 // screen opens when the lobby asks for a machine.
 #include <optional>
-#include <string>
-#include <vector>
 
 namespace host {
 
 class SlotLauncher {
 public:
-    // Takes "--slot N" (N a machine number from 1) out of `args`, so the remaining
-    // options parse as before. False with `error` set when N is missing or no number.
-    [[nodiscard]] static bool takeSlotOption(std::vector<std::string>& args, std::optional<int>& slotID,
-                                             std::string& error);
     // Lets the loading screen build machine screens, and with `slotID` makes the first
     // scene of start-up that machine in normal play (the lobby when it is not
     // installed). Call after the lobby's start-up hooks are in place, before launch.

@@ -11,13 +11,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/scene/Director.h"
-#include "Classes/GameStartup.h"
 #include "host/DesktopPlatform.h"
 #include "host/GameHost.h"
 #include "host/HostOptions.h"
 #include "host/HostPaths.h"
 #include "host/ScriptRunner.h"
-#include "host/ShowcaseScene.h"
 
 #ifndef QUILL_VERSION
 #define QUILL_VERSION "0.0.0"
@@ -82,10 +80,6 @@ int main(int argc, char** argv) {
     if (!game) {
         std::cerr << "quillreels: " << error << "\n" << host::HostOptions::usage("quillreels");
         return 2;
-    }
-    // Until the lobby is part of the game, its first scene is the engine showcase.
-    if (!GameStartup::hooks().runLobby) {
-        GameStartup::hooks().runLobby = [] { engine::Director::shared().runWithScene(host::ShowcaseScene::create()); };
     }
     platform->launch();
 

@@ -10,7 +10,7 @@
 #include "engine/scene/TextureCache.h"
 #include "host/DesktopPlatform.h"
 #include "host/ScriptRunner.h"
-#include "host/ShowcaseScene.h"
+#include "tests/engine/host/ShowcaseScene.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// A small scene that shows the engine at work until the lobby takes its place: pictures
+// A small scene that shows the engine at work for the script driver's tests: pictures
 // drawn in code, labels in the game's fonts, a menu button and a toggle, a sparkle
 // particle system, a progress bar, a payline and an action chain that loops.
 // Stable names for scripts: "showcase.spin" (the button), "showcase.taps" (its count),

@@ -1,4 +1,4 @@
-#include "host/ShowcaseScene.h"
+#include "tests/engine/host/ShowcaseScene.h"
 
 #include <cmath>
 #include <functional>
