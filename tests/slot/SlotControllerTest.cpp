@@ -323,7 +323,7 @@ TEST_P(SlotBannerTest, BigWinBannerOnlyAboveThreeTotalBets) {
 
 INSTANTIATE_TEST_SUITE_P(Thresholds, SlotBannerTest, ::testing::Values(BannerCase{3, false}, BannerCase{4, true}));
 
-TEST_F(SlotControllerTest, SpecialWinEndsTheSpinCycleWithoutPaying) {
+TEST_F(SlotControllerTest, StarSpecialWinPaysNoCoinsAndDropsOutNextSpin) {
     writeMachine({{1, 1, 1}, {2, 2, 2}, {3, 4, 5}, {6, 7, 8}, {9, 6, 7}}, 20, {});
     engine::Dictionary* special = SlotDataManager::shared()->getSpecialWinData();
     special->dictionaryForKey("Exp")->setString("100", "OpenProbability");
