@@ -1,7 +1,6 @@
 #include "Classes/BonusPool.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "Classes/Game.h"
 #include "Classes/RewardAD.h"
@@ -13,13 +12,11 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/scene/CompositeActions.h"
-#include "engine/scene/Director.h"
 #include "engine/scene/InstantActions.h"
 #include "engine/scene/IntervalActions.h"
 
 namespace {
 
-constexpr const char* kTickKey = "bonusPoolClock";
 constexpr float kDiamondX[BonusPool::kDiamonds] = {0.222f, 0.361f, 0.501f, 0.660f, 0.804f};
 constexpr float kDiamondY = 0.134f;
 
@@ -71,10 +68,8 @@ bool BonusPool::initWithSlot(Slot* slot) {
     timeLabel_->setPosition(0.568f * size.width, 0.807f * size.height);
     addChild(timeLabel_.get(), 1);
 
-    clock_ = new Ref();
-    clock_->release();  // the holder keeps the only reference
-    Director::shared().getScheduler().schedule([this](float) { tick(); }, clock_.get(), kTickKey, 1.0f,
-                                               Scheduler::kRepeatForever, 0, true);
+    clock_ = Click::makeWithLabel(timeLabel_.get());
+    clock_->setCallback([this] { timeup(); });
 
     if (user->getnumOfDiamond() > 0) {
         const long long left = user->getbeginCollectDiamondTime() + kPoolSeconds - static_cast<long long>(Clock::now());
@@ -115,54 +110,18 @@ void BonusPool::updateUI() {
 // ---- The clock ------------------------------------------------------------------------
 
 void BonusPool::startClock(int seconds, bool running) {
-    remaining_ = seconds;
-    refreshClock();
+    if (!clock_) return;  // released with the machine
+    clock_->startCountDown(static_cast<float>(seconds), static_cast<float>(kPoolSeconds));
     setClockRunning(running);
 }
 
 void BonusPool::setClockRunning(bool running) {
-    if (!clock_) return;
-    engine::Scheduler& scheduler = engine::Director::shared().getScheduler();
-    if (running) {
-        scheduler.resumeTarget(clock_.get());
-    } else {
-        scheduler.pauseTarget(clock_.get());
-    }
-}
-
-bool BonusPool::isClockRunning() const {
-    return clock_ && !engine::Director::shared().getScheduler().isTargetPaused(clock_.get());
-}
-
-void BonusPool::tick() {
-    const int previous = remaining_--;
-    if (previous > 0) {
-        refreshClock();
-        return;
-    }
-    setClockRunning(false);
-    timeup();
-}
-
-void BonusPool::refreshClock() {
-    timeLabel_->setString(clockText(remaining_));
-}
-
-std::string BonusPool::clockText(int r) {
-    char text[32];
-    if (r < 3600) {
-        std::snprintf(text, sizeof text, "%02d:%02d", (r % 3600) / 60, r % 60);
-    } else if (r < 86400) {
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d", r / 3600, (r % 3600) / 60, r % 60);
-    } else {
-        std::snprintf(text, sizeof text, "%d %s", r / 86400, r < 172800 ? "Day" : "Days");
-    }
-    return text;
+    if (clock_) clock_->setPause(!running);
 }
 
 void BonusPool::releaseObject() {
     if (!clock_) return;
-    engine::Director::shared().getScheduler().unscheduleAllForTarget(clock_.get());
+    clock_->releaseObject();
     clock_ = nullptr;
 }
 

@@ -10,13 +10,14 @@
 // is worked out afresh from the first diamond's time, and a pool that expired while
 // no machine was open is emptied (and saved) there and then.
 //
-// The countdown is a one-second timer on the engine's scheduler that belongs to the
-// pool, not to a node, so it keeps counting under a pushed pay table or double-up; the
-// screen stops it with releaseObject when the machine is left.
+// The countdown is the game's Click on the time label: its timer belongs to the
+// engine's scheduler, not to a node, so it keeps counting under a pushed pay table or
+// double-up; the screen stops it with releaseObject when the machine is left.
 //
 // Node names: "bonusPool", "poolDiamond1" .. "poolDiamond5", "poolAmount", "poolTime".
 #include <string>
 
+#include "Classes/Click.h"
 #include "Classes/CollectDiamondADScreen.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
@@ -51,23 +52,20 @@ public:
 
     bool getdoubled() const { return doubled_; }
     // Seconds left on the clock (-1 after it ran out) and whether it is counting.
-    int getRemainingSeconds() const { return remaining_; }
-    bool isClockRunning() const;
+    int getRemainingSeconds() const { return clock_ ? clock_->getRemaining() : 0; }
+    bool isClockRunning() const { return clock_ && !clock_->isPaused(); }
     engine::Label* getAmountLabel() const { return amountLabel_.get(); }
     engine::Label* getTimeLabel() const { return timeLabel_.get(); }
     engine::Sprite* getDiamond(int index) const;
 
-    // The clock's text for r seconds left: mm:ss below an hour, hh:mm:ss below a day,
-    // then whole days.
-    static std::string clockText(int remaining);
+    // The clock's text for r seconds left (the game clock's own format).
+    static std::string clockText(int remaining) { return Click::format(remaining); }
 
 private:
     BonusPool() = default;
     bool initWithSlot(Slot* slot);
     void startClock(int seconds, bool running);
     void setClockRunning(bool running);
-    void tick();
-    void refreshClock();
     void showDiamonds(int count);
     void emptyPool();
     // The pool-win dialog shows the jackpot (twice over when doubled); the bets of
@@ -77,7 +75,6 @@ private:
     Slot* slot_ = nullptr;
     engine::RefPtr<engine::Label> amountLabel_;
     engine::RefPtr<engine::Label> timeLabel_;
-    engine::RefPtr<engine::Ref> clock_;  // the scheduler target of the countdown
-    int remaining_ = 0;
+    engine::RefPtr<Click> clock_;
     bool doubled_ = false;
 };

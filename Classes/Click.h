@@ -1,6 +1,8 @@
 #pragma once
-// The one-second countdown clock: whole seconds counted down on a text label and,
-// when given, on a progress bar; calls back one second after it shows 0.
+// The one-second countdown clock of the whole game: whole seconds counted down on a
+// text label and, when given, on a progress bar; calls back one second after it shows
+// 0. The slot screen's Lucky Mode clock, the diamond pool, the lobby's free bonus and
+// the offers each run one.
 //
 // The timer belongs to the director's scheduler, not to a node, so it keeps counting
 // while its screen is covered by a pushed scene. Screens call releaseObject() when
@@ -34,6 +36,7 @@ public:
     virtual void setprogress(engine::ProgressBar* progress) { progress_ = progress; }
     virtual engine::ProgressBar* getprogress() const { return progress_.get(); }
     int getRemaining() const { return remaining_; }
+    int getTotal() const { return total_; }
 
     // "mm:ss" below an hour, "hh:mm:ss" below a day, then "1 Day" / "n Days".
     static std::string format(int remaining);

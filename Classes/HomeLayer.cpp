@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Classes/BuyLayer.h"
-#include "Classes/CountdownClock.h"
+#include "Classes/Click.h"
 #include "Classes/Game.h"
 #include "Classes/NewbiePackerLayer.h"
 #include "Classes/PromotionsLayer.h"
@@ -256,7 +256,7 @@ void HomeLayer::buildBonus(float W, float) {
     bonusCountdown_->setScale(0.6f);
     bonusCountdown_->setPosition(x, kBottomBarY - 8);
     addChild(bonusCountdown_, 2);
-    bonusClock_ = CountdownClock::makeWithLabel(bonusCountdown_, bonusBar_);
+    bonusClock_ = Click::makeWithLabel(bonusCountdown_, bonusBar_);
     bonusClock_->setCallback([this] { showCollectButton(); });
 
     collectButton_ = addButton(this, "CollectBonusButton.png", &HomeLayer::actionCollectBonus, "collectBonus",

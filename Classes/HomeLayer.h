@@ -29,7 +29,7 @@ class Sprite;
 }  // namespace engine
 
 class BuyLayer;
-class CountdownClock;
+class Click;
 class NewbiePackerLayer;
 class PromotionsLayer;
 class SettingLayer;
@@ -88,7 +88,7 @@ public:
     void setrankingList(engine::Node* list);
 
     SlotScrollView* getSlotScrollView() const { return slotScrollView_.get(); }
-    CountdownClock* getBonusClock() const { return bonusClock_.get(); }
+    Click* getBonusClock() const { return bonusClock_.get(); }
     SettingLayer* getSettingLayer() const { return settingLayer_.get(); }
     NewbiePackerLayer* getNewbiePackerLayer() const { return newbiePack_.get(); }
     PromotionsLayer* getPromotionsLayer(int n) const { return n == 1 ? promotion1_.get() : promotion2_.get(); }
@@ -118,7 +118,7 @@ private:
     engine::Label* bonusCountdown_ = nullptr;
     engine::Menu* collectButton_ = nullptr;
 
-    engine::RefPtr<CountdownClock> bonusClock_;
+    engine::RefPtr<Click> bonusClock_;
     engine::RefPtr<SlotScrollView> slotScrollView_;
     engine::RefPtr<SettingLayer> settingLayer_;
     engine::RefPtr<NewbiePackerLayer> newbiePack_;

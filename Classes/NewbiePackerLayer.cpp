@@ -1,6 +1,6 @@
 #include "Classes/NewbiePackerLayer.h"
 
-#include "Classes/CountdownClock.h"
+#include "Classes/Click.h"
 #include "Classes/Game.h"
 #include "Classes/ProductCatalogue.h"
 #include "engine/core/Clock.h"

@@ -1,7 +1,7 @@
 #include "Classes/OfferLayer.h"
 
 #include "Classes/BuyLayer.h"
-#include "Classes/CountdownClock.h"
+#include "Classes/Click.h"
 #include "Classes/DialogMenu.h"
 #include "Classes/InAppPurchase.h"
 #include "Classes/UtilityTools.h"
@@ -69,7 +69,7 @@ bool OfferLayer::buildUI(const std::string& detailPicture) {
     countdown_->setName("offerCountdown");
     countdown_->setPosition(size.width * 0.887f, size.height * 0.702f);
     background_->addChild(countdown_, 2);
-    clock_ = CountdownClock::makeWithLabel(countdown_, nullptr);
+    clock_ = Click::makeWithLabel(countdown_, nullptr);
 
     if (DialogMenu* closeButton = UtilityTools::createDialogButton("Close.png", this, &OfferLayer::actionClose)) {
         closeButton->getChildren().front()->setName("offerClose");

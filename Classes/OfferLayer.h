@@ -18,7 +18,7 @@ class Label;
 class Sprite;
 }  // namespace engine
 
-class CountdownClock;
+class Click;
 
 class OfferLayer : public NoTouchLayer {
 public:
@@ -37,7 +37,7 @@ public:
     virtual std::string productId() const = 0;
     engine::Sprite* getBackground() const { return background_; }
     engine::Label* getCountdownLabel() const { return countdown_; }
-    CountdownClock* getClock() const { return clock_.get(); }
+    Click* getClock() const { return clock_.get(); }
 
     void actionClose(engine::Ref* sender);
     void actionBuy(engine::Ref* sender);
@@ -47,7 +47,7 @@ protected:
     // Builds the elements with this detail picture; false when a picture is missing.
     bool buildUI(const std::string& detailPicture);
 
-    engine::RefPtr<CountdownClock> clock_;
+    engine::RefPtr<Click> clock_;
 
 private:
     engine::Sprite* background_ = nullptr;  // children: kept by the scene graph

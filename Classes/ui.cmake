@@ -1,12 +1,13 @@
-# The dialog toolkit, label and button helpers, the shop, purchases and rewarded adverts.
+# The dialog toolkit, label and button helpers, the countdown clock, the shop,
+# purchases and rewarded adverts.
 quill_library(game_ui
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/BoxedPoint.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BubbleLabel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ButtonCallback.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/CountdownClock.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BuyItem.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BuyLayer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Click.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DSUtility.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DialogMenu.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DialogTableView.cpp

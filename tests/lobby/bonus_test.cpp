@@ -2,7 +2,7 @@
 // clock turned back, collecting, and the return to the foreground.
 #include <gtest/gtest.h>
 
-#include "Classes/CountdownClock.h"
+#include "Classes/Click.h"
 #include "Classes/GameStartup.h"
 #include "Classes/HomeLayer.h"
 #include "Classes/TurnTableLayer.h"
@@ -128,7 +128,7 @@ TEST(CountdownFormat, WholeSecondsAsTheClockReadsThem) {
     const Case cases[] = {{0, "00:00"},        {59, "00:59"},       {3599, "59:59"},  {3600, "01:00:00"},
                           {10800, "03:00:00"}, {86399, "23:59:59"}, {86400, "1 Day"}, {172799, "1 Day"},
                           {172800, "2 Days"},  {432000, "5 Days"}};
-    for (const Case& c : cases) EXPECT_EQ(CountdownClock::format(c.seconds), c.text) << c.seconds;
+    for (const Case& c : cases) EXPECT_EQ(Click::format(c.seconds), c.text) << c.seconds;
 }
 
 }  // namespace

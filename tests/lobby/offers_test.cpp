@@ -3,7 +3,7 @@
 // close and buy.
 #include <gtest/gtest.h>
 
-#include "Classes/CountdownClock.h"
+#include "Classes/Click.h"
 #include "Classes/HomeLayer.h"
 #include "Classes/LoadingLayer.h"
 #include "Classes/NewbiePackerLayer.h"
