@@ -80,35 +80,118 @@ void SdlRenderer::present() {
 void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
                                 size_t indexCount, BlendMode blend) {
     if (vertexCount == 0 || indexCount == 0) return;
+    bool solid = texture == nullptr;
+    SdlTexture* sdlTexture = nullptr;
+    if (!solid) {
+        sdlTexture = dynamic_cast<SdlTexture*>(texture);
+        if (!sdlTexture) {
+            log("SdlRenderer::drawTriangles a %d x %d texture not made by this backend is skipped",
+                texture->pixelWidth(), texture->pixelHeight());
+            return;
+        }
+        if (!sdlTexture->handle()) return;  // its renderer is gone
+    }
+    vertices_.resize(vertexCount);
+    for (size_t i = 0; i < vertexCount; ++i) {
+        Vec2 p = letterbox_.designToPixel(vertices[i].position);
+        const Color4B& c = vertices[i].color;
+        vertices_[i] = SDL_Vertex{{p.x, p.y}, {c.r, c.g, c.b, c.a}, {vertices[i].texCoord.x, vertices[i].texCoord.y}};
+    }
+    if (outsideClip()) return;
+    // Additive quads (particles) keep the triangles' sub-pixel placement: where they overlap
+    // a whole-pixel blit visibly moves the bright spots.
+    if (blend == BlendMode::Normal && isUniformQuad(indices, indexCount) && drawRectangle(sdlTexture, blend)) return;
+    drawGeometry(sdlTexture, indices, indexCount, blend);
+}
+
+bool SdlRenderer::outsideClip() const {
+    if (clips_.empty()) return false;
+    const PixelRect& clip = clips_.back();
+    float x0 = vertices_[0].position.x, x1 = x0, y0 = vertices_[0].position.y, y1 = y0;
+    for (const SDL_Vertex& v : vertices_) {
+        x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+    }
+    return x1 <= clip.x || y1 <= clip.y || x0 >= clip.x + clip.w || y0 >= clip.y + clip.h;
+}
+
+bool SdlRenderer::isUniformQuad(const uint16_t* indices, size_t indexCount) const {
+    // The corner order every node kind hands over: bottom left, bottom right, top left, top right.
+    static const uint16_t kQuad[6] = {0, 1, 2, 2, 1, 3};
+    if (vertices_.size() != 4 || indexCount != 6 || !std::equal(indices, indices + 6, kQuad)) return false;
+    const SDL_Color& c = vertices_[0].color;
+    for (const SDL_Vertex& v : vertices_)
+        if (v.color.r != c.r || v.color.g != c.g || v.color.b != c.b || v.color.a != c.a) return false;
+    return true;
+}
+
+bool SdlRenderer::drawRectangle(SdlTexture* texture, BlendMode blend) {
+    // Upright rectangles (almost everything a screen shows) are blitted: SDL's software
+    // renderer copies rows of a rectangle many times faster than it fills triangles.
+    constexpr float kSlack = 0.01f;
+    auto same = [](float a, float b) { return std::fabs(a - b) < kSlack; };
+    const SDL_FPoint &p0 = vertices_[0].position, &p1 = vertices_[1].position, &p2 = vertices_[2].position,
+                     &p3 = vertices_[3].position;
+    if (!same(p0.y, p1.y) || !same(p2.y, p3.y) || !same(p0.x, p2.x) || !same(p1.x, p3.x)) return false;
+    const SDL_Color& c = vertices_[0].color;
+    // Pixels whose centres the rectangle covers, as the triangles would fill them.
+    const int x0 = static_cast<int>(std::lround(std::min(p0.x, p1.x)));
+    const int y0 = static_cast<int>(std::lround(std::min(p0.y, p2.y)));
+    int w = static_cast<int>(std::lround(std::max(p0.x, p1.x))) - x0;
+    int h = static_cast<int>(std::lround(std::max(p0.y, p2.y))) - y0;
+    if (!texture) {
+        if (w <= 0 || h <= 0) return true;
+        SDL_Rect rect{x0, y0, w, h};
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
+        if (SDL_RenderFillRect(renderer_, &rect) != 0) log("SdlRenderer::drawTriangles fill failed: %s", SDL_GetError());
+        return true;
+    }
+    const SDL_FPoint &t0 = vertices_[0].tex_coord, &t1 = vertices_[1].tex_coord, &t2 = vertices_[2].tex_coord,
+                     &t3 = vertices_[3].tex_coord;
+    if (!same(t0.y, t1.y) || !same(t2.y, t3.y) || !same(t0.x, t2.x) || !same(t1.x, t3.x)) return false;
+    // The source must be whole texels; a frame cut between texels keeps its filtering.
+    const float su0 = std::min(t0.x, t1.x) * texture->pixelWidth(), su1 = std::max(t0.x, t1.x) * texture->pixelWidth();
+    const float sv0 = std::min(t0.y, t2.y) * texture->pixelHeight(), sv1 = std::max(t0.y, t2.y) * texture->pixelHeight();
+    auto whole = [&](float v) { return same(v, std::round(v)); };
+    if (!whole(su0) || !whole(su1) || !whole(sv0) || !whole(sv1)) return false;
+    SDL_Rect source{static_cast<int>(std::round(su0)), static_cast<int>(std::round(sv0)),
+                    static_cast<int>(std::round(su1 - su0)), static_cast<int>(std::round(sv1 - sv0))};
+    if (source.w <= 0 || source.h <= 0) return false;
+    // Drawn at one texel a pixel: keep the picture's own size on the pixel grid.
+    if (same(std::fabs(p1.x - p0.x), static_cast<float>(source.w))) w = source.w;
+    if (same(std::fabs(p2.y - p0.y), static_cast<float>(source.h))) h = source.h;
+    if (w <= 0 || h <= 0) return true;
+    int flip = SDL_FLIP_NONE;
+    if ((p1.x - p0.x) * (t1.x - t0.x) < 0) flip |= SDL_FLIP_HORIZONTAL;
+    if ((p2.y - p0.y) * (t2.y - t0.y) < 0) flip |= SDL_FLIP_VERTICAL;
+    const bool copy = blend == BlendMode::Normal && texture->isOpaque() && c.a == 255;
+    texture->setDrawState({c.r, c.g, c.b, c.a}, copy ? SDL_BLENDMODE_NONE : sdlBlend(blend));
+    SDL_Rect target{x0, y0, w, h};
+    int result = flip == SDL_FLIP_NONE ? SDL_RenderCopy(renderer_, texture->handle(), &source, &target)
+                                       : SDL_RenderCopyEx(renderer_, texture->handle(), &source, &target, 0, nullptr,
+                                                          static_cast<SDL_RendererFlip>(flip));
+    if (result != 0) log("SdlRenderer::drawTriangles copy failed: %s", SDL_GetError());
+    return true;
+}
+
+void SdlRenderer::drawGeometry(SdlTexture* texture, const uint16_t* indices, size_t indexCount, BlendMode blend) {
     // Solid colour is drawn with a white texture: SDL's software renderer drops additive
     // blending on untextured triangles of some windings. A solid quad must still cover
     // the whole texture, or SDL's rectangle shortcut copies from an empty source and
     // drops the blending too: corners 0..3 get the texture's four corners (every texel
     // is white, so any mapping shows the same colour).
-    bool solid = texture == nullptr;
-    if (solid) texture = whitePixel();
-    if (!texture) return;
-    auto* sdlTexture = dynamic_cast<SdlTexture*>(texture);
-    if (!sdlTexture) {
-        log("SdlRenderer::drawTriangles a %d x %d texture not made by this backend is skipped", texture->pixelWidth(),
-            texture->pixelHeight());
-        return;
-    }
-    SDL_Texture* handle = sdlTexture->handle();
-    if (!handle) return;  // its renderer is gone
-    SDL_SetTextureBlendMode(handle, sdlBlend(blend));
-    vertices_.resize(vertexCount);
-    for (size_t i = 0; i < vertexCount; ++i) {
-        Vec2 p = letterbox_.designToPixel(vertices[i].position);
-        const Color4B& c = vertices[i].color;
-        SDL_FPoint uv = solid ? SDL_FPoint{float(i & 1), float((i >> 1) & 1)}
-                              : SDL_FPoint{vertices[i].texCoord.x, vertices[i].texCoord.y};
-        vertices_[i] = SDL_Vertex{{p.x, p.y}, {c.r, c.g, c.b, c.a}, uv};
-    }
-    if (!solid && vertexCount == 4) snapUnscaledQuad(*texture);
+    const bool solid = texture == nullptr;
+    if (solid) texture = static_cast<SdlTexture*>(whitePixel());
+    if (!texture || !texture->handle()) return;
+    if (solid)
+        for (size_t i = 0; i < vertices_.size(); ++i) vertices_[i].tex_coord = {float(i & 1), float((i >> 1) & 1)};
+    // Vertex colours carry the modulation here; the texture's own must stay neutral.
+    texture->setDrawState({255, 255, 255, 255}, sdlBlend(blend));
+    if (!solid && vertices_.size() == 4) snapUnscaledQuad(*texture);
     indices_.assign(indices, indices + indexCount);
-    if (SDL_RenderGeometry(renderer_, handle, vertices_.data(), static_cast<int>(vertexCount), indices_.data(),
-                           static_cast<int>(indexCount)) != 0)
+    if (SDL_RenderGeometry(renderer_, texture->handle(), vertices_.data(), static_cast<int>(vertices_.size()),
+                           indices_.data(), static_cast<int>(indexCount)) != 0)
         log("SdlRenderer::drawTriangles failed: %s", SDL_GetError());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The SDL2 backend: world-space triangles through SDL_RenderGeometry, normal and additive
-// blending, clips as SDL clip rectangles, and the design area letterboxed into the
-// output (scaled to fit, centred, y flipped). Works on a window's renderer and on a
+// The SDL2 backend: upright rectangles as blits (fills for solid colour), any other
+// world-space triangles through SDL_RenderGeometry, normal and additive blending, clips
+// as SDL clip rectangles, and the design area letterboxed into the output (scaled to
+// fit, centred, y flipped). Works on a window's renderer and on a
 // software renderer drawing into a surface (SoftwareCanvas) alike.
 //
 // A frame: beginFrame (clears the bars black and the design area to the clear colour),
@@ -18,6 +19,8 @@ struct SDL_Renderer;
 struct SDL_Vertex;
 
 namespace engine {
+
+class SdlTexture;
 
 class SdlRenderer : public Renderer {
 public:
@@ -58,6 +61,11 @@ private:
         int x, y, w, h;
     };
     void applyClip();
+    // Steps of drawTriangles over vertices_ (already in pixels).
+    bool outsideClip() const;
+    bool isUniformQuad(const uint16_t* indices, size_t indexCount) const;
+    bool drawRectangle(SdlTexture* texture, BlendMode blend);  // false: not an upright rectangle
+    void drawGeometry(SdlTexture* texture, const uint16_t* indices, size_t indexCount, BlendMode blend);
     PixelRect toPixels(const Rect& design) const;
     Texture* whitePixel();
     void snapUnscaledQuad(const Texture& texture);

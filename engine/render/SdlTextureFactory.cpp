@@ -9,6 +9,15 @@
 #include "engine/render/SdlTexture.h"
 
 namespace engine {
+namespace {
+// Backgrounds and panels without a transparent pixel are copied without blending.
+bool allOpaque(int width, int height, const uint8_t* rgba) {
+    const size_t pixels = static_cast<size_t>(width) * height;
+    for (size_t i = 0; i < pixels; ++i)
+        if (rgba[i * 4 + 3] != 255) return false;
+    return true;
+}
+}  // namespace
 
 SdlTextureFactory::SdlTextureFactory(SDL_Renderer* renderer, std::weak_ptr<void> rendererAlive)
     : renderer_(renderer), rendererAlive_(std::move(rendererAlive)) {
@@ -56,16 +65,20 @@ Texture* SdlTextureFactory::createTexture(int width, int height, const uint8_t* 
         log("SdlTextureFactory::createTexture empty picture %d x %d", width, height);
         return nullptr;
     }
+    // ARGB8888: the layout SDL's renderers and blitters handle natively.
     SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!texture) {
         log("SdlTextureFactory::createTexture %d x %d failed: %s", width, height, SDL_GetError());
         return nullptr;
     }
-    SDL_UpdateTexture(texture, nullptr, rgba, width * 4);
+    std::vector<uint8_t> argb(static_cast<size_t>(width) * height * 4);
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(),
+                      width * 4);
+    SDL_UpdateTexture(texture, nullptr, argb.data(), width * 4);
     // Pictures are drawn scaled (letterboxing, high-DPI): smooth them where the backend can.
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    return new SdlTexture(texture, width, height, rendererAlive_);
+    return new SdlTexture(texture, width, height, rendererAlive_, allOpaque(width, height, rgba));
 }
 
 }  // namespace engine
