@@ -9,6 +9,7 @@
 #include "Classes/User.h"
 #include "engine/core/Clock.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "tests/specials/SpecialsFixture.h"
 
 namespace specialstest {
@@ -128,6 +129,24 @@ TEST_F(BonusPoolTest, TheClockCountsDownAndThePoolIsLostOneSecondAfterZero) {
     EXPECT_EQ(pool()->getTimeLabel()->getString(), "05:00:00");
     EXPECT_FALSE(pool()->isClockRunning());
     EXPECT_TRUE(screen_->poolWins.empty()) << "a lost pool pays nothing";
+}
+
+TEST_F(BonusPoolTest, TheClockKeepsCountingWhileAScreenIsPushedOverTheMachine) {
+    holdPool(2, kFiveHours - 4, 9000);
+    ASSERT_NE(openMachine(), nullptr);
+    engine::Director& director = engine::Director::shared();
+    engine::Scene* machine = director.getRunningScene();
+    director.pushScene(engine::Scene::create());  // a pay table or double-up over the machine
+    advance(2.05);
+    ASSERT_NE(director.getRunningScene(), machine);
+    EXPECT_EQ(pool()->getTimeLabel()->getString(), "00:02");
+    advance(3.0);
+    EXPECT_EQ(player()->getnumOfDiamond(), 0) << "the pool runs out under the pushed screen too";
+    director.popScene();
+    advance(0.1);
+    EXPECT_EQ(director.getRunningScene(), machine);
+    EXPECT_EQ(pool()->getTimeLabel()->getString(), "05:00:00");
+    EXPECT_FALSE(pool()->isClockRunning());
 }
 
 TEST(BonusPoolClockText, ShowsMinutesBelowAnHourThenHoursThenDays) {
