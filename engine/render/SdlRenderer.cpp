@@ -67,6 +67,7 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
     applyClip();
 }
 
+
 void SdlRenderer::endFrame() {
     if (clips_.size() > 1) log("SdlRenderer::endFrame %zu clip(s) still pushed", clips_.size() - 1);
     clips_.clear();
@@ -165,7 +166,8 @@ bool SdlRenderer::drawRectangle(SdlTexture* texture, BlendMode blend) {
     int flip = SDL_FLIP_NONE;
     if ((p1.x - p0.x) * (t1.x - t0.x) < 0) flip |= SDL_FLIP_HORIZONTAL;
     if ((p2.y - p0.y) * (t2.y - t0.y) < 0) flip |= SDL_FLIP_VERTICAL;
-    const bool copy = blend == BlendMode::Normal && texture->isOpaque() && c.a == 255;
+    const bool copy = blend == BlendMode::Normal && c.a == 255 &&
+                      texture->isOpaqueIn(source.x, source.y, source.w, source.h);
     texture->setDrawState({c.r, c.g, c.b, c.a}, copy ? SDL_BLENDMODE_NONE : sdlBlend(blend));
     SDL_Rect target{x0, y0, w, h};
     int result = flip == SDL_FLIP_NONE ? SDL_RenderCopy(renderer_, texture->handle(), &source, &target)

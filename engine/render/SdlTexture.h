@@ -2,7 +2,10 @@
 // A texture that lives on an SDL renderer. The renderer may go first (the caches can
 // outlive a window): SDL frees its textures with it, so the texture then only forgets
 // its handle instead of freeing it again.
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/Color.h"
 #include "engine/scene/Renderer.h"
@@ -14,21 +17,30 @@ namespace engine {
 class SdlTexture : public Texture {
 public:
     // Takes ownership of `texture`; `rendererAlive` expires when its renderer is destroyed.
-    // `opaque`: every pixel has full alpha, so it may be copied without blending.
-    SdlTexture(SDL_Texture* texture, int width, int height, std::weak_ptr<void> rendererAlive, bool opaque = false);
+    // `rgba` (width x height, top row first) is only read here, to learn where the
+    // picture is opaque.
+    SdlTexture(SDL_Texture* texture, int width, int height, std::weak_ptr<void> rendererAlive,
+               const uint8_t* rgba = nullptr);
     ~SdlTexture() override;
     // nullptr once the renderer is gone.
     SDL_Texture* handle() const { return rendererAlive_.expired() ? nullptr : texture_; }
-    bool isOpaque() const { return opaque_; }
+
+    // True when every pixel of the rectangle (texels, top left origin) has full alpha, so
+    // it may be copied without blending: a background cut from a sheet of cut-outs.
+    bool isOpaqueIn(int x, int y, int w, int h);
 
     // Colour and alpha modulation and blend mode for the next draw of this texture; SDL is
     // only called when they change (the handle must be alive). `blendMode` is an SDL_BlendMode.
     void setDrawState(Color4B modulation, int blendMode);
 
 private:
+    enum class Opacity { Opaque, Mixed, Unknown };
+
     SDL_Texture* texture_;
     std::weak_ptr<void> rendererAlive_;
-    bool opaque_;
+    Opacity opacity_ = Opacity::Unknown;
+    std::vector<uint64_t> opaqueBits_;                // Mixed only: one bit a texel, rows padded to words
+    std::unordered_map<uint64_t, bool> opaqueRects_;  // answers already worked out
     Color4B modulation_{255, 255, 255, 255};
     int blendMode_ = -1;  // not set yet
 };

@@ -9,15 +9,6 @@
 #include "engine/render/SdlTexture.h"
 
 namespace engine {
-namespace {
-// Backgrounds and panels without a transparent pixel are copied without blending.
-bool allOpaque(int width, int height, const uint8_t* rgba) {
-    const size_t pixels = static_cast<size_t>(width) * height;
-    for (size_t i = 0; i < pixels; ++i)
-        if (rgba[i * 4 + 3] != 255) return false;
-    return true;
-}
-}  // namespace
 
 SdlTextureFactory::SdlTextureFactory(SDL_Renderer* renderer, std::weak_ptr<void> rendererAlive)
     : renderer_(renderer), rendererAlive_(std::move(rendererAlive)) {
@@ -78,7 +69,7 @@ Texture* SdlTextureFactory::createTexture(int width, int height, const uint8_t* 
     SDL_UpdateTexture(texture, nullptr, argb.data(), width * 4);
     // Pictures are drawn scaled (letterboxing, high-DPI): smooth them where the backend can.
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    return new SdlTexture(texture, width, height, rendererAlive_, allOpaque(width, height, rgba));
+    return new SdlTexture(texture, width, height, rendererAlive_, rgba);
 }
 
 }  // namespace engine

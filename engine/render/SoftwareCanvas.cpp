@@ -11,8 +11,8 @@ std::unique_ptr<SoftwareCanvas> SoftwareCanvas::create(int width, int height) {
         log("SoftwareCanvas::create empty size %d x %d", width, height);
         return nullptr;
     }
-    // XRGB8888 below ARGB8888 textures is the pairing SDL's blitters have fast paths for.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888);
+    // The textures' own layout: SDL then copies opaque rows as they are and blends fastest.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
         log("SoftwareCanvas::create no surface: %s", SDL_GetError());
         return nullptr;
