@@ -79,6 +79,56 @@ TEST(SdlRendererTest, BarsStayBlackAndNestedClipsIntersect) {
     EXPECT_EQ(red(50, 5), 0);     // the quad reaches the bars, the design area stops it
 }
 
+// Upright quads are blitted, opaque cut-outs without blending: each way must still show
+// what the triangles would, whatever half of a sheet the quad cuts out.
+TEST(SdlRendererTest, CutOutsOfASheetShowTheirOwnPixelsBlendedOnlyWhereTheyAreTransparent) {
+    auto canvas = engine::SoftwareCanvas::create(40, 20);
+    ASSERT_TRUE(canvas);
+    engine::SdlRenderer& r = canvas->renderer();
+    r.setDesignSize({40, 20});
+    // A 4 x 2 sheet: the left half opaque, red then green; the right half clear.
+    const uint8_t sheet[32] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0,
+                               255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0};
+    engine::RefPtr<engine::Texture> texture =
+        engine::RefPtr<engine::Texture>::adopt(r.textureFactory().createTexture(4, 2, sheet));
+    ASSERT_TRUE(texture);
+    struct Case {
+        const char* what;
+        float u0, u1;  // the cut-out, u1 < u0 mirrors it
+        uint8_t alpha;
+        uint8_t left[3], right[3];  // the pixels drawn at x 2 and x 17 of the quad
+    };
+    const Case cases[] = {
+        {"opaque half", 0, 0.5f, 255, {255, 0, 0}, {0, 255, 0}},
+        {"opaque half mirrored", 0.5f, 0, 255, {0, 255, 0}, {255, 0, 0}},
+        {"opaque half at half alpha", 0, 0.5f, 128, {128, 0, 128}, {0, 128, 128}},
+        {"clear half", 0.5f, 1, 255, {0, 0, 255}, {0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        r.beginFrame({0, 0, 255, 255});
+        const engine::Color4B color{255, 255, 255, c.alpha};
+        const engine::Vertex quad[4] = {{{10, 0}, {c.u0, 1}, color},
+                                        {{30, 0}, {c.u1, 1}, color},
+                                        {{10, 20}, {c.u0, 0}, color},
+                                        {{30, 20}, {c.u1, 0}, color}};
+        const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+        r.drawTriangles(texture.get(), quad, 4, indices, 6, engine::BlendMode::Normal);
+        r.endFrame();
+        int w = 0, h = 0;
+        std::vector<uint8_t> px;
+        ASSERT_TRUE(r.readPixels(w, h, px));
+        auto expectPixel = [&](int x, const uint8_t rgb[3]) {
+            const uint8_t* p = &px[(static_cast<size_t>(10) * w + x) * 4];
+            for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[i], rgb[i], 2) << "x " << x << " channel " << i;
+        };
+        expectPixel(12, c.left);
+        expectPixel(27, c.right);
+        const uint8_t blue[3] = {0, 0, 255};
+        expectPixel(5, blue);  // beside the quad
+    }
+}
+
 TEST(HeadlessRendererTest, KeepsTheLastFinishedFrameWithItsClips) {
     engine::HeadlessRenderer r;
     const engine::Vertex tri[3] = {at(0, 0), at(10, 0), at(0, 20)};
