@@ -196,20 +196,25 @@ Node* PayTableLayer::tableNode(int symbolID) {
 
 void PayTableLayer::loadView1() {
     Node* page = views_[0].get();
+    // The title's purple would sink into the purple panel: a light ring keeps it readable.
     Label* title = text(page, "PAYTABLE", 82, Color3B(111, 42, 149), {0, 630});
+    title->setName("payTableTitle");
     title->setAnchorPoint({0.5f, 1});
     title->setPositionX(kWidth / 2);
-    Label* note = text(page, "All line payouts are multiplied by line bet", 32, Color3B(255, 255, 0), {0, 540});
+    title->enableOutline(Color4B(255, 236, 255, 255), 2);
+    Label* note = text(page, "All line payouts are multiplied by line bet", 32, Color3B(255, 255, 0), {0, 545});
     note->setAnchorPoint({0.5f, 1});
     note->setPositionX(kWidth / 2);
+    // Rows packed from under the note so the bottom row's "2" pays stay above the
+    // buttons, whose row sits 82 units from the bottom edge.
     const float columns[4] = {70, 290, 510, 730};
     Node* first = tableNode(1);
-    first->setPosition(400, 495);
+    first->setPosition(400, 503);
     page->addChild(first);
     for (int s = 2; s <= 9; ++s) {
         const int row = s <= 5 ? 0 : 1;
         Node* block = tableNode(s);
-        block->setPosition(columns[(s - 2) % 4], 365 - 135.0f * static_cast<float>(row));
+        block->setPosition(columns[(s - 2) % 4], 382 - 126.0f * static_cast<float>(row));
         page->addChild(block);
     }
 }

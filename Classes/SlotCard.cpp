@@ -31,6 +31,9 @@ namespace {
 
 constexpr int kPulseTag = 7301;
 constexpr float kCentreX = SlotCard::kWidth / 2;
+// Where the collection base stands, low on the right of the card.
+constexpr float kCollectionX = 352;
+constexpr float kCollectionY = 66;
 constexpr engine::Color3B kLockedTint{120, 120, 130};
 
 void pressSound() {
@@ -129,19 +132,27 @@ bool SlotCard::build() {
         if (pearls_[i]) pearls_[i]->setName(numbered("cardPearl", slotID_) + "_" + std::to_string(i + 1));
     }
 
-    collectionBase_ = add(engine::Sprite::createFromFrameOrFile("CollectionButtonBottom.png"), 352, 66, 2);
+    collectionBase_ = add(engine::Sprite::createFromFrameOrFile("CollectionButtonBottom.png"), kCollectionX, kCollectionY, 2);
     collection_ = named(UtilityTools::createMyButton("CollectionButton.png", this, &SlotCard::actionCollection),
                         numbered("cardCollection", slotID_));
-    add(collection_, 352, 70, 3);
+    add(collection_, kCollectionX, kCollectionY + 4, 3);
 
     download_ = named(UtilityTools::createMyButton("slotDownloadIcon.png", this, &SlotCard::actionSlot),
                       numbered("cardDownload", slotID_));
     add(download_, kCentreX, 238, 4);
-    downloadBarBg_ = add(engine::Sprite::createFromFrameOrFile("DownloadProgressBarBg.png"), kCentreX, 116, 4);
+    // The download bar takes the collection's place while the collection is hidden: low on
+    // the right, clear of the title painted in the card picture and of the pearls, and
+    // shrunk to the collection base's width so it stays on the card.
+    downloadBarBg_ = add(engine::Sprite::createFromFrameOrFile("DownloadProgressBarBg.png"), kCollectionX, kCollectionY, 4);
+    const float barScale = downloadBarBg_ && collectionBase_ && downloadBarBg_->getContentSize().width > 0
+                               ? collectionBase_->getContentSize().width / downloadBarBg_->getContentSize().width
+                               : 1;
+    if (downloadBarBg_) downloadBarBg_->setScale(barScale);
     if (engine::Sprite* fill = engine::Sprite::createFromFrameOrFile("DownloadProgressBar.png")) {
         downloadBar_ = engine::ProgressBar::create(fill);
         downloadBar_->setName(numbered("cardDownloadBar", slotID_));
-        add(downloadBar_, kCentreX, 116, 5);
+        downloadBar_->setScale(barScale);
+        add(downloadBar_, kCollectionX, kCollectionY, 5);
     }
 
     lock_ = add(engine::Sprite::createFromFrameOrFile("LockIcon.png"), kCentreX, 262, 4);

@@ -1,5 +1,6 @@
 #include "Classes/SlotLayer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Classes/AnimationBigWin.h"
@@ -55,6 +56,9 @@ constexpr int kStarTurnTag = 7003;
 // Top and bottom bar rows of the 1136 x 640 play area.
 constexpr float kTopRow = 608;
 constexpr float kBottomRow = 62;
+// The balances' glyph scale, and the gap kept to the icon and the Buy button beside them.
+constexpr float kBalanceScale = 0.257f;
+constexpr float kBalanceMargin = 4;
 
 std::string money(double amount) {
     char text[48];
@@ -195,6 +199,22 @@ GlyphLabel* SlotLayer::addNumber(const std::string& sheet, int glyphWidth, int g
     return label;
 }
 
+SlotLayer::Room SlotLayer::roomBetween(const Node* left, const Node* right) const {
+    // Play-area x of the facing edges; a missing neighbour leaves its side of the bar open.
+    const float from = left ? left->getPositionX() - offsetX_ + left->getContentSize().width * left->getScaleX() / 2 : 0;
+    const float to = right && right->getParent() ? right->getParent()->getPositionX() + right->getPositionX() -
+                                                       offsetX_ - right->getContentSize().width * right->getScaleX() / 2
+                                                 : kPlayWidth;
+    return {from + kBalanceMargin, to - kBalanceMargin};
+}
+
+void SlotLayer::fitBalance(GlyphLabel* label, const Room& room) {
+    // Long balances shrink to their room so they never run under the icon or the Buy button.
+    const float width = label->getContentSize().width;
+    const float roomy = width > 0 ? room.width() / width : kBalanceScale;
+    label->setScale(std::min(kBalanceScale, roomy));
+}
+
 void SlotLayer::buildTopBar() {
     const Size win = Director::shared().getWinSize();
     Sprite* top = picture("SlotSceneTopBar.png");
@@ -208,14 +228,17 @@ void SlotLayer::buildTopBar() {
     coinIcon_->setName("coinIcon");
     coinIcon_->setPosition(at(128, kTopRow));
     addChild(coinIcon_, 2);
-    coinBalance_ = addNumber("CoinNumberFont.png", 92, 120, 0.257f, "coinBalance", at(232, kTopRow));
     MenuItem* buyCoin = addButton("SlotSceneBuyButton.png", "buyCoin", &SlotLayer::actionBuyCoin, at(352, kTopRow));
+    coinRoom_ = roomBetween(coinIcon_, buyCoin);
+    coinBalance_ = addNumber("CoinNumberFont.png", 92, 120, kBalanceScale, "coinBalance",
+                             at(coinRoom_.centre(), kTopRow));
     Sprite* gem = picture("GreenJewel.png");
     gem->setName("gemIcon");
     gem->setPosition(at(428, kTopRow));
     addChild(gem, 2);
-    gemBalance_ = addNumber("CoinNumberFont.png", 92, 120, 0.257f, "gemBalance", at(500, kTopRow));
     MenuItem* buyGem = addButton("SlotSceneBuyButton.png", "buyGem", &SlotLayer::actionBuyGem, at(582, kTopRow));
+    gemRoom_ = roomBetween(gem, buyGem);
+    gemBalance_ = addNumber("CoinNumberFont.png", 92, 120, kBalanceScale, "gemBalance", at(gemRoom_.centre(), kTopRow));
 
     levelStar_ = picture("LevelStar.png");
     levelStar_->setName("levelStar");
@@ -375,8 +398,14 @@ void SlotLayer::updateUI() {
     const User* user = profile();
     if (!user || !slot_) return;
     if (level_) level_->setString(std::to_string(user->getUserLevel()));
-    if (coinBalance_) coinBalance_->setString(money(user->getUserCoins()));
-    if (gemBalance_) gemBalance_->setString(std::to_string(user->getGems()));
+    if (coinBalance_) {
+        coinBalance_->setString(money(user->getUserCoins()));
+        fitBalance(coinBalance_, coinRoom_);
+    }
+    if (gemBalance_) {
+        gemBalance_->setString(std::to_string(user->getGems()));
+        fitBalance(gemBalance_, gemRoom_);
+    }
     if (expBar_) {
         const double total = user->curLevelTotalExp();
         const double fraction = total > 0 ? user->curLevelExp() / total : 0;

@@ -183,6 +183,16 @@ private:
     engine::Vec2 at(float x, float y) const { return {x + offsetX_, y}; }
     engine::MenuItem* addButton(const std::string& image, const std::string& name,
                                 void (SlotLayer::*action)(engine::Ref*), const engine::Vec2& position, int z = 2);
+    // The free stretch of the top bar between a balance's icon and its Buy button,
+    // in play-area x, less a small margin on each side.
+    struct Room {
+        float left = 0;
+        float right = 0;
+        float centre() const { return (left + right) / 2; }
+        float width() const { return right - left; }
+    };
+    Room roomBetween(const engine::Node* left, const engine::Node* right) const;
+    static void fitBalance(engine::GlyphLabel* label, const Room& room);
     engine::GlyphLabel* addNumber(const std::string& sheet, int glyphWidth, int glyphHeight, float scale,
                                   const std::string& name, const engine::Vec2& position);
     TipsLayer* makeInfoDialog(const char* name);
@@ -209,6 +219,7 @@ private:
     engine::ProgressBar* expBar_ = nullptr;
     engine::GlyphLabel* coinBalance_ = nullptr;
     engine::GlyphLabel* gemBalance_ = nullptr;
+    Room coinRoom_, gemRoom_;
     engine::GlyphLabel* level_ = nullptr;
     engine::GlyphLabel* betPerLine_ = nullptr;
     engine::GlyphLabel* totalBet_ = nullptr;
