@@ -44,7 +44,11 @@ TEST_P(TopBarBalances, FitBetweenTheirIconAndBuyButton) {
 
 INSTANTIATE_TEST_SUITE_P(Balances, TopBarBalances,
                          ::testing::Values(BalanceCase{6000, 20, true}, BalanceCase{2049370, 100, false},
-                                           BalanceCase{123456789012.0, 123456, false}));
+                                           BalanceCase{123456789012.0, 123456, false}),
+                         [](const ::testing::TestParamInfo<BalanceCase>& balanceCase) {
+                             return std::to_string(static_cast<long long>(balanceCase.param.coins)) + "coins" +
+                                    std::to_string(balanceCase.param.gems) + "gems";
+                         });
 
 }  // namespace
 }  // namespace slotscreentest
