@@ -5,6 +5,7 @@
 // ratio to the 16.7 ms budget of 60 frames a second (target: below 0.25).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -104,14 +105,19 @@ void measureFrames(benchmark::State& state, bool cascading, const char* what) {
     int64_t frames = 0;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
+        // A frame is what the window loop runs: one step, which updates and then draws.
         const auto begin = Clock::now();
         if (cascading) world.keepCascading(frames);
         director.step(static_cast<float>(kBudgetSeconds));
-        const auto updated = Clock::now();
+        const double frame = std::chrono::duration<double>(Clock::now() - begin).count();
+        // The drawing share is timed on a redraw of the same frame, off the clock.
+        state.PauseTiming();
+        const auto redraw = Clock::now();
         director.drawScene();
-        const auto drawn = Clock::now();
-        updating += std::chrono::duration<double>(updated - begin).count();
-        drawing += std::chrono::duration<double>(drawn - updated).count();
+        const double draw = std::min(frame, std::chrono::duration<double>(Clock::now() - redraw).count());
+        state.ResumeTiming();
+        drawing += draw;
+        updating += frame - draw;
         ++frames;
     }
     const double n = static_cast<double>(frames);

@@ -211,6 +211,8 @@ void ParticleSystem::draw(Renderer& renderer, const DrawState& state) {
     }
     BlendMode blend = additive_ ? BlendMode::Additive : BlendMode::Normal;
     for (const Particle& p : particles_) {
+        // A particle faded out or shrunk to nothing covers no pixel: skip its quad.
+        if (p.size <= 0 || p.color.a <= 0) continue;
         Vec2 centre = p.position;
         if (positionType_ == ParticlePositionType::Free) centre = toNode.apply(p.origin + p.position);
         float half = p.size / 2;
