@@ -1,5 +1,8 @@
 // Particle systems from property lists: emission, the end of a timed system and its
 // removal, and where free and relative particles go when the emitter moves.
+#include <fstream>
+#include <iterator>
+
 #include "engine/core/Plist.h"
 #include "engine/scene/ParticleSystem.h"
 #include "tests/engine/scene/SceneTestSupport.h"
@@ -75,6 +78,39 @@ TEST_F(ParticleTest, ForeverSystemKeepsItsCountBounded) {
     director().advance(1);
     EXPECT_EQ(system->getParticleCount(), 0u);
     EXPECT_EQ(scene->getChildrenCount(), 1u) << "no auto-removal asked for";
+}
+
+// Particles that cover no pixel, fully faded or of no size, live on but hand the renderer
+// nothing: a cascade of explosions would otherwise pay for thousands of empty quads.
+TEST_F(ParticleTest, InvisibleParticlesAreNotDrawn) {
+    struct Case {
+        const char* what;
+        std::string from, to;
+    };
+    const Case cases[] = {
+        {"faded", "<string>{1,0.5,0,1}</string>", "<string>{1,0.5,0,0}</string>"},
+        {"no size", "<key>startSize</key><string>20</string>", "<key>startSize</key><string>0</string>"},
+    };
+    std::ifstream source(smoke("-1"));
+    const std::string visible{std::istreambuf_iterator<char>(source), std::istreambuf_iterator<char>()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = visible;
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, c.from.size(), c.to);
+        if (std::string(c.what) == "no size") text.replace(text.find("<string>4</string>"), 18, "<string>0</string>");
+        scenetest::RecordingRenderer renderer;
+        director().setRenderer(&renderer);
+        ParticleSystem* system = ParticleSystem::create(writeFile(std::string("Invisible-") + c.what + ".plist", text));
+        ASSERT_NE(system, nullptr);
+        scene->addChild(system);
+        director().advance(0.2);
+        EXPECT_GT(system->getParticleCount(), 10u) << "the particles live on";
+        EXPECT_TRUE(renderer.calls.empty()) << renderer.calls.size() << " quads of invisible particles";
+        system->removeFromParent();
+        director().setRenderer(nullptr);
+    }
 }
 
 TEST_F(ParticleTest, FreeParticlesStayBehindAMovingEmitterRelativeOnesFollowIt) {
