@@ -97,9 +97,26 @@ struct World {
     }
 };
 
+// One game for the whole program: the game's singletons keep the first writable
+// directory, so a second world would save into a removed one.
+std::unique_ptr<World> theGame;
+World& theWorld() {
+    if (!theGame) theGame = std::make_unique<World>();
+    return *theGame;
+}
+
+// Lets the machine come to rest after the cascade frames, so idle frames are idle.
+void settle(World& world) {
+    for (int frame = 0; frame < 60 * 60; ++frame) {
+        if (world.screen->getslot()->getstate() == SlotIdle && !world.screen->getCoinShower()->isRunning()) return;
+        engine::Director::shared().step(static_cast<float>(kBudgetSeconds));
+    }
+}
+
 // Frames of the screen: during a cascade (`cascading`) or at rest, for comparison.
 void measureFrames(benchmark::State& state, bool cascading, const char* what) {
-    World world;
+    World& world = theWorld();
+    if (!cascading) settle(world);
     engine::Director& director = engine::Director::shared();
     double updating = 0, drawing = 0;
     int64_t frames = 0;
@@ -134,9 +151,19 @@ void SlotScreenCascadeFrame(benchmark::State& state) {
 void SlotScreenIdleFrame(benchmark::State& state) {
     measureFrames(state, false, "idle");
 }
-BENCHMARK(SlotScreenCascadeFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(SlotScreenIdleFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// A fixed number of frames: with a fixed seed every run then times the same twenty
+// seconds of play (spins, cascades, showers), not a stretch that depends on how fast
+// the machine happens to be.
+BENCHMARK(SlotScreenCascadeFrame)->Unit(benchmark::kMillisecond)->Iterations(1200);
+BENCHMARK(SlotScreenIdleFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    theGame.reset();  // before the engine's singletons go
+    return 0;
+}

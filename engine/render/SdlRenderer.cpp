@@ -17,10 +17,12 @@ SDL_BlendMode sdlBlend(BlendMode blend) {
 }
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer)
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* pixels)
     : renderer_(renderer),
+      pixels_(pixels),
       alive_(std::make_shared<int>(0)),
       factory_(std::make_unique<SdlTextureFactory>(renderer, alive_)) {
+    factory_->setKeepsTexels(pixels_ != nullptr);
     letterbox_ = Letterbox(design_, outputSize());
 }
 
@@ -101,7 +103,10 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
     if (outsideClip()) return;
     // Additive quads (particles) keep the triangles' sub-pixel placement: where they overlap
     // a whole-pixel blit visibly moves the bright spots.
-    if (blend == BlendMode::Normal && isUniformQuad(indices, indexCount) && drawRectangle(sdlTexture, blend)) return;
+    if (isUniformQuad(indices, indexCount)) {
+        if (blend == BlendMode::Normal && drawRectangle(sdlTexture, blend)) return;
+        if (fillIntoPixels(sdlTexture, blend)) return;
+    }
     drawGeometry(sdlTexture, indices, indexCount, blend);
 }
 
@@ -175,6 +180,23 @@ bool SdlRenderer::drawRectangle(SdlTexture* texture, BlendMode blend) {
                                                           static_cast<SDL_RendererFlip>(flip));
     if (result != 0) log("SdlRenderer::drawTriangles copy failed: %s", SDL_GetError());
     return true;
+}
+
+bool SdlRenderer::fillIntoPixels(SdlTexture* texture, BlendMode blend) {
+    if (!pixels_ || !texture) return false;
+    const ArgbImage texels = texture->texels();
+    if (!texels.pixels) return false;
+    // What SDL still holds queued must reach the pixels first.
+    SDL_RenderFlush(renderer_);
+    QuadCorner corners[4];
+    for (int i = 0; i < 4; ++i)
+        corners[i] = {{vertices_[i].position.x, vertices_[i].position.y},
+                      {vertices_[i].tex_coord.x, vertices_[i].tex_coord.y}};
+    const ArgbImage target{static_cast<uint32_t*>(pixels_->pixels), pixels_->w, pixels_->h, pixels_->pitch / 4};
+    const PixelRect whole{0, 0, pixels_->w, pixels_->h};
+    const PixelRect& clip = clips_.empty() ? whole : clips_.back();
+    const SDL_Color& c = vertices_[0].color;
+    return fillQuad(target, {clip.x, clip.y, clip.w, clip.h}, texels, corners, {c.r, c.g, c.b, c.a}, blend);
 }
 
 void SdlRenderer::drawGeometry(SdlTexture* texture, const uint16_t* indices, size_t indexCount, BlendMode blend) {

@@ -17,6 +17,7 @@
 
 struct SDL_Renderer;
 struct SDL_Vertex;
+struct SDL_Surface;
 
 namespace engine {
 
@@ -25,8 +26,10 @@ class SdlTexture;
 class SdlRenderer : public Renderer {
 public:
     // Takes ownership of `renderer`; textures made by textureFactory() stay safe to
-    // release after this object is gone.
-    explicit SdlRenderer(SDL_Renderer* renderer);
+    // release after this object is gone. `pixels`, when given, is the surface a software
+    // `renderer` draws into: turned and glowing sprites are then filled straight into it
+    // (QuadFiller), much faster than SDL fills their triangles.
+    explicit SdlRenderer(SDL_Renderer* renderer, SDL_Surface* pixels = nullptr);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -65,12 +68,14 @@ private:
     bool outsideClip() const;
     bool isUniformQuad(const uint16_t* indices, size_t indexCount) const;
     bool drawRectangle(SdlTexture* texture, BlendMode blend);  // false: not an upright rectangle
+    bool fillIntoPixels(SdlTexture* texture, BlendMode blend);  // false: no pixels, or not affine
     void drawGeometry(SdlTexture* texture, const uint16_t* indices, size_t indexCount, BlendMode blend);
     PixelRect toPixels(const Rect& design) const;
     Texture* whitePixel();
     void snapUnscaledQuad(const Texture& texture);
 
     SDL_Renderer* renderer_;
+    SDL_Surface* pixels_;  // the software target, or nullptr
     std::shared_ptr<int> alive_;  // expires with the renderer (see SdlTexture)
     std::unique_ptr<SdlTextureFactory> factory_;
     RefPtr<Texture> white_;  // solid colour is drawn through it

@@ -5,8 +5,8 @@
 namespace engine {
 
 SdlTexture::SdlTexture(SDL_Texture* texture, int width, int height, std::weak_ptr<void> rendererAlive,
-                       const uint8_t* rgba)
-    : Texture(width, height), texture_(texture), rendererAlive_(std::move(rendererAlive)) {
+                       const uint8_t* rgba, std::vector<uint32_t> texels)
+    : Texture(width, height), texture_(texture), rendererAlive_(std::move(rendererAlive)), texels_(std::move(texels)) {
     if (!rgba) return;
     const size_t words = (static_cast<size_t>(width) + 63) / 64;
     std::vector<uint64_t> bits(words * height, 0);
@@ -42,6 +42,11 @@ bool SdlTexture::isOpaqueIn(int x, int y, int w, int h) {
             }
     opaqueRects_.emplace(key, opaque);
     return opaque;
+}
+
+ArgbImage SdlTexture::texels() {
+    if (texels_.size() != static_cast<size_t>(pixelWidth()) * pixelHeight()) return {};
+    return {texels_.data(), pixelWidth(), pixelHeight(), pixelWidth()};
 }
 
 void SdlTexture::setDrawState(Color4B modulation, int blendMode) {

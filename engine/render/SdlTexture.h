@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Color.h"
+#include "engine/render/QuadFiller.h"
 #include "engine/scene/Renderer.h"
 
 struct SDL_Texture;
@@ -18,9 +19,10 @@ class SdlTexture : public Texture {
 public:
     // Takes ownership of `texture`; `rendererAlive` expires when its renderer is destroyed.
     // `rgba` (width x height, top row first) is only read here, to learn where the
-    // picture is opaque.
+    // picture is opaque. `texels`, when given, are the same picture as ARGB words, kept
+    // for drawing it without SDL (see QuadFiller).
     SdlTexture(SDL_Texture* texture, int width, int height, std::weak_ptr<void> rendererAlive,
-               const uint8_t* rgba = nullptr);
+               const uint8_t* rgba = nullptr, std::vector<uint32_t> texels = {});
     ~SdlTexture() override;
     // nullptr once the renderer is gone.
     SDL_Texture* handle() const { return rendererAlive_.expired() ? nullptr : texture_; }
@@ -28,6 +30,9 @@ public:
     // True when every pixel of the rectangle (texels, top left origin) has full alpha, so
     // it may be copied without blending: a background cut from a sheet of cut-outs.
     bool isOpaqueIn(int x, int y, int w, int h);
+
+    // The picture's own pixels, or an empty image when they were not kept.
+    ArgbImage texels();
 
     // Colour and alpha modulation and blend mode for the next draw of this texture; SDL is
     // only called when they change (the handle must be alive). `blendMode` is an SDL_BlendMode.
@@ -43,6 +48,7 @@ private:
     std::unordered_map<uint64_t, bool> opaqueRects_;  // answers already worked out
     Color4B modulation_{255, 255, 255, 255};
     int blendMode_ = -1;  // not set yet
+    std::vector<uint32_t> texels_;
 };
 
 }  // namespace engine

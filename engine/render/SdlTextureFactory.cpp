@@ -63,13 +63,14 @@ Texture* SdlTextureFactory::createTexture(int width, int height, const uint8_t* 
         log("SdlTextureFactory::createTexture %d x %d failed: %s", width, height, SDL_GetError());
         return nullptr;
     }
-    std::vector<uint8_t> argb(static_cast<size_t>(width) * height * 4);
+    std::vector<uint32_t> argb(static_cast<size_t>(width) * height);
     SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(),
                       width * 4);
     SDL_UpdateTexture(texture, nullptr, argb.data(), width * 4);
     // Pictures are drawn scaled (letterboxing, high-DPI): smooth them where the backend can.
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    return new SdlTexture(texture, width, height, rendererAlive_, rgba);
+    if (!keepsTexels_) argb.clear();
+    return new SdlTexture(texture, width, height, rendererAlive_, rgba, std::move(argb));
 }
 
 }  // namespace engine

@@ -21,6 +21,10 @@ public:
     Texture* loadTexture(const std::string& fullPath) override;
     Texture* createTexture(int width, int height, const uint8_t* rgba) override;
 
+    // Textures made from now on keep a copy of their pixels for the renderer's own
+    // drawing (a software target only: there the copy is what the sprite is drawn from).
+    void setKeepsTexels(bool keeps) { keepsTexels_ = keeps; }
+
     // A decoded picture as tightly packed RGBA8, top row first; false with a log line.
     [[nodiscard]] static bool decodeImage(const std::string& fullPath, int& width, int& height,
                                           std::vector<uint8_t>& rgba);
@@ -28,6 +32,7 @@ public:
 private:
     SDL_Renderer* renderer_;
     std::weak_ptr<void> rendererAlive_;
+    bool keepsTexels_ = false;
 };
 
 }  // namespace engine

@@ -1,0 +1,141 @@
+#include "engine/render/QuadFiller.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+constexpr int kFraction = 16;  // texel steps in 16.16 fixed point
+constexpr float kOne = 1 << kFraction;
+
+// The first pixel whose centre is at or right of `x`.
+int firstCentreFrom(float x) {
+    return static_cast<int>(std::ceil(x - 0.5f));
+}
+
+// SDL's integer blending of one texel (already modulated) onto one pixel.
+template <BlendMode kBlend>
+inline uint32_t blendOnto(uint32_t dst, uint32_t sr, uint32_t sg, uint32_t sb, uint32_t sa) {
+    if (kBlend == BlendMode::Normal && sa == 255) return 0xFF000000u | sr << 16 | sg << 8 | sb;
+    // Straight alpha: the texel's colour counts by its alpha.
+    sr = sr * sa / 255, sg = sg * sa / 255, sb = sb * sa / 255;
+    uint32_t dr = dst >> 16 & 255, dg = dst >> 8 & 255, db = dst & 255, da = dst >> 24;
+    if (kBlend == BlendMode::Additive) {
+        dr = std::min(255u, dr + sr), dg = std::min(255u, dg + sg), db = std::min(255u, db + sb);
+    } else {
+        const uint32_t keep = 255 - sa;
+        dr = sr + keep * dr / 255, dg = sg + keep * dg / 255, db = sb + keep * db / 255;
+        da = sa + keep * da / 255;
+    }
+    return da << 24 | dr << 16 | dg << 8 | db;
+}
+
+struct Span {
+    uint32_t* out;
+    int count;
+    int32_t u, v, du, dv;  // texel position of the first pixel and its step, 16.16
+};
+
+struct TexelWindow {
+    const uint32_t* texels;
+    int pitch;
+    int u0, v0, u1, v1;  // inclusive texel bounds the span may read
+};
+
+template <BlendMode kBlend, bool kModulated>
+void fillSpan(const Span& span, const TexelWindow& window, Color4B m) {
+    int32_t u = span.u, v = span.v;
+    for (int i = 0; i < span.count; ++i, u += span.du, v += span.dv) {
+        const int tu = std::clamp(u >> kFraction, window.u0, window.u1);
+        const int tv = std::clamp(v >> kFraction, window.v0, window.v1);
+        const uint32_t texel = window.texels[static_cast<size_t>(tv) * window.pitch + tu];
+        uint32_t sa = texel >> 24;
+        if (kModulated) sa = sa * m.a / 255;
+        if (sa == 0) continue;
+        uint32_t sr = texel >> 16 & 255, sg = texel >> 8 & 255, sb = texel & 255;
+        if (kModulated) sr = sr * m.r / 255, sg = sg * m.g / 255, sb = sb * m.b / 255;
+        span.out[i] = blendOnto<kBlend>(span.out[i], sr, sg, sb, sa);
+    }
+}
+
+using SpanFill = void (*)(const Span&, const TexelWindow&, Color4B);
+
+SpanFill chooseFill(BlendMode blend, bool modulated) {
+    if (blend == BlendMode::Additive)
+        return modulated ? fillSpan<BlendMode::Additive, true> : fillSpan<BlendMode::Additive, false>;
+    return modulated ? fillSpan<BlendMode::Normal, true> : fillSpan<BlendMode::Normal, false>;
+}
+
+// Narrows [lo, hi) to the x where 0 <= start + step * x < 1.
+void narrow(float start, float step, float& lo, float& hi) {
+    if (std::fabs(step) < 1e-12f) {
+        if (start < 0 || start >= 1) lo = hi;
+        return;
+    }
+    float a = -start / step, b = (1 - start) / step;
+    if (step < 0) std::swap(a, b);
+    lo = std::max(lo, a), hi = std::min(hi, b);
+}
+
+}  // namespace
+
+bool fillQuad(const ArgbImage& target, const PixelClip& clip, const ArgbImage& texture, const QuadCorner corners[4],
+              Color4B modulation, BlendMode blend) {
+    const Vec2 p0 = corners[0].position, p1 = corners[1].position, p2 = corners[2].position, p3 = corners[3].position;
+    const Vec2 t0 = corners[0].texCoord, t1 = corners[1].texCoord, t2 = corners[2].texCoord, t3 = corners[3].texCoord;
+    // The fourth corner must close the parallelogram, on screen and in the texture.
+    constexpr float kPixelSlack = 0.05f, kTexSlack = 1e-4f;
+    if (std::fabs(p1.x + p2.x - p0.x - p3.x) > kPixelSlack || std::fabs(p1.y + p2.y - p0.y - p3.y) > kPixelSlack ||
+        std::fabs(t1.x + t2.x - t0.x - t3.x) > kTexSlack || std::fabs(t1.y + t2.y - t0.y - t3.y) > kTexSlack)
+        return false;
+    if (!target.pixels || !texture.pixels || texture.width <= 0 || texture.height <= 0) return false;
+    if (modulation.a == 0) return true;
+
+    // Screen point = p0 + s * a + t * b with s, t in [0, 1); inverted to step s and t along rows.
+    const Vec2 a{p1.x - p0.x, p1.y - p0.y}, b{p2.x - p0.x, p2.y - p0.y};
+    const float det = a.x * b.y - a.y * b.x;
+    if (std::fabs(det) < 1e-6f) return true;  // edge-on: covers no pixel centre
+    const float dsdx = b.y / det, dtdx = -a.y / det;
+
+    // Texel position = texel origin + s * across + t * down, in texels.
+    const float w = static_cast<float>(texture.width), h = static_cast<float>(texture.height);
+    const Vec2 origin{t0.x * w, t0.y * h};
+    const Vec2 across{(t1.x - t0.x) * w, (t1.y - t0.y) * h}, down{(t2.x - t0.x) * w, (t2.y - t0.y) * h};
+    const float uMin = std::min({t0.x, t1.x, t2.x, t3.x}) * w, uMax = std::max({t0.x, t1.x, t2.x, t3.x}) * w;
+    const float vMin = std::min({t0.y, t1.y, t2.y, t3.y}) * h, vMax = std::max({t0.y, t1.y, t2.y, t3.y}) * h;
+    TexelWindow window{texture.pixels, texture.pitch,
+                       std::clamp(static_cast<int>(std::floor(uMin + kTexSlack)), 0, texture.width - 1),
+                       std::clamp(static_cast<int>(std::floor(vMin + kTexSlack)), 0, texture.height - 1), 0, 0};
+    window.u1 = std::clamp(static_cast<int>(std::ceil(uMax - kTexSlack)) - 1, window.u0, texture.width - 1);
+    window.v1 = std::clamp(static_cast<int>(std::ceil(vMax - kTexSlack)) - 1, window.v0, texture.height - 1);
+
+    const int clipX0 = std::max(0, clip.x), clipX1 = std::min(target.width, clip.x + clip.w);
+    const int clipY0 = std::max(0, clip.y), clipY1 = std::min(target.height, clip.y + clip.h);
+    const float minY = std::min({p0.y, p1.y, p2.y, p3.y}), maxY = std::max({p0.y, p1.y, p2.y, p3.y});
+    const int rowBegin = std::max(clipY0, firstCentreFrom(minY)), rowEnd = std::min(clipY1, firstCentreFrom(maxY));
+
+    const bool modulated = modulation.r != 255 || modulation.g != 255 || modulation.b != 255 || modulation.a != 255;
+    const SpanFill fill = chooseFill(blend, modulated);
+    const float dudx = across.x * dsdx + down.x * dtdx, dvdx = across.y * dsdx + down.y * dtdx;
+    for (int y = rowBegin; y < rowEnd; ++y) {
+        // s and t at the centre x = 0.5 of this row.
+        const float cy = y + 0.5f - p0.y, cx = 0.5f - p0.x;
+        const float s = (cx * b.y - cy * b.x) / det, t = (a.x * cy - a.y * cx) / det;
+        float lo = -1e9f, hi = 1e9f;  // in units of x from the centre of pixel 0
+        narrow(s, dsdx, lo, hi);
+        narrow(t, dtdx, lo, hi);
+        if (lo >= hi) continue;
+        const int x0 = std::max(clipX0, static_cast<int>(std::ceil(lo))), x1 = std::min(clipX1, static_cast<int>(std::ceil(hi)));
+        if (x0 >= x1) continue;
+        const float sx = s + dsdx * x0, tx = t + dtdx * x0;
+        const float u = origin.x + across.x * sx + down.x * tx, v = origin.y + across.y * sx + down.y * tx;
+        Span span{target.pixels + static_cast<size_t>(y) * target.pitch + x0, x1 - x0,
+                  static_cast<int32_t>(std::floor(u * kOne)), static_cast<int32_t>(std::floor(v * kOne)),
+                  static_cast<int32_t>(std::lround(dudx * kOne)), static_cast<int32_t>(std::lround(dvdx * kOne))};
+        fill(span, window, modulation);
+    }
+    return true;
+}
+
+}  // namespace engine
