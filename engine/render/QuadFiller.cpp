@@ -14,21 +14,31 @@ int firstCentreFrom(float x) {
     return static_cast<int>(std::ceil(x - 0.5f));
 }
 
-// SDL's integer blending of one texel (already modulated) onto one pixel.
+// Two 8-bit channels in the low bytes of each 16-bit half (0x00XX00YY) at once, each a
+// product of at most 255 * 255, divided by 255 and rounded.
+inline uint32_t divide255Pair(uint32_t x) {
+    x += 0x00800080u;
+    return (x + (x >> 8 & 0x00FF00FFu)) >> 8 & 0x00FF00FFu;
+}
+
+// One texel (colour already tinted, `alpha` 0..255) onto one pixel, two channels a
+// multiply. Normal: straight alpha over, result alpha as "over"; additive: the light
+// added, saturating, the pixel's alpha kept. No branches: alpha 0 leaves the pixel as it
+// was and alpha 255 replaces it exactly, and transparent and opaque texels alternate
+// too unpredictably along a turned sprite's rows for a branch to pay.
 template <BlendMode kBlend>
-inline uint32_t blendOnto(uint32_t dst, uint32_t sr, uint32_t sg, uint32_t sb, uint32_t sa) {
-    if (kBlend == BlendMode::Normal && sa == 255) return 0xFF000000u | sr << 16 | sg << 8 | sb;
-    // Straight alpha: the texel's colour counts by its alpha.
-    sr = sr * sa / 255, sg = sg * sa / 255, sb = sb * sa / 255;
-    uint32_t dr = dst >> 16 & 255, dg = dst >> 8 & 255, db = dst & 255, da = dst >> 24;
+inline uint32_t blendOnto(uint32_t dst, uint32_t srcRedBlue, uint32_t srcGreen, uint32_t alpha) {
+    const uint32_t dstRedBlue = dst & 0x00FF00FFu, dstAlphaGreen = dst >> 8 & 0x00FF00FFu;
     if (kBlend == BlendMode::Additive) {
-        dr = std::min(255u, dr + sr), dg = std::min(255u, dg + sg), db = std::min(255u, db + sb);
-    } else {
-        const uint32_t keep = 255 - sa;
-        dr = sr + keep * dr / 255, dg = sg + keep * dg / 255, db = sb + keep * db / 255;
-        da = sa + keep * da / 255;
+        auto saturate = [](uint32_t pair) { return (pair | (pair >> 8 & 0x00010001u) * 0xFF) & 0x00FF00FFu; };
+        const uint32_t redBlue = saturate(dstRedBlue + divide255Pair(srcRedBlue * alpha));
+        const uint32_t alphaGreen = saturate(dstAlphaGreen + divide255Pair(srcGreen * alpha));
+        return alphaGreen << 8 | redBlue;
     }
-    return da << 24 | dr << 16 | dg << 8 | db;
+    const uint32_t keep = 255 - alpha;
+    const uint32_t redBlue = divide255Pair(srcRedBlue * alpha + dstRedBlue * keep);
+    const uint32_t alphaGreen = divide255Pair((0x00FF0000u | srcGreen) * alpha + dstAlphaGreen * keep);
+    return alphaGreen << 8 | redBlue;
 }
 
 struct Span {
@@ -43,28 +53,35 @@ struct TexelWindow {
     int u0, v0, u1, v1;  // inclusive texel bounds the span may read
 };
 
-template <BlendMode kBlend, bool kModulated>
-void fillSpan(const Span& span, const TexelWindow& window, Color4B m) {
+template <BlendMode kBlend, bool kTinted>
+void fillSpan(const Span& span, const TexelWindow& window, Color4B tint) {
+    // Locals, so the stores into the pixels cannot be taken to change them.
+    uint32_t* const out = span.out;
+    const uint32_t* const texels = window.texels;
+    const int count = span.count, pitch = window.pitch;
+    const int u0 = window.u0, u1 = window.u1, v0 = window.v0, v1 = window.v1;
+    const int32_t du = span.du, dv = span.dv;
+    const uint32_t tintRed = tint.r, tintGreen = tint.g, tintBlue = tint.b, tintAlpha = tint.a;
     int32_t u = span.u, v = span.v;
-    for (int i = 0; i < span.count; ++i, u += span.du, v += span.dv) {
-        const int tu = std::clamp(u >> kFraction, window.u0, window.u1);
-        const int tv = std::clamp(v >> kFraction, window.v0, window.v1);
-        const uint32_t texel = window.texels[static_cast<size_t>(tv) * window.pitch + tu];
-        uint32_t sa = texel >> 24;
-        if (kModulated) sa = sa * m.a / 255;
-        if (sa == 0) continue;
-        uint32_t sr = texel >> 16 & 255, sg = texel >> 8 & 255, sb = texel & 255;
-        if (kModulated) sr = sr * m.r / 255, sg = sg * m.g / 255, sb = sb * m.b / 255;
-        span.out[i] = blendOnto<kBlend>(span.out[i], sr, sg, sb, sa);
+    for (int i = 0; i < count; ++i, u += du, v += dv) {
+        const int tu = std::clamp(u >> kFraction, u0, u1), tv = std::clamp(v >> kFraction, v0, v1);
+        const uint32_t texel = texels[static_cast<size_t>(tv) * pitch + tu];
+        uint32_t alpha = texel >> 24, redBlue = texel & 0x00FF00FFu, green = texel >> 8 & 255;
+        if (kTinted) {
+            alpha = alpha * tintAlpha / 255;
+            redBlue = ((texel >> 16 & 255) * tintRed / 255) << 16 | (texel & 255) * tintBlue / 255;
+            green = green * tintGreen / 255;
+        }
+        out[i] = blendOnto<kBlend>(out[i], redBlue, green, alpha);
     }
 }
 
 using SpanFill = void (*)(const Span&, const TexelWindow&, Color4B);
 
-SpanFill chooseFill(BlendMode blend, bool modulated) {
+SpanFill chooseFill(BlendMode blend, bool tinted) {
     if (blend == BlendMode::Additive)
-        return modulated ? fillSpan<BlendMode::Additive, true> : fillSpan<BlendMode::Additive, false>;
-    return modulated ? fillSpan<BlendMode::Normal, true> : fillSpan<BlendMode::Normal, false>;
+        return tinted ? fillSpan<BlendMode::Additive, true> : fillSpan<BlendMode::Additive, false>;
+    return tinted ? fillSpan<BlendMode::Normal, true> : fillSpan<BlendMode::Normal, false>;
 }
 
 // Narrows [lo, hi) to the x where 0 <= start + step * x < 1.
@@ -115,8 +132,8 @@ bool fillQuad(const ArgbImage& target, const PixelClip& clip, const ArgbImage& t
     const float minY = std::min({p0.y, p1.y, p2.y, p3.y}), maxY = std::max({p0.y, p1.y, p2.y, p3.y});
     const int rowBegin = std::max(clipY0, firstCentreFrom(minY)), rowEnd = std::min(clipY1, firstCentreFrom(maxY));
 
-    const bool modulated = modulation.r != 255 || modulation.g != 255 || modulation.b != 255 || modulation.a != 255;
-    const SpanFill fill = chooseFill(blend, modulated);
+    const bool tinted = modulation.r != 255 || modulation.g != 255 || modulation.b != 255 || modulation.a != 255;
+    const SpanFill fill = chooseFill(blend, tinted);
     const float dudx = across.x * dsdx + down.x * dtdx, dvdx = across.y * dsdx + down.y * dtdx;
     for (int y = rowBegin; y < rowEnd; ++y) {
         // s and t at the centre x = 0.5 of this row.

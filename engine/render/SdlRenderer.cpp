@@ -184,17 +184,35 @@ bool SdlRenderer::drawRectangle(SdlTexture* texture, BlendMode blend) {
 
 bool SdlRenderer::fillIntoPixels(SdlTexture* texture, BlendMode blend) {
     if (!pixels_ || !texture) return false;
-    const ArgbImage texels = texture->texels();
+    ArgbImage texels = texture->texels();
     if (!texels.pixels) return false;
-    // What SDL still holds queued must reach the pixels first.
-    SDL_RenderFlush(renderer_);
     QuadCorner corners[4];
     for (int i = 0; i < 4; ++i)
         corners[i] = {{vertices_[i].position.x, vertices_[i].position.y},
                       {vertices_[i].tex_coord.x, vertices_[i].tex_coord.y}};
+    // A frame of whole texels is read from its own copy, its coordinates moved onto it.
+    float u0 = corners[0].texCoord.x, u1 = u0, v0 = corners[0].texCoord.y, v1 = v0;
+    for (const QuadCorner& c : corners) {
+        u0 = std::min(u0, c.texCoord.x), u1 = std::max(u1, c.texCoord.x);
+        v0 = std::min(v0, c.texCoord.y), v1 = std::max(v1, c.texCoord.y);
+    }
+    const float x0 = u0 * texels.width, x1 = u1 * texels.width, y0 = v0 * texels.height, y1 = v1 * texels.height;
+    auto whole = [](float v) { return std::fabs(v - std::round(v)) < 0.01f; };
+    if (whole(x0) && whole(x1) && whole(y0) && whole(y1)) {
+        const int fx = static_cast<int>(std::round(x0)), fy = static_cast<int>(std::round(y0));
+        const int fw = static_cast<int>(std::round(x1)) - fx, fh = static_cast<int>(std::round(y1)) - fy;
+        const ArgbImage frame = texture->framePixels(fx, fy, fw, fh);
+        if (frame.pixels && frame.pixels != texels.pixels) {
+            for (QuadCorner& c : corners)
+                c.texCoord = {(c.texCoord.x * texels.width - fx) / fw, (c.texCoord.y * texels.height - fy) / fh};
+            texels = frame;
+        }
+    }
+    // What SDL still holds queued must reach the pixels first.
+    SDL_RenderFlush(renderer_);
     const ArgbImage target{static_cast<uint32_t*>(pixels_->pixels), pixels_->w, pixels_->h, pixels_->pitch / 4};
-    const PixelRect whole{0, 0, pixels_->w, pixels_->h};
-    const PixelRect& clip = clips_.empty() ? whole : clips_.back();
+    const PixelRect all{0, 0, pixels_->w, pixels_->h};
+    const PixelRect& clip = clips_.empty() ? all : clips_.back();
     const SDL_Color& c = vertices_[0].color;
     return fillQuad(target, {clip.x, clip.y, clip.w, clip.h}, texels, corners, {c.r, c.g, c.b, c.a}, blend);
 }

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace engine {
 
 SdlTexture::SdlTexture(SDL_Texture* texture, int width, int height, std::weak_ptr<void> rendererAlive,
@@ -47,6 +49,20 @@ bool SdlTexture::isOpaqueIn(int x, int y, int w, int h) {
 ArgbImage SdlTexture::texels() {
     if (texels_.size() != static_cast<size_t>(pixelWidth()) * pixelHeight()) return {};
     return {texels_.data(), pixelWidth(), pixelHeight(), pixelWidth()};
+}
+
+ArgbImage SdlTexture::framePixels(int x, int y, int w, int h) {
+    const ArgbImage whole = texels();
+    if (!whole.pixels || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > whole.width || y + h > whole.height) return {};
+    if (w == whole.width && h == whole.height) return whole;
+    const uint64_t key = uint64_t(x) << 48 | uint64_t(y) << 32 | uint64_t(w) << 16 | uint64_t(h);
+    std::vector<uint32_t>& frame = frames_[key];
+    if (frame.empty()) {
+        frame.resize(static_cast<size_t>(w) * h);
+        for (int row = 0; row < h; ++row)
+            std::copy_n(whole.pixels + static_cast<size_t>(y + row) * whole.pitch + x, w, frame.data() + row * w);
+    }
+    return {frame.data(), w, h, w};
 }
 
 void SdlTexture::setDrawState(Color4B modulation, int blendMode) {

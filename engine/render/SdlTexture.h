@@ -33,6 +33,9 @@ public:
 
     // The picture's own pixels, or an empty image when they were not kept.
     ArgbImage texels();
+    // One frame of them (texels, top left origin) copied out of the sheet once, so a
+    // turned sprite reads rows that lie close together; empty as texels() is.
+    ArgbImage framePixels(int x, int y, int w, int h);
 
     // Colour and alpha modulation and blend mode for the next draw of this texture; SDL is
     // only called when they change (the handle must be alive). `blendMode` is an SDL_BlendMode.
@@ -49,6 +52,7 @@ private:
     Color4B modulation_{255, 255, 255, 255};
     int blendMode_ = -1;  // not set yet
     std::vector<uint32_t> texels_;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> frames_;  // framePixels() copies
 };
 
 }  // namespace engine
