@@ -59,10 +59,13 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
     letterbox_ = Letterbox(design_, outputSize());
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     clips_.assign(1, toPixels(Rect({0, 0}, design_)));
     const PixelRect& area = clips_[0];
+    const Size output = outputSize();
+    if (area.x > 0 || area.y > 0 || area.x + area.w < output.width || area.y + area.h < output.height) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);  // the bars
+        SDL_RenderClear(renderer_);
+    }
     SDL_Rect fill{area.x, area.y, area.w, area.h};
     SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
     SDL_RenderFillRect(renderer_, &fill);
@@ -171,6 +174,8 @@ bool SdlRenderer::drawRectangle(SdlTexture* texture, BlendMode blend) {
     int flip = SDL_FLIP_NONE;
     if ((p1.x - p0.x) * (t1.x - t0.x) < 0) flip |= SDL_FLIP_HORIZONTAL;
     if ((p2.y - p0.y) * (t2.y - t0.y) < 0) flip |= SDL_FLIP_VERTICAL;
+    if (flip == SDL_FLIP_NONE && w == source.w && h == source.h && copyIntoPixels(texture, source, x0, y0, blend, c))
+        return true;
     const bool copy = blend == BlendMode::Normal && c.a == 255 &&
                       texture->isOpaqueIn(source.x, source.y, source.w, source.h);
     texture->setDrawState({c.r, c.g, c.b, c.a}, copy ? SDL_BLENDMODE_NONE : sdlBlend(blend));
@@ -180,6 +185,27 @@ bool SdlRenderer::drawRectangle(SdlTexture* texture, BlendMode blend) {
                                                           static_cast<SDL_RendererFlip>(flip));
     if (result != 0) log("SdlRenderer::drawTriangles copy failed: %s", SDL_GetError());
     return true;
+}
+
+bool SdlRenderer::copyIntoPixels(SdlTexture* texture, const SDL_Rect& source, int x, int y, BlendMode blend,
+                                 const SDL_Color& tint) {
+    if (!pixels_ || blend != BlendMode::Normal || tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255)
+        return false;
+    const OpacityRuns* runs = texture->opacityRuns();
+    if (!runs) return false;
+    SDL_RenderFlush(renderer_);
+    runs->copy(texture->texels(), source.x, source.y, source.w, source.h, pixelTarget(), currentClip(), x, y);
+    return true;
+}
+
+ArgbImage SdlRenderer::pixelTarget() const {
+    return {static_cast<uint32_t*>(pixels_->pixels), pixels_->w, pixels_->h, pixels_->pitch / 4};
+}
+
+PixelClip SdlRenderer::currentClip() const {
+    if (clips_.empty()) return {0, 0, pixels_->w, pixels_->h};
+    const PixelRect& c = clips_.back();
+    return {c.x, c.y, c.w, c.h};
 }
 
 bool SdlRenderer::fillIntoPixels(SdlTexture* texture, BlendMode blend) {
@@ -210,11 +236,8 @@ bool SdlRenderer::fillIntoPixels(SdlTexture* texture, BlendMode blend) {
     }
     // What SDL still holds queued must reach the pixels first.
     SDL_RenderFlush(renderer_);
-    const ArgbImage target{static_cast<uint32_t*>(pixels_->pixels), pixels_->w, pixels_->h, pixels_->pitch / 4};
-    const PixelRect all{0, 0, pixels_->w, pixels_->h};
-    const PixelRect& clip = clips_.empty() ? all : clips_.back();
     const SDL_Color& c = vertices_[0].color;
-    return fillQuad(target, {clip.x, clip.y, clip.w, clip.h}, texels, corners, {c.r, c.g, c.b, c.a}, blend);
+    return fillQuad(pixelTarget(), currentClip(), texels, corners, {c.r, c.g, c.b, c.a}, blend);
 }
 
 void SdlRenderer::drawGeometry(SdlTexture* texture, const uint16_t* indices, size_t indexCount, BlendMode blend) {

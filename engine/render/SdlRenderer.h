@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "engine/render/Letterbox.h"
+#include "engine/render/QuadFiller.h"
 #include "engine/render/SdlTextureFactory.h"
 #include "engine/scene/Renderer.h"
 
 struct SDL_Renderer;
 struct SDL_Vertex;
 struct SDL_Surface;
+struct SDL_Rect;
+struct SDL_Color;
 
 namespace engine {
 
@@ -69,6 +72,10 @@ private:
     bool isUniformQuad(const uint16_t* indices, size_t indexCount) const;
     bool drawRectangle(SdlTexture* texture, BlendMode blend);  // false: not an upright rectangle
     bool fillIntoPixels(SdlTexture* texture, BlendMode blend);  // false: no pixels, or not affine
+    // An upright copy at one texel a pixel, untinted; false when SDL must do it.
+    bool copyIntoPixels(SdlTexture* texture, const SDL_Rect& source, int x, int y, BlendMode blend, const SDL_Color& tint);
+    ArgbImage pixelTarget() const;  // pixels_ as an image
+    PixelClip currentClip() const;
     void drawGeometry(SdlTexture* texture, const uint16_t* indices, size_t indexCount, BlendMode blend);
     PixelRect toPixels(const Rect& design) const;
     Texture* whitePixel();

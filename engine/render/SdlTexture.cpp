@@ -65,6 +65,15 @@ ArgbImage SdlTexture::framePixels(int x, int y, int w, int h) {
     return {frame.data(), w, h, w};
 }
 
+const OpacityRuns* SdlTexture::opacityRuns() {
+    if (!runs_) {
+        const ArgbImage whole = texels();
+        if (!whole.pixels) return nullptr;
+        runs_ = std::make_unique<OpacityRuns>(whole);
+    }
+    return runs_.get();
+}
+
 void SdlTexture::setDrawState(Color4B modulation, int blendMode) {
     if (modulation.r != modulation_.r || modulation.g != modulation_.g || modulation.b != modulation_.b)
         SDL_SetTextureColorMod(texture_, modulation.r, modulation.g, modulation.b);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Color.h"
+#include "engine/render/OpacityRuns.h"
 #include "engine/render/QuadFiller.h"
 #include "engine/scene/Renderer.h"
 
@@ -36,6 +37,9 @@ public:
     // One frame of them (texels, top left origin) copied out of the sheet once, so a
     // turned sprite reads rows that lie close together; empty as texels() is.
     ArgbImage framePixels(int x, int y, int w, int h);
+    // Its rows as runs of clear, opaque and see-through texels, worked out on first use;
+    // nullptr without kept texels.
+    const OpacityRuns* opacityRuns();
 
     // Colour and alpha modulation and blend mode for the next draw of this texture; SDL is
     // only called when they change (the handle must be alive). `blendMode` is an SDL_BlendMode.
@@ -53,6 +57,7 @@ private:
     int blendMode_ = -1;  // not set yet
     std::vector<uint32_t> texels_;
     std::unordered_map<uint64_t, std::vector<uint32_t>> frames_;  // framePixels() copies
+    std::unique_ptr<OpacityRuns> runs_;
 };
 
 }  // namespace engine

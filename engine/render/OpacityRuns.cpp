@@ -1,0 +1,55 @@
+#include "engine/render/OpacityRuns.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/render/PixelBlend.h"
+
+namespace engine {
+
+OpacityRuns::OpacityRuns(const ArgbImage& texels) {
+    rowStart_.reserve(texels.height);
+    for (int y = 0; y < texels.height; ++y) {
+        rowStart_.push_back(static_cast<uint32_t>(runs_.size()));
+        const uint32_t* row = texels.pixels + static_cast<size_t>(y) * texels.pitch;
+        for (int x = 0; x < texels.width; ++x) {
+            const uint32_t alpha = row[x] >> 24;
+            const Kind kind = alpha == 0 ? Clear : alpha == 255 ? Opaque : SeeThrough;
+            if (x == 0 || runs_.back().kind != kind) runs_.push_back({x, kind});
+        }
+        runs_.push_back({texels.width, Clear});  // the row's end
+    }
+}
+
+void OpacityRuns::copy(const ArgbImage& texels, int sx, int sy, int w, int h, const ArgbImage& target,
+                       const PixelClip& clip, int dx, int dy) const {
+    // The part of the copy that lands inside the clip and the target, in target pixels.
+    const int x0 = std::max({dx, clip.x, 0}), x1 = std::min({dx + w, clip.x + clip.w, target.width});
+    const int y0 = std::max({dy, clip.y, 0}), y1 = std::min({dy + h, clip.y + clip.h, target.height});
+    if (x0 >= x1 || y0 >= y1) return;
+    const int from = sx + (x0 - dx), to = sx + (x1 - dx);  // texel columns drawn
+    for (int y = y0; y < y1; ++y) {
+        const int row = sy + (y - dy);
+        const uint32_t* source = texels.pixels + static_cast<size_t>(row) * texels.pitch;
+        uint32_t* const out = target.pixels + static_cast<size_t>(y) * target.pitch + x0;  // column `from` lands here
+        // The run holding column `from`: the last one that begins at or before it.
+        const Run* run = runs_.data() + rowStart_[row];
+        const Run* rowEnd = runs_.data() + (row + 1 < static_cast<int>(rowStart_.size()) ? rowStart_[row + 1] : runs_.size());
+        run = std::upper_bound(run, rowEnd - 1, from, [](int x, const Run& r) { return x < r.begin; }) - 1;
+        for (int x = from; x < to; ++run) {
+            const int end = std::min(to, run[1].begin);
+            if (run->kind == Opaque) {
+                std::memcpy(out + (x - from), source + x, static_cast<size_t>(end - x) * 4);
+            } else if (run->kind == SeeThrough) {
+                for (int i = x; i < end; ++i) {
+                    const uint32_t texel = source[i];
+                    uint32_t& dst = out[i - from];
+                    dst = pixel::blendOnto<BlendMode::Normal>(dst, texel & 0x00FF00FFu, texel >> 8 & 255, texel >> 24);
+                }
+            }
+            x = end;
+        }
+    }
+}
+
+}  // namespace engine

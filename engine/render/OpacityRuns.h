@@ -1,0 +1,32 @@
+#pragma once
+// A picture's rows cut into runs of clear, opaque and see-through texels, so an upright
+// copy at one texel a pixel skips what is clear, moves what is opaque as whole rows of
+// memory and blends only the rest: the software canvas's copier for sprites and text,
+// most of whose area is one or the other.
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/QuadFiller.h"
+
+namespace engine {
+
+class OpacityRuns {
+public:
+    explicit OpacityRuns(const ArgbImage& texels);
+
+    // Copies the texels (sx, sy, w, h) with their top left at pixel (dx, dy), blending
+    // what is see-through over the target; only pixels inside `clip` change.
+    void copy(const ArgbImage& texels, int sx, int sy, int w, int h, const ArgbImage& target, const PixelClip& clip,
+              int dx, int dy) const;
+
+private:
+    enum Kind : uint8_t { Clear, Opaque, SeeThrough };
+    struct Run {
+        int begin;  // first texel of the run; it lasts until the next run's begin
+        Kind kind;
+    };
+    std::vector<Run> runs_;         // all rows' runs, each row ending with a sentinel
+    std::vector<uint32_t> rowStart_;  // index of each row's first run
+};
+
+}  // namespace engine

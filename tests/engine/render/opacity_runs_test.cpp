@@ -1,0 +1,94 @@
+// The software canvas's copier: clear texels leave the pixel, opaque ones replace it,
+// see-through ones are blended, for any part of a picture placed anywhere and clipped.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/render/OpacityRuns.h"
+
+namespace {
+
+using engine::ArgbImage;
+using engine::PixelClip;
+
+constexpr int kTarget = 64;
+
+// 24 x 10 texels mixing all three kinds along each row, differently on every row.
+std::vector<uint32_t> picture() {
+    std::vector<uint32_t> texels(24 * 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const int phase = (x + y * 3) % 9;
+            const uint32_t alpha = phase < 3 ? 0 : phase < 6 ? 255 : 40 + phase * 20;
+            texels[y * 24 + x] = alpha << 24 | static_cast<uint32_t>(x * 10) << 16 | static_cast<uint32_t>(y * 20) << 8 | 0x90;
+        }
+    return texels;
+}
+
+std::vector<uint32_t> background() {
+    std::vector<uint32_t> pixels(kTarget * kTarget);
+    for (int i = 0; i < kTarget * kTarget; ++i) pixels[i] = 0xFF000000u | static_cast<uint32_t>(i % 251) << 8 | 0x30;
+    return pixels;
+}
+
+// Straight-alpha "over", channel by channel in floating point.
+uint32_t over(uint32_t texel, uint32_t pixel) {
+    const double alpha = (texel >> 24) / 255.0;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const double mixed = (texel >> shift & 255) * alpha + (pixel >> shift & 255) * (1 - alpha);
+        out |= static_cast<uint32_t>(std::lround(mixed)) << shift;
+    }
+    const double outAlpha = 255 * alpha + (pixel >> 24) * (1 - alpha);
+    return out | static_cast<uint32_t>(std::lround(outAlpha)) << 24;
+}
+
+int channelDifference(uint32_t p, uint32_t q) {
+    int worst = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        worst = std::max(worst, std::abs(static_cast<int>(p >> shift & 255) - static_cast<int>(q >> shift & 255)));
+    return worst;
+}
+
+TEST(OpacityRunsTest, CopiesAnyPartAnywhereAsOverBlending) {
+    struct Case {
+        const char* name;
+        int sx, sy, w, h, dx, dy;
+        PixelClip clip;
+    };
+    const Case cases[] = {
+        {"the whole picture", 0, 0, 24, 10, 5, 7, {0, 0, kTarget, kTarget}},
+        {"a part starting inside a run", 4, 3, 13, 6, 20, 30, {0, 0, kTarget, kTarget}},
+        {"clipped on every side", 0, 0, 24, 10, 10, 10, {14, 12, 9, 5}},
+        {"hanging over the top left corner", 2, 1, 20, 9, -7, -4, {0, 0, kTarget, kTarget}},
+        {"hanging over the bottom right corner", 0, 0, 24, 10, 50, 58, {0, 0, kTarget, kTarget}},
+        {"a single texel", 7, 8, 1, 1, 0, 0, {0, 0, kTarget, kTarget}},
+        {"wholly outside the clip", 0, 0, 24, 10, 0, 0, {40, 40, 10, 10}},
+    };
+    std::vector<uint32_t> texels = picture();
+    const ArgbImage image{texels.data(), 24, 10, 24};
+    const engine::OpacityRuns runs(image);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> pixels = background();
+        const std::vector<uint32_t> before = background();
+        runs.copy(image, c.sx, c.sy, c.w, c.h, {pixels.data(), kTarget, kTarget, kTarget}, c.clip, c.dx, c.dy);
+        int wrong = 0;
+        for (int y = 0; y < kTarget; ++y)
+            for (int x = 0; x < kTarget; ++x) {
+                const int tx = c.sx + x - c.dx, ty = c.sy + y - c.dy;
+                const bool covered = x - c.dx >= 0 && x - c.dx < c.w && y - c.dy >= 0 && y - c.dy < c.h &&
+                                     x >= c.clip.x && x < c.clip.x + c.clip.w && y >= c.clip.y && y < c.clip.y + c.clip.h;
+                const uint32_t under = before[y * kTarget + x];
+                const uint32_t expected = covered ? over(texels[ty * 24 + tx], under) : under;
+                // Clear and opaque texels are exact; blending may round one step either way.
+                if (channelDifference(expected, pixels[y * kTarget + x]) > 1) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+}  // namespace
