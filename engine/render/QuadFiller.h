@@ -5,8 +5,9 @@
 // each row of it is a span whose texel steps are constant, which is several times faster.
 //
 // It keeps the triangles' rules: a pixel is drawn when its centre lies inside the quad,
-// its texel is the nearest one, the modulation and the blending are SDL's integer
-// formulas (normal: straight alpha over; additive: brightness added, alpha kept).
+// its texel is the nearest one, the tint multiplies the texel, and the blending is SDL's
+// (normal: straight alpha over; additive: light added, alpha kept), rounded to nearest.
+// Four pixels go at a time where the processor has SSE2.
 #include <cstdint>
 
 #include "engine/core/Color.h"
