@@ -2,8 +2,10 @@
 // The SDL2 backend: upright rectangles as blits (fills for solid colour), any other
 // world-space triangles through SDL_RenderGeometry, normal and additive blending, clips
 // as SDL clip rectangles, and the design area letterboxed into the output (scaled to
-// fit, centred, y flipped). Works on a window's renderer and on a
-// software renderer drawing into a surface (SoftwareCanvas) alike.
+// fit, centred, y flipped). Works on a window's renderer and on a software renderer
+// drawing into a surface (SoftwareCanvas) alike. On the surface, sprites SDL's software
+// renderer is slow at are drawn straight into its pixels instead: upright untinted ones
+// by opacity runs, turned and glowing ones by the quad filler.
 //
 // A frame: beginFrame (clears the bars black and the design area to the clear colour),
 // drawing, endFrame; then, optionally, readPixels/writePng; then present() for a window.
