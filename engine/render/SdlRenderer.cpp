@@ -176,6 +176,9 @@ bool SdlRenderer::drawRectangle(SdlTexture* texture, BlendMode blend) {
     if ((p2.y - p0.y) * (t2.y - t0.y) < 0) flip |= SDL_FLIP_VERTICAL;
     if (flip == SDL_FLIP_NONE && w == source.w && h == source.h && copyIntoPixels(texture, source, x0, y0, blend, c))
         return true;
+    // Scaled, mirrored or tinted on the software surface: the quad filler beats SDL's
+    // scaling blitter several times over.
+    if (pixels_ && texture->texels().pixels) return false;
     const bool copy = blend == BlendMode::Normal && c.a == 255 &&
                       texture->isOpaqueIn(source.x, source.y, source.w, source.h);
     texture->setDrawState({c.r, c.g, c.b, c.a}, copy ? SDL_BLENDMODE_NONE : sdlBlend(blend));

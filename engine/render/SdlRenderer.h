@@ -5,7 +5,7 @@
 // fit, centred, y flipped). Works on a window's renderer and on a software renderer
 // drawing into a surface (SoftwareCanvas) alike. On the surface, sprites SDL's software
 // renderer is slow at are drawn straight into its pixels instead: upright untinted ones
-// by opacity runs, turned and glowing ones by the quad filler.
+// at one texel a pixel by opacity runs, all other sprites by the quad filler.
 //
 // A frame: beginFrame (clears the bars black and the design area to the clear colour),
 // drawing, endFrame; then, optionally, readPixels/writePng; then present() for a window.
@@ -72,7 +72,8 @@ private:
     // Steps of drawTriangles over vertices_ (already in pixels).
     bool outsideClip() const;
     bool isUniformQuad(const uint16_t* indices, size_t indexCount) const;
-    bool drawRectangle(SdlTexture* texture, BlendMode blend);  // false: not an upright rectangle
+    // False: not an upright rectangle, or one the software surface's filler draws better.
+    bool drawRectangle(SdlTexture* texture, BlendMode blend);
     bool fillIntoPixels(SdlTexture* texture, BlendMode blend);  // false: no pixels, or not affine
     // An upright copy at one texel a pixel, untinted; false when SDL must do it.
     bool copyIntoPixels(SdlTexture* texture, const SDL_Rect& source, int x, int y, BlendMode blend, const SDL_Color& tint);
