@@ -19,7 +19,8 @@ SDL_BlendMode sdlBlend(BlendMode blend) {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* pixels)
     : renderer_(renderer),
-      pixels_(pixels),
+      // Drawn into directly only as the 32-bit ARGB words the filler and copier write.
+      pixels_(pixels && !SDL_MUSTLOCK(pixels) && pixels->format->format == SDL_PIXELFORMAT_ARGB8888 ? pixels : nullptr),
       alive_(std::make_shared<int>(0)),
       factory_(std::make_unique<SdlTextureFactory>(renderer, alive_)) {
     factory_->setKeepsTexels(pixels_ != nullptr);
