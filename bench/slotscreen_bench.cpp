@@ -113,10 +113,13 @@ void settle(World& world) {
     }
 }
 
-// Frames of the screen: during a cascade (`cascading`) or at rest, for comparison.
-void measureFrames(benchmark::State& state, bool cascading, const char* what) {
+enum class Moment { Cascade, Idle, BigWin };
+
+// Frames of the screen: during a cascade, at rest for comparison, or with the big-win
+// banner counting up, its rays turning and its coins bursting (every three seconds anew).
+void measureFrames(benchmark::State& state, Moment moment, const char* what) {
     World& world = theWorld();
-    if (!cascading) settle(world);
+    if (moment != Moment::Cascade) settle(world);
     engine::Director& director = engine::Director::shared();
     double updating = 0, drawing = 0;
     int64_t frames = 0;
@@ -124,7 +127,8 @@ void measureFrames(benchmark::State& state, bool cascading, const char* what) {
     for (auto _ : state) {
         // A frame is what the window loop runs: one step, which updates and then draws.
         const auto begin = Clock::now();
-        if (cascading) world.keepCascading(frames);
+        if (moment == Moment::Cascade) world.keepCascading(frames);
+        if (moment == Moment::BigWin && frames % 180 == 0) world.screen->showBigWin(48250);
         director.step(static_cast<float>(kBudgetSeconds));
         const double frame = std::chrono::duration<double>(Clock::now() - begin).count();
         // The drawing share is timed on a redraw of the same frame, off the clock.
@@ -146,16 +150,20 @@ void measureFrames(benchmark::State& state, bool cascading, const char* what) {
                 mean * 1000, updating / n * 1000, drawing / n * 1000, mean / kBudgetSeconds);
 }
 void SlotScreenCascadeFrame(benchmark::State& state) {
-    measureFrames(state, true, "cascade");
+    measureFrames(state, Moment::Cascade, "cascade");
 }
 void SlotScreenIdleFrame(benchmark::State& state) {
-    measureFrames(state, false, "idle");
+    measureFrames(state, Moment::Idle, "idle");
+}
+void SlotScreenBigWinFrame(benchmark::State& state) {
+    measureFrames(state, Moment::BigWin, "big win");
 }
 // A fixed number of frames: with a fixed seed every run then times the same twenty
 // seconds of play (spins, cascades, showers), not a stretch that depends on how fast
 // the machine happens to be.
 BENCHMARK(SlotScreenCascadeFrame)->Unit(benchmark::kMillisecond)->Iterations(1200);
 BENCHMARK(SlotScreenIdleFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(SlotScreenBigWinFrame)->Unit(benchmark::kMillisecond)->Iterations(540);
 
 }  // namespace
 

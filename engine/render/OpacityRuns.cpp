@@ -41,7 +41,11 @@ void OpacityRuns::copy(const ArgbImage& texels, int sx, int sy, int w, int h, co
             if (run->kind == Opaque) {
                 std::memcpy(out + (x - from), source + x, static_cast<size_t>(end - x) * 4);
             } else if (run->kind == SeeThrough) {
-                for (int i = x; i < end; ++i) {
+                int i = x;
+#if defined(__SSE2__)
+                for (; i + 4 <= end; i += 4) pixel::blendFourInARow(source + i, out + (i - from));
+#endif
+                for (; i < end; ++i) {
                     const uint32_t texel = source[i];
                     uint32_t& dst = out[i - from];
                     dst = pixel::blendOnto<BlendMode::Normal>(dst, texel & 0x00FF00FFu, texel >> 8 & 255, texel >> 24);

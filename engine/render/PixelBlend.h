@@ -1,7 +1,11 @@
 #pragma once
-// Blending one texel onto one 0xAARRGGBB pixel in software, shared by the canvas's own
-// sprite filler and its copier.
+// Blending texels onto 0xAARRGGBB pixels in software, one at a time or, with SSE2, four,
+// shared by the canvas's own sprite filler and its copier. Both ways round the same.
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/scene/Renderer.h"
 
@@ -33,5 +37,42 @@ inline uint32_t blendOnto(uint32_t dst, uint32_t srcRedBlue, uint32_t srcGreen, 
     const uint32_t alphaGreen = divide255Pair((0x00FF0000u | srcGreen) * alpha + dstAlphaGreen * keep);
     return alphaGreen << 8 | redBlue;
 }
+
+// x / 255 rounded, for x up to 255 * 255.
+inline uint32_t divide255(uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+#if defined(__SSE2__)
+// The same sums for four pixels at once, eight 16-bit channels a register.
+inline __m128i divide255Lanes(__m128i x) {
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+// Two pixels' channels (B, G, R, A each) tinted and blended onto two pixels.
+template <BlendMode kBlend, bool kTinted>
+inline __m128i blendTwo(__m128i src, __m128i dst, __m128i tint) {
+    const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    if (kTinted) src = divide255Lanes(_mm_mullo_epi16(src, tint));
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
+    if (kBlend == BlendMode::Additive)  // the alpha lane adds nothing; packing saturates
+        return _mm_add_epi16(dst, divide255Lanes(_mm_mullo_epi16(_mm_andnot_si128(alphaLanes, src), alpha)));
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+    return divide255Lanes(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_or_si128(src, alphaLanes), alpha), _mm_mullo_epi16(dst, keep)));
+}
+
+// Four untinted texels in a row over four pixels in a row (normal blending).
+inline void blendFourInARow(const uint32_t* texels, uint32_t* pixels) {
+    const __m128i zero = _mm_setzero_si128(), none = _mm_set1_epi16(255);
+    const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels));
+    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128i low = blendTwo<BlendMode::Normal, false>(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero), none);
+    const __m128i high = blendTwo<BlendMode::Normal, false>(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero), none);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), _mm_packus_epi16(low, high));
+}
+#endif
 
 }  // namespace engine::pixel

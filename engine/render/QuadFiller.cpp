@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "engine/render/PixelBlend.h"
 
@@ -32,33 +29,6 @@ struct TexelWindow {
     int u0, v0, u1, v1;  // inclusive texel bounds the span may read
 };
 
-// x / 255 rounded, for x up to 255 * 255.
-inline uint32_t divide255(uint32_t x) {
-    x += 128;
-    return (x + (x >> 8)) >> 8;
-}
-
-#if defined(__SSE2__)
-// The same sums for four pixels at once, eight 16-bit channels a register.
-inline __m128i divide255Lanes(__m128i x) {
-    x = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-}
-
-// Two pixels' channels (B, G, R, A each) tinted and blended onto two pixels.
-template <BlendMode kBlend, bool kTinted>
-inline __m128i blendTwo(__m128i src, __m128i dst, __m128i tint) {
-    const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
-    if (kTinted) src = divide255Lanes(_mm_mullo_epi16(src, tint));
-    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
-    if (kBlend == BlendMode::Additive)  // the alpha lane adds nothing; packing saturates
-        return _mm_add_epi16(dst, divide255Lanes(_mm_mullo_epi16(_mm_andnot_si128(alphaLanes, src), alpha)));
-    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
-    return divide255Lanes(
-        _mm_add_epi16(_mm_mullo_epi16(_mm_or_si128(src, alphaLanes), alpha), _mm_mullo_epi16(dst, keep)));
-}
-#endif
-
 template <BlendMode kBlend, bool kTinted>
 void fillSpan(const Span& span, const TexelWindow& window, Color4B tint) {
     // Locals, so the stores into the pixels cannot be taken to change them.
@@ -82,8 +52,8 @@ void fillSpan(const Span& span, const TexelWindow& window, Color4B tint) {
         const __m128i src = _mm_set_epi32(static_cast<int>(t3), static_cast<int>(t2), static_cast<int>(t1),
                                           static_cast<int>(t0));
         const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
-        const __m128i low = blendTwo<kBlend, kTinted>(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero), tints);
-        const __m128i high = blendTwo<kBlend, kTinted>(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero), tints);
+        const __m128i low = pixel::blendTwo<kBlend, kTinted>(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero), tints);
+        const __m128i high = pixel::blendTwo<kBlend, kTinted>(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero), tints);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
     }
 #endif
@@ -91,9 +61,9 @@ void fillSpan(const Span& span, const TexelWindow& window, Color4B tint) {
         const uint32_t texel = fetch();
         uint32_t alpha = texel >> 24, redBlue = texel & 0x00FF00FFu, green = texel >> 8 & 255;
         if (kTinted) {
-            alpha = divide255(alpha * tint.a);
-            redBlue = divide255((texel >> 16 & 255) * tint.r) << 16 | divide255((texel & 255) * tint.b);
-            green = divide255(green * tint.g);
+            alpha = pixel::divide255(alpha * tint.a);
+            redBlue = pixel::divide255((texel >> 16 & 255) * tint.r) << 16 | pixel::divide255((texel & 255) * tint.b);
+            green = pixel::divide255(green * tint.g);
         }
         out[i] = pixel::blendOnto<kBlend>(out[i], redBlue, green, alpha);
     }

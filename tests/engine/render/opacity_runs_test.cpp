@@ -21,8 +21,9 @@ std::vector<uint32_t> picture() {
     std::vector<uint32_t> texels(24 * 10);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 24; ++x) {
-            const int phase = (x + y * 3) % 9;
-            const uint32_t alpha = phase < 3 ? 0 : phase < 6 ? 255 : 40 + phase * 20;
+            // Runs of five clear, five opaque and seven see-through texels, shifted row by row.
+            const int phase = (x + y * 3) % 17;
+            const uint32_t alpha = phase < 5 ? 0 : phase < 10 ? 255 : 20 + (phase - 10) * 30;
             texels[y * 24 + x] = alpha << 24 | static_cast<uint32_t>(x * 10) << 16 | static_cast<uint32_t>(y * 20) << 8 | 0x90;
         }
     return texels;
