@@ -29,8 +29,9 @@ struct TexelWindow {
     int u0, v0, u1, v1;  // inclusive texel bounds the span may read
 };
 
-template <BlendMode kBlend, bool kTinted>
-void fillSpan(const Span& span, const TexelWindow& window, Color4B tint) {
+// kClamped: some texel positions of the span may fall (by rounding) outside the window.
+template <BlendMode kBlend, bool kTinted, bool kClamped>
+void fillSpanAs(const Span& span, const TexelWindow& window, Color4B tint) {
     // Locals, so the stores into the pixels cannot be taken to change them.
     uint32_t* const out = span.out;
     const uint32_t* const texels = window.texels;
@@ -39,7 +40,8 @@ void fillSpan(const Span& span, const TexelWindow& window, Color4B tint) {
     const int32_t du = span.du, dv = span.dv;
     int32_t u = span.u, v = span.v;
     auto fetch = [&] {
-        const int tu = std::clamp(u >> kFraction, u0, u1), tv = std::clamp(v >> kFraction, v0, v1);
+        int tu = u >> kFraction, tv = v >> kFraction;
+        if (kClamped) tu = std::clamp(tu, u0, u1), tv = std::clamp(tv, v0, v1);
         u += du, v += dv;
         return texels[static_cast<size_t>(tv) * pitch + tu];
     };
@@ -67,6 +69,20 @@ void fillSpan(const Span& span, const TexelWindow& window, Color4B tint) {
         }
         out[i] = pixel::blendOnto<kBlend>(out[i], redBlue, green, alpha);
     }
+}
+
+template <BlendMode kBlend, bool kTinted>
+void fillSpan(const Span& span, const TexelWindow& window, Color4B tint) {
+    // Positions move in a straight line, so the span's two ends bound all of them.
+    const int64_t lastU = span.u + int64_t{span.du} * (span.count - 1), lastV = span.v + int64_t{span.dv} * (span.count - 1);
+    const bool inside = std::min<int64_t>(span.u, lastU) >> kFraction >= window.u0 &&
+                        std::max<int64_t>(span.u, lastU) >> kFraction <= window.u1 &&
+                        std::min<int64_t>(span.v, lastV) >> kFraction >= window.v0 &&
+                        std::max<int64_t>(span.v, lastV) >> kFraction <= window.v1;
+    if (inside)
+        fillSpanAs<kBlend, kTinted, false>(span, window, tint);
+    else
+        fillSpanAs<kBlend, kTinted, true>(span, window, tint);
 }
 
 using SpanFill = void (*)(const Span&, const TexelWindow&, Color4B);

@@ -164,6 +164,33 @@ TEST(QuadFillerTest, AFrameCutFromASheetNeverShowsItsNeighbour) {
     EXPECT_GT(red, 80 * 80);
 }
 
+TEST(QuadFillerTest, NoPlacementReadsPastItsFrame) {
+    // Three 4 x 4 frames side by side: green, red (the one drawn), green.
+    std::vector<uint32_t> sheet(12 * 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 12; ++x) sheet[y * 12 + x] = x >= 4 && x < 8 ? 0xFFFF0000u : 0xFF00FF00u;
+    int drawn = 0;
+    for (int turn = 0; turn < 12; ++turn)
+        for (int step = 0; step < 16; ++step) {
+            // Edges on, just off and between pixel centres, at scales up and down.
+            const float scale = 0.37f + 0.61f * static_cast<float>(step), degrees = turn * 30.0f;
+            std::vector<uint32_t> pixels(kSize * kSize, 0xFF000000u);
+            QuadCorner corners[4];
+            place({"frame", degrees, scale / 2, scale / 2, step % 2 == 1, {}, BlendMode::Normal}, corners);
+            for (QuadCorner& c : corners) {
+                c.position = {c.position.x + 0.2f * static_cast<float>(step % 5) - 0.3f, c.position.y + 0.5f};
+                c.texCoord.x = (4 + c.texCoord.x * 4) / 12;
+            }
+            ASSERT_TRUE(engine::fillQuad({pixels.data(), kSize, kSize, kSize}, {0, 0, kSize, kSize},
+                                         {sheet.data(), 12, 4, 12}, corners, {255, 255, 255, 255}, BlendMode::Normal));
+            for (uint32_t p : pixels) {
+                ASSERT_NE(p, 0xFF00FF00u) << "turned " << degrees << ", scale " << scale;
+                drawn += p == 0xFFFF0000u;
+            }
+        }
+    EXPECT_GT(drawn, 1000);
+}
+
 TEST(QuadFillerTest, DrawsOnlyInsideTheClip) {
     std::vector<uint32_t> picture = testPicture();
     std::vector<uint32_t> pixels = background();
