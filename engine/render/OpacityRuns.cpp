@@ -34,7 +34,8 @@ void OpacityRuns::copy(const ArgbImage& texels, int sx, int sy, int w, int h, co
         uint32_t* const out = target.pixels + static_cast<size_t>(y) * target.pitch + x0;  // column `from` lands here
         // The run holding column `from`: the last one that begins at or before it.
         const Run* run = runs_.data() + rowStart_[row];
-        const Run* rowEnd = runs_.data() + (row + 1 < static_cast<int>(rowStart_.size()) ? rowStart_[row + 1] : runs_.size());
+        const Run* rowEnd =
+            runs_.data() + (row + 1 < static_cast<int>(rowStart_.size()) ? rowStart_[row + 1] : runs_.size());
         run = std::upper_bound(run, rowEnd - 1, from, [](int x, const Run& r) { return x < r.begin; }) - 1;
         for (int x = from; x < to; ++run) {
             const int end = std::min(to, run[1].begin);

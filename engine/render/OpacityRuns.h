@@ -25,7 +25,7 @@ private:
         int begin;  // first texel of the run; it lasts until the next run's begin
         Kind kind;
     };
-    std::vector<Run> runs_;         // all rows' runs, each row ending with a sentinel
+    std::vector<Run> runs_;           // all rows' runs, each row ending with a sentinel
     std::vector<uint32_t> rowStart_;  // index of each row's first run
 };
 

@@ -69,8 +69,10 @@ inline void blendFourInARow(const uint32_t* texels, uint32_t* pixels) {
     const __m128i zero = _mm_setzero_si128(), none = _mm_set1_epi16(255);
     const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels));
     const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
-    const __m128i low = blendTwo<BlendMode::Normal, false>(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero), none);
-    const __m128i high = blendTwo<BlendMode::Normal, false>(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero), none);
+    const __m128i low =
+        blendTwo<BlendMode::Normal, false>(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero), none);
+    const __m128i high =
+        blendTwo<BlendMode::Normal, false>(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero), none);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), _mm_packus_epi16(low, high));
 }
 #endif

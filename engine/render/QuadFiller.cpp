@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 #include "engine/render/PixelBlend.h"
 
 namespace engine {
@@ -51,11 +50,13 @@ void fillSpanAs(const Span& span, const TexelWindow& window, Color4B tint) {
     const __m128i tints = _mm_set_epi16(tint.a, tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b);
     for (; i + 4 <= count; i += 4) {
         const uint32_t t0 = fetch(), t1 = fetch(), t2 = fetch(), t3 = fetch();
-        const __m128i src = _mm_set_epi32(static_cast<int>(t3), static_cast<int>(t2), static_cast<int>(t1),
-                                          static_cast<int>(t0));
+        const __m128i src =
+            _mm_set_epi32(static_cast<int>(t3), static_cast<int>(t2), static_cast<int>(t1), static_cast<int>(t0));
         const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
-        const __m128i low = pixel::blendTwo<kBlend, kTinted>(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero), tints);
-        const __m128i high = pixel::blendTwo<kBlend, kTinted>(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero), tints);
+        const __m128i low =
+            pixel::blendTwo<kBlend, kTinted>(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero), tints);
+        const __m128i high =
+            pixel::blendTwo<kBlend, kTinted>(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero), tints);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
     }
 #endif
@@ -74,7 +75,8 @@ void fillSpanAs(const Span& span, const TexelWindow& window, Color4B tint) {
 template <BlendMode kBlend, bool kTinted>
 void fillSpan(const Span& span, const TexelWindow& window, Color4B tint) {
     // Positions move in a straight line, so the span's two ends bound all of them.
-    const int64_t lastU = span.u + int64_t{span.du} * (span.count - 1), lastV = span.v + int64_t{span.dv} * (span.count - 1);
+    const int64_t lastU = span.u + int64_t{span.du} * (span.count - 1),
+                  lastV = span.v + int64_t{span.dv} * (span.count - 1);
     const bool inside = std::min<int64_t>(span.u, lastU) >> kFraction >= window.u0 &&
                         std::max<int64_t>(span.u, lastU) >> kFraction <= window.u1 &&
                         std::min<int64_t>(span.v, lastV) >> kFraction >= window.v0 &&
@@ -130,9 +132,12 @@ bool fillQuad(const ArgbImage& target, const PixelClip& clip, const ArgbImage& t
     const Vec2 across{(t1.x - t0.x) * w, (t1.y - t0.y) * h}, down{(t2.x - t0.x) * w, (t2.y - t0.y) * h};
     const float uMin = std::min({t0.x, t1.x, t2.x, t3.x}) * w, uMax = std::max({t0.x, t1.x, t2.x, t3.x}) * w;
     const float vMin = std::min({t0.y, t1.y, t2.y, t3.y}) * h, vMax = std::max({t0.y, t1.y, t2.y, t3.y}) * h;
-    TexelWindow window{texture.pixels, texture.pitch,
+    TexelWindow window{texture.pixels,
+                       texture.pitch,
                        std::clamp(static_cast<int>(std::floor(uMin + kTexSlack)), 0, texture.width - 1),
-                       std::clamp(static_cast<int>(std::floor(vMin + kTexSlack)), 0, texture.height - 1), 0, 0};
+                       std::clamp(static_cast<int>(std::floor(vMin + kTexSlack)), 0, texture.height - 1),
+                       0,
+                       0};
     window.u1 = std::clamp(static_cast<int>(std::ceil(uMax - kTexSlack)) - 1, window.u0, texture.width - 1);
     window.v1 = std::clamp(static_cast<int>(std::ceil(vMax - kTexSlack)) - 1, window.v0, texture.height - 1);
 
@@ -152,13 +157,17 @@ bool fillQuad(const ArgbImage& target, const PixelClip& clip, const ArgbImage& t
         narrow(s, dsdx, lo, hi);
         narrow(t, dtdx, lo, hi);
         if (lo >= hi) continue;
-        const int x0 = std::max(clipX0, static_cast<int>(std::ceil(lo))), x1 = std::min(clipX1, static_cast<int>(std::ceil(hi)));
+        const int x0 = std::max(clipX0, static_cast<int>(std::ceil(lo))),
+                  x1 = std::min(clipX1, static_cast<int>(std::ceil(hi)));
         if (x0 >= x1) continue;
         const float sx = s + dsdx * x0, tx = t + dtdx * x0;
         const float u = origin.x + across.x * sx + down.x * tx, v = origin.y + across.y * sx + down.y * tx;
-        Span span{target.pixels + static_cast<size_t>(y) * target.pitch + x0, x1 - x0,
-                  static_cast<int32_t>(std::floor(u * kOne)), static_cast<int32_t>(std::floor(v * kOne)),
-                  static_cast<int32_t>(std::lround(dudx * kOne)), static_cast<int32_t>(std::lround(dvdx * kOne))};
+        Span span{target.pixels + static_cast<size_t>(y) * target.pitch + x0,
+                  x1 - x0,
+                  static_cast<int32_t>(std::floor(u * kOne)),
+                  static_cast<int32_t>(std::floor(v * kOne)),
+                  static_cast<int32_t>(std::lround(dudx * kOne)),
+                  static_cast<int32_t>(std::lround(dvdx * kOne))};
         fill(span, window, modulation);
     }
     return true;

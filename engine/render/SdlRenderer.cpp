@@ -73,7 +73,6 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
     applyClip();
 }
 
-
 void SdlRenderer::endFrame() {
     if (clips_.size() > 1) log("SdlRenderer::endFrame %zu clip(s) still pushed", clips_.size() - 1);
     clips_.clear();
@@ -154,7 +153,8 @@ bool SdlRenderer::drawRectangle(SdlTexture* texture, BlendMode blend) {
         SDL_Rect rect{x0, y0, w, h};
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
         SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
-        if (SDL_RenderFillRect(renderer_, &rect) != 0) log("SdlRenderer::drawTriangles fill failed: %s", SDL_GetError());
+        if (SDL_RenderFillRect(renderer_, &rect) != 0)
+            log("SdlRenderer::drawTriangles fill failed: %s", SDL_GetError());
         return true;
     }
     const SDL_FPoint &t0 = vertices_[0].tex_coord, &t1 = vertices_[1].tex_coord, &t2 = vertices_[2].tex_coord,
@@ -162,7 +162,8 @@ bool SdlRenderer::drawRectangle(SdlTexture* texture, BlendMode blend) {
     if (!same(t0.y, t1.y) || !same(t2.y, t3.y) || !same(t0.x, t2.x) || !same(t1.x, t3.x)) return false;
     // The source must be whole texels; a frame cut between texels keeps its filtering.
     const float su0 = std::min(t0.x, t1.x) * texture->pixelWidth(), su1 = std::max(t0.x, t1.x) * texture->pixelWidth();
-    const float sv0 = std::min(t0.y, t2.y) * texture->pixelHeight(), sv1 = std::max(t0.y, t2.y) * texture->pixelHeight();
+    const float sv0 = std::min(t0.y, t2.y) * texture->pixelHeight(),
+                sv1 = std::max(t0.y, t2.y) * texture->pixelHeight();
     auto whole = [&](float v) { return same(v, std::round(v)); };
     if (!whole(su0) || !whole(su1) || !whole(sv0) || !whole(sv1)) return false;
     SDL_Rect source{static_cast<int>(std::round(su0)), static_cast<int>(std::round(sv0)),
@@ -180,8 +181,8 @@ bool SdlRenderer::drawRectangle(SdlTexture* texture, BlendMode blend) {
     // Scaled, mirrored or tinted on the software surface: the quad filler beats SDL's
     // scaling blitter several times over.
     if (pixels_ && texture->texels().pixels) return false;
-    const bool copy = blend == BlendMode::Normal && c.a == 255 &&
-                      texture->isOpaqueIn(source.x, source.y, source.w, source.h);
+    const bool copy =
+        blend == BlendMode::Normal && c.a == 255 && texture->isOpaqueIn(source.x, source.y, source.w, source.h);
     texture->setDrawState({c.r, c.g, c.b, c.a}, copy ? SDL_BLENDMODE_NONE : sdlBlend(blend));
     SDL_Rect target{x0, y0, w, h};
     int result = flip == SDL_FLIP_NONE ? SDL_RenderCopy(renderer_, texture->handle(), &source, &target)

@@ -76,7 +76,8 @@ private:
     bool drawRectangle(SdlTexture* texture, BlendMode blend);
     bool fillIntoPixels(SdlTexture* texture, BlendMode blend);  // false: no pixels, or not affine
     // An upright copy at one texel a pixel, untinted; false when SDL must do it.
-    bool copyIntoPixels(SdlTexture* texture, const SDL_Rect& source, int x, int y, BlendMode blend, const SDL_Color& tint);
+    bool copyIntoPixels(SdlTexture* texture, const SDL_Rect& source, int x, int y, BlendMode blend,
+                        const SDL_Color& tint);
     ArgbImage pixelTarget() const;  // pixels_ as an image
     PixelClip currentClip() const;
     void drawGeometry(SdlTexture* texture, const uint16_t* indices, size_t indexCount, BlendMode blend);
@@ -85,7 +86,7 @@ private:
     void snapUnscaledQuad(const Texture& texture);
 
     SDL_Renderer* renderer_;
-    SDL_Surface* pixels_;  // the software target, or nullptr
+    SDL_Surface* pixels_;         // the software target, or nullptr
     std::shared_ptr<int> alive_;  // expires with the renderer (see SdlTexture)
     std::unique_ptr<SdlTextureFactory> factory_;
     RefPtr<Texture> white_;  // solid colour is drawn through it

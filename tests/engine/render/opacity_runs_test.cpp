@@ -24,7 +24,8 @@ std::vector<uint32_t> picture() {
             // Runs of five clear, five opaque and seven see-through texels, shifted row by row.
             const int phase = (x + y * 3) % 17;
             const uint32_t alpha = phase < 5 ? 0 : phase < 10 ? 255 : 20 + (phase - 10) * 30;
-            texels[y * 24 + x] = alpha << 24 | static_cast<uint32_t>(x * 10) << 16 | static_cast<uint32_t>(y * 20) << 8 | 0x90;
+            texels[y * 24 + x] =
+                alpha << 24 | static_cast<uint32_t>(x * 10) << 16 | static_cast<uint32_t>(y * 20) << 8 | 0x90;
         }
     return texels;
 }
@@ -82,7 +83,8 @@ TEST(OpacityRunsTest, CopiesAnyPartAnywhereAsOverBlending) {
             for (int x = 0; x < kTarget; ++x) {
                 const int tx = c.sx + x - c.dx, ty = c.sy + y - c.dy;
                 const bool covered = x - c.dx >= 0 && x - c.dx < c.w && y - c.dy >= 0 && y - c.dy < c.h &&
-                                     x >= c.clip.x && x < c.clip.x + c.clip.w && y >= c.clip.y && y < c.clip.y + c.clip.h;
+                                     x >= c.clip.x && x < c.clip.x + c.clip.w && y >= c.clip.y &&
+                                     y < c.clip.y + c.clip.h;
                 const uint32_t under = before[y * kTarget + x];
                 const uint32_t expected = covered ? over(texels[ty * 24 + tx], under) : under;
                 // Clear and opaque texels are exact; blending may round one step either way.

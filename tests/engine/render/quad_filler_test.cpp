@@ -84,8 +84,8 @@ uint32_t expectedPixel(const Placement& p, const QuadCorner corners[4], uint32_t
     for (int c = 0; c < 3; ++c) {
         const int shift = 16 - 8 * c;
         const double src = (texel >> shift & 255) * tint[c] / 255.0, dst = under >> shift & 255;
-        const double mixed = p.blend == BlendMode::Additive ? std::min(255.0, dst + src * alpha)
-                                                            : src * alpha + dst * (1 - alpha);
+        const double mixed =
+            p.blend == BlendMode::Additive ? std::min(255.0, dst + src * alpha) : src * alpha + dst * (1 - alpha);
         out |= static_cast<uint32_t>(std::lround(mixed)) << shift;
     }
     return out;
