@@ -21,6 +21,22 @@ OpacityRuns::OpacityRuns(const ArgbImage& texels) {
     }
 }
 
+const OpacityRuns::Run* OpacityRuns::runAt(int row, int x) const {
+    // The last run of the row that begins at or before x; the row's sentinel is not searched.
+    const Run* first = runs_.data() + rowStart_[row];
+    const Run* end = runs_.data() + (row + 1 < static_cast<int>(rowStart_.size()) ? rowStart_[row + 1] : runs_.size());
+    return std::upper_bound(first, end - 1, x, [](int column, const Run& r) { return column < r.begin; }) - 1;
+}
+
+bool OpacityRuns::isOpaque(int x, int y, int w, int h) const {
+    if (x < 0 || y < 0 || w <= 0 || h <= 0 || y + h > static_cast<int>(rowStart_.size())) return false;
+    for (int row = y; row < y + h; ++row) {
+        const Run* run = runAt(row, x);
+        if (run->kind != Opaque || run[1].begin < x + w) return false;
+    }
+    return true;
+}
+
 void OpacityRuns::copy(const ArgbImage& texels, int sx, int sy, int w, int h, const ArgbImage& target,
                        const PixelClip& clip, int dx, int dy) const {
     // The part of the copy that lands inside the clip and the target, in target pixels.
@@ -32,11 +48,7 @@ void OpacityRuns::copy(const ArgbImage& texels, int sx, int sy, int w, int h, co
         const int row = sy + (y - dy);
         const uint32_t* source = texels.pixels + static_cast<size_t>(row) * texels.pitch;
         uint32_t* const out = target.pixels + static_cast<size_t>(y) * target.pitch + x0;  // column `from` lands here
-        // The run holding column `from`: the last one that begins at or before it.
-        const Run* run = runs_.data() + rowStart_[row];
-        const Run* rowEnd =
-            runs_.data() + (row + 1 < static_cast<int>(rowStart_.size()) ? rowStart_[row + 1] : runs_.size());
-        run = std::upper_bound(run, rowEnd - 1, from, [](int x, const Run& r) { return x < r.begin; }) - 1;
+        const Run* run = runAt(row, from);
         for (int x = from; x < to; ++run) {
             const int end = std::min(to, run[1].begin);
             if (run->kind == Opaque) {

@@ -14,6 +14,10 @@ class OpacityRuns {
 public:
     explicit OpacityRuns(const ArgbImage& texels);
 
+    // True when every texel of the rectangle has full alpha, so it may be copied without
+    // blending; false for a rectangle not inside the picture.
+    bool isOpaque(int x, int y, int w, int h) const;
+
     // Copies the texels (sx, sy, w, h) with their top left at pixel (dx, dy), blending
     // what is see-through over the target; only pixels inside `clip` change.
     void copy(const ArgbImage& texels, int sx, int sy, int w, int h, const ArgbImage& target, const PixelClip& clip,
@@ -25,6 +29,9 @@ private:
         int begin;  // first texel of the run; it lasts until the next run's begin
         Kind kind;
     };
+    // The run of `row` holding column `x` (the row's last one for x past its end).
+    const Run* runAt(int row, int x) const;
+
     std::vector<Run> runs_;           // all rows' runs, each row ending with a sentinel
     std::vector<uint32_t> rowStart_;  // index of each row's first run
 };

@@ -197,9 +197,10 @@ bool SdlRenderer::copyIntoPixels(SdlTexture* texture, const SDL_Rect& source, in
     if (!pixels_ || blend != BlendMode::Normal || tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255)
         return false;
     const OpacityRuns* runs = texture->opacityRuns();
-    if (!runs) return false;
+    const ArgbImage texels = texture->texels();
+    if (!runs || !texels.pixels) return false;
     SDL_RenderFlush(renderer_);
-    runs->copy(texture->texels(), source.x, source.y, source.w, source.h, pixelTarget(), currentClip(), x, y);
+    runs->copy(texels, source.x, source.y, source.w, source.h, pixelTarget(), currentClip(), x, y);
     return true;
 }
 

@@ -19,45 +19,39 @@ namespace engine {
 class SdlTexture : public Texture {
 public:
     // Takes ownership of `texture`; `rendererAlive` expires when its renderer is destroyed.
-    // `rgba` (width x height, top row first) is only read here, to learn where the
-    // picture is opaque. `texels`, when given, are the same picture as ARGB words, kept
-    // for drawing it without SDL (see QuadFiller).
+    // `texels` (width x height ARGB words, top row first) tell where the picture is
+    // opaque; they are kept only when `keepTexels`, for drawing it without SDL (see
+    // QuadFiller). Without texels nothing counts as opaque.
     SdlTexture(SDL_Texture* texture, int width, int height, std::weak_ptr<void> rendererAlive,
-               const uint8_t* rgba = nullptr, std::vector<uint32_t> texels = {});
+               std::vector<uint32_t> texels = {}, bool keepTexels = false);
     ~SdlTexture() override;
     // nullptr once the renderer is gone.
     SDL_Texture* handle() const { return rendererAlive_.expired() ? nullptr : texture_; }
 
     // True when every pixel of the rectangle (texels, top left origin) has full alpha, so
     // it may be copied without blending: a background cut from a sheet of cut-outs.
-    bool isOpaqueIn(int x, int y, int w, int h);
+    bool isOpaqueIn(int x, int y, int w, int h) const { return runs_ && runs_->isOpaque(x, y, w, h); }
 
     // The picture's own pixels, or an empty image when they were not kept.
     ArgbImage texels();
     // One frame of them (texels, top left origin) copied out of the sheet once, so a
     // turned sprite reads rows that lie close together; empty as texels() is.
     ArgbImage framePixels(int x, int y, int w, int h);
-    // Its rows as runs of clear, opaque and see-through texels, worked out on first use;
-    // nullptr without kept texels.
-    const OpacityRuns* opacityRuns();
+    // Its rows as runs of clear, opaque and see-through texels; nullptr without texels.
+    const OpacityRuns* opacityRuns() const { return runs_.get(); }
 
     // Colour and alpha modulation and blend mode for the next draw of this texture; SDL is
     // only called when they change (the handle must be alive). `blendMode` is an SDL_BlendMode.
     void setDrawState(Color4B modulation, int blendMode);
 
 private:
-    enum class Opacity { Opaque, Mixed, Unknown };
-
     SDL_Texture* texture_;
     std::weak_ptr<void> rendererAlive_;
-    Opacity opacity_ = Opacity::Unknown;
-    std::vector<uint64_t> opaqueBits_;                // Mixed only: one bit a texel, rows padded to words
-    std::unordered_map<uint64_t, bool> opaqueRects_;  // answers already worked out
     Color4B modulation_{255, 255, 255, 255};
     int blendMode_ = -1;  // not set yet
-    std::vector<uint32_t> texels_;
-    std::unordered_map<uint64_t, std::vector<uint32_t>> frames_;  // framePixels() copies
     std::unique_ptr<OpacityRuns> runs_;
+    std::vector<uint32_t> texels_;                                // kept only when asked for
+    std::unordered_map<uint64_t, std::vector<uint32_t>> frames_;  // framePixels() copies
 };
 
 }  // namespace engine

@@ -69,8 +69,7 @@ Texture* SdlTextureFactory::createTexture(int width, int height, const uint8_t* 
     SDL_UpdateTexture(texture, nullptr, argb.data(), width * 4);
     // Pictures are drawn scaled (letterboxing, high-DPI): smooth them where the backend can.
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    if (!keepsTexels_) argb.clear();
-    return new SdlTexture(texture, width, height, rendererAlive_, rgba, std::move(argb));
+    return new SdlTexture(texture, width, height, rendererAlive_, std::move(argb), keepsTexels_);
 }
 
 }  // namespace engine

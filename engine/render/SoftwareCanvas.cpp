@@ -23,7 +23,8 @@ std::unique_ptr<SoftwareCanvas> SoftwareCanvas::create(int width, int height) {
         SDL_FreeSurface(surface);
         return nullptr;
     }
-    return std::unique_ptr<SoftwareCanvas>(new SoftwareCanvas(surface, std::make_unique<SdlRenderer>(renderer, surface)));
+    return std::unique_ptr<SoftwareCanvas>(
+        new SoftwareCanvas(surface, std::make_unique<SdlRenderer>(renderer, surface)));
 }
 
 SoftwareCanvas::SoftwareCanvas(SDL_Surface* surface, std::unique_ptr<SdlRenderer> renderer)

@@ -94,4 +94,20 @@ TEST(OpacityRunsTest, CopiesAnyPartAnywhereAsOverBlending) {
     }
 }
 
+TEST(OpacityRunsTest, KnowsWhichRectanglesAreWhollyOpaque) {
+    struct Case {
+        int x, y, w, h;
+        bool opaque;
+    };
+    // Row 0 is opaque at columns 5-9 and 22-23, row 1 at columns 2-6.
+    const Case cases[] = {
+        {5, 0, 5, 1, true},   {5, 0, 6, 1, false}, {2, 1, 5, 1, true},  {5, 0, 2, 2, true},  {5, 0, 3, 2, false},
+        {22, 0, 3, 1, false}, {22, 0, 2, 1, true}, {0, 0, 0, 1, false}, {4, 0, 2, 1, false}, {5, 9, 1, 2, false},
+    };
+    std::vector<uint32_t> texels = picture();
+    const engine::OpacityRuns runs({texels.data(), 24, 10, 24});
+    for (const Case& c : cases)
+        EXPECT_EQ(runs.isOpaque(c.x, c.y, c.w, c.h), c.opaque) << c.x << ", " << c.y << " " << c.w << " x " << c.h;
+}
+
 }  // namespace
