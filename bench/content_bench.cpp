@@ -14,7 +14,7 @@
 #include <random>
 #include <string>
 
-#include "Classes/CommonUtility.h"
+#include "Classes/content/CommonUtility.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "tests/support/LoopbackServer.h"

@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "Classes/Game.h"
-#include "Classes/GameDataManager.h"
-#include "Classes/ScrambledText.h"
-#include "Classes/User.h"
+#include "Classes/core/Game.h"
+#include "Classes/core/GameDataManager.h"
+#include "Classes/core/ScrambledText.h"
+#include "Classes/core/User.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "tests/support/TempDir.h"

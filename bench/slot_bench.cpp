@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "Classes/GridEvaluator.h"
-#include "Classes/SeededRandomSource.h"
-#include "Classes/SpinCycle.h"
+#include "Classes/slot/rules/GridEvaluator.h"
+#include "Classes/slot/rules/SeededRandomSource.h"
+#include "Classes/slot/rules/SpinCycle.h"
 #include "tools/slotsim/MachineFiles.h"
 
 namespace {

@@ -12,14 +12,14 @@
 #include <filesystem>
 #include <memory>
 
-#include "Classes/CommonUtility.h"
-#include "Classes/Game.h"
-#include "Classes/GameDataManager.h"
-#include "Classes/Slot.h"
-#include "Classes/SlotLayer.h"
-#include "Classes/SpinResult.h"
-#include "Classes/User.h"
-#include "Classes/WinCoinsAnimation.h"
+#include "Classes/content/CommonUtility.h"
+#include "Classes/core/Game.h"
+#include "Classes/core/GameDataManager.h"
+#include "Classes/core/User.h"
+#include "Classes/slot/Slot.h"
+#include "Classes/slot/SpinResult.h"
+#include "Classes/slotscreen/SlotLayer.h"
+#include "Classes/slotscreen/WinCoinsAnimation.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SilentAudioBackend.h"
 #include "engine/core/FileUtils.h"

@@ -13,7 +13,7 @@ endfunction()
 
 # quill_library(NAME SOURCES <files...> LIBS <targets...>)
 # A static library of our own code; the repository root is its include root, so
-# headers are included as "engine/core/Ref.h", "Classes/Slot.h".
+# headers are included as "engine/core/Ref.h", "Classes/slot/Slot.h".
 function(quill_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "Classes/ProductCatalogue.h"
+#include "Classes/store/ProductCatalogue.h"
 #include "bridge/StoreEventHandler.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"

@@ -1,8 +1,8 @@
 #include "host/HostOptions.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <charconv>
+#include <cstdlib>
 #include <functional>
 #include <map>
 

@@ -2,11 +2,11 @@
 
 #include <functional>
 
-#include "Classes/GameDataManager.h"
-#include "Classes/GameStartup.h"
-#include "Classes/LoadingLayer.h"
-#include "Classes/SlotEnums.h"
-#include "Classes/SlotLayer.h"
+#include "Classes/core/GameDataManager.h"
+#include "Classes/core/GameStartup.h"
+#include "Classes/lobby/LoadingLayer.h"
+#include "Classes/slot/rules/SlotEnums.h"
+#include "Classes/slotscreen/SlotLayer.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 

@@ -2,11 +2,11 @@
 // The leaderboards in one SQLite file (WAL, so rank requests read while reports
 // are written). Changes take the database lock at the start of their batch, so
 // reports and closes never interleave, also with other servers on the same file.
-#include <memory>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "server/ResourcePool.h"
 #include "server/SqliteConnection.h"

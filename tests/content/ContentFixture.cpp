@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "Classes/CommonUtility.h"
+#include "Classes/content/CommonUtility.h"
 #include "engine/core/Plist.h"
 #include "tests/content/ZipBuilder.h"
 

@@ -10,7 +10,7 @@
 #include <map>
 #include <optional>
 
-#include "Classes/CommonUtility.h"
+#include "Classes/content/CommonUtility.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Random.h"
 #include "engine/net/TransferPolicy.h"

@@ -9,14 +9,14 @@
 #include <fstream>
 #include <mutex>
 
-#include "Classes/CommonUtility.h"
-#include "Classes/Game.h"
-#include "Classes/GameDataManager.h"
-#include "Classes/GameNetworking.h"
-#include "Classes/LobbyOnScreen.h"
-#include "Classes/SaveAppData.h"
-#include "Classes/SlotUpdate.h"
-#include "Classes/User.h"
+#include "Classes/content/CommonUtility.h"
+#include "Classes/content/GameNetworking.h"
+#include "Classes/content/SlotUpdate.h"
+#include "Classes/core/Game.h"
+#include "Classes/core/GameDataManager.h"
+#include "Classes/core/LobbyOnScreen.h"
+#include "Classes/core/SaveAppData.h"
+#include "Classes/core/User.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Classes/CommonUtility.h"
+#include "Classes/content/CommonUtility.h"
 #include "engine/core/Plist.h"
 #include "tests/content/ContentFixture.h"
 #include "tests/content/GameStartChild.h"

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <string>
 
-#include "Classes/Game.h"
-#include "Classes/GameStartup.h"
-#include "Classes/Slot.h"
-#include "Classes/SlotScreen.h"
-#include "Classes/User.h"
+#include "Classes/core/Game.h"
+#include "Classes/core/GameStartup.h"
+#include "Classes/core/User.h"
+#include "Classes/slot/Slot.h"
+#include "Classes/slot/SlotScreen.h"
 #include "engine/core/Random.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "Classes/Game.h"
-#include "Classes/GameDataManager.h"
-#include "Classes/GameStartup.h"
-#include "Classes/User.h"
+#include "Classes/core/Game.h"
+#include "Classes/core/GameDataManager.h"
+#include "Classes/core/GameStartup.h"
+#include "Classes/core/User.h"
 #include "bridge/HostCalls.h"
 #include "engine/scene/Director.h"
 #include "host/DesktopHost.h"

@@ -1,17 +1,17 @@
 // The game context: refreshes of whatever is on screen, the host's purchase reports,
 // the collection tables and the lifecycle reactions.
-#include "Classes/Game.h"
+#include "Classes/core/Game.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "Classes/GameHostReports.h"
-#include "Classes/GameStartup.h"
-#include "Classes/LobbyOnScreen.h"
-#include "Classes/SlotOnScreen.h"
-#include "Classes/User.h"
+#include "Classes/core/GameHostReports.h"
+#include "Classes/core/GameStartup.h"
+#include "Classes/core/LobbyOnScreen.h"
+#include "Classes/core/SlotOnScreen.h"
+#include "Classes/core/User.h"
 #include "bridge/StoreEventHandler.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/MainThread.h"

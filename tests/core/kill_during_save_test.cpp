@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "Classes/Game.h"
-#include "Classes/GameDataManager.h"
-#include "Classes/User.h"
+#include "Classes/core/Game.h"
+#include "Classes/core/GameDataManager.h"
+#include "Classes/core/User.h"
 #include "engine/core/Random.h"
 #include "tests/core/CoreFixture.h"
 

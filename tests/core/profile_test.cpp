@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Game.h"
-#include "Classes/GameDataManager.h"
-#include "Classes/SaveAppData.h"
-#include "Classes/SlotOnScreen.h"
-#include "Classes/User.h"
-#include "Classes/ZephConfig.h"
+#include "Classes/core/Game.h"
+#include "Classes/core/GameDataManager.h"
+#include "Classes/core/SaveAppData.h"
+#include "Classes/core/SlotOnScreen.h"
+#include "Classes/core/User.h"
+#include "Classes/core/ZephConfig.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/SettingsStore.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Game.h"
-#include "Classes/GameDataManager.h"
-#include "Classes/User.h"
+#include "Classes/core/Game.h"
+#include "Classes/core/GameDataManager.h"
+#include "Classes/core/User.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Plist.h"

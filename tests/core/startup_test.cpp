@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Game.h"
-#include "Classes/GameDataManager.h"
-#include "Classes/GameStartup.h"
-#include "Classes/ScreenShape.h"
-#include "Classes/User.h"
+#include "Classes/core/Game.h"
+#include "Classes/core/GameDataManager.h"
+#include "Classes/core/GameStartup.h"
+#include "Classes/core/ScreenShape.h"
+#include "Classes/core/User.h"
 #include "engine/core/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "tests/core/CoreFixture.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/SaveAppData.h"
-#include "Classes/ScrambledText.h"
+#include "Classes/core/SaveAppData.h"
+#include "Classes/core/ScrambledText.h"
 #include "engine/core/Random.h"
 #include "engine/core/SettingsStore.h"
 #include "tests/core/CoreFixture.h"

@@ -2,7 +2,7 @@
 // type than it writes, and the ones it never writes. Each start is its own process.
 #include <gtest/gtest.h>
 
-#include "Classes/ZephConfig.h"
+#include "Classes/core/ZephConfig.h"
 #include "engine/core/Clock.h"
 #include "engine/core/SettingsStore.h"
 #include "tests/core/CoreFixture.h"

@@ -2,11 +2,11 @@
 // clock turned back, collecting, and the return to the foreground.
 #include <gtest/gtest.h>
 
-#include "Classes/Click.h"
-#include "Classes/GameStartup.h"
-#include "Classes/HomeLayer.h"
-#include "Classes/TurnTableLayer.h"
-#include "Classes/ZephConfig.h"
+#include "Classes/core/GameStartup.h"
+#include "Classes/core/ZephConfig.h"
+#include "Classes/lobby/HomeLayer.h"
+#include "Classes/lobby/TurnTableLayer.h"
+#include "Classes/ui/Click.h"
 #include "engine/core/Clock.h"
 #include "engine/scene/Label.h"
 #include "tests/lobby/LobbyFixture.h"

@@ -2,12 +2,12 @@
 // buttons, downloads, the layout formulas, the visible window and scrolling to a card.
 #include <gtest/gtest.h>
 
-#include "Classes/HomeLayer.h"
-#include "Classes/LoadingLayer.h"
-#include "Classes/ShadowLabelTTF.h"
-#include "Classes/SlotCard.h"
-#include "Classes/SlotScrollView.h"
-#include "Classes/User.h"
+#include "Classes/core/User.h"
+#include "Classes/lobby/HomeLayer.h"
+#include "Classes/lobby/LoadingLayer.h"
+#include "Classes/lobby/SlotCard.h"
+#include "Classes/lobby/SlotScrollView.h"
+#include "Classes/ui/ShadowLabelTTF.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/ProgressBar.h"
 #include "engine/scene/ScrollView.h"

@@ -2,12 +2,12 @@
 // on the lobby card.
 #include <gtest/gtest.h>
 
-#include "Classes/CollectionLayer.h"
-#include "Classes/Game.h"
-#include "Classes/HomeLayer.h"
-#include "Classes/ShadowLabelTTF.h"
-#include "Classes/SlotCard.h"
-#include "Classes/User.h"
+#include "Classes/core/Game.h"
+#include "Classes/core/User.h"
+#include "Classes/lobby/CollectionLayer.h"
+#include "Classes/lobby/HomeLayer.h"
+#include "Classes/lobby/SlotCard.h"
+#include "Classes/ui/ShadowLabelTTF.h"
 #include "tests/lobby/LobbyFixture.h"
 
 namespace lobbytest {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Classes/HomeLayer.h"
+#include "Classes/lobby/HomeLayer.h"
 #include "engine/scene/Node.h"
 #include "tests/lobby/LobbyFixture.h"
 

@@ -2,10 +2,10 @@
 // leaderboard, and the balances they show.
 #include <gtest/gtest.h>
 
-#include "Classes/BuyLayer.h"
-#include "Classes/HomeLayer.h"
-#include "Classes/SettingLayer.h"
-#include "Classes/User.h"
+#include "Classes/core/User.h"
+#include "Classes/lobby/HomeLayer.h"
+#include "Classes/lobby/SettingLayer.h"
+#include "Classes/store/BuyLayer.h"
 #include "engine/scene/GlyphLabel.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/ProgressBar.h"

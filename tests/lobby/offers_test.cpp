@@ -3,12 +3,12 @@
 // close and buy.
 #include <gtest/gtest.h>
 
-#include "Classes/Click.h"
-#include "Classes/HomeLayer.h"
-#include "Classes/LoadingLayer.h"
-#include "Classes/NewbiePackerLayer.h"
-#include "Classes/PromotionsLayer.h"
-#include "Classes/User.h"
+#include "Classes/core/User.h"
+#include "Classes/lobby/HomeLayer.h"
+#include "Classes/lobby/LoadingLayer.h"
+#include "Classes/store/NewbiePackerLayer.h"
+#include "Classes/store/PromotionsLayer.h"
+#include "Classes/ui/Click.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Random.h"
 #include "engine/scene/Label.h"

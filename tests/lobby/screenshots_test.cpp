@@ -3,13 +3,13 @@
 // collection, the settings and an offer.
 #include <gtest/gtest.h>
 
-#include "Classes/Game.h"
-#include "Classes/GameDataManager.h"
-#include "Classes/HomeLayer.h"
-#include "Classes/SlotCard.h"
-#include "Classes/SlotScrollView.h"
-#include "Classes/User.h"
-#include "Classes/ZephConfig.h"
+#include "Classes/core/Game.h"
+#include "Classes/core/GameDataManager.h"
+#include "Classes/core/User.h"
+#include "Classes/core/ZephConfig.h"
+#include "Classes/lobby/HomeLayer.h"
+#include "Classes/lobby/SlotCard.h"
+#include "Classes/lobby/SlotScrollView.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Random.h"
 #include "engine/core/Value.h"

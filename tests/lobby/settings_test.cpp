@@ -2,10 +2,10 @@
 // award paid once.
 #include <gtest/gtest.h>
 
-#include "Classes/HomeLayer.h"
-#include "Classes/SettingLayer.h"
-#include "Classes/User.h"
-#include "Classes/ZephConfig.h"
+#include "Classes/core/User.h"
+#include "Classes/core/ZephConfig.h"
+#include "Classes/lobby/HomeLayer.h"
+#include "Classes/lobby/SettingLayer.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SilentAudioBackend.h"
 #include "engine/core/SettingsStore.h"

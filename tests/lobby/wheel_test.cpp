@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "Classes/HomeLayer.h"
-#include "Classes/ShadowLabelTTF.h"
-#include "Classes/TipsLayer.h"
-#include "Classes/TurnTableLayer.h"
-#include "Classes/User.h"
+#include "Classes/core/User.h"
+#include "Classes/lobby/HomeLayer.h"
+#include "Classes/lobby/TurnTableLayer.h"
+#include "Classes/ui/ShadowLabelTTF.h"
+#include "Classes/ui/TipsLayer.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Random.h"
 #include "engine/scene/GlyphLabel.h"

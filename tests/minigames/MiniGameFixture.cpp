@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "Classes/Game.h"
-#include "Classes/GameHostReports.h"
+#include "Classes/core/Game.h"
+#include "Classes/core/GameHostReports.h"
 #include "bridge/StoreEventHandler.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Random.h"

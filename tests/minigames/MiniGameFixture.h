@@ -7,7 +7,7 @@
 #include <deque>
 #include <string>
 
-#include "Classes/User.h"
+#include "Classes/core/User.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/ScriptedHost.h"
 #include "tests/ui/UiFixture.h"

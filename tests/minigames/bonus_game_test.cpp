@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "Classes/BonusGameLayer.h"
+#include "Classes/minigames/BonusGameLayer.h"
 #include "engine/core/Random.h"
 #include "engine/scene/Label.h"
 #include "tests/minigames/MiniGameFixture.h"

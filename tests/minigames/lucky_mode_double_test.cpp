@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "Classes/BonusGameLayer.h"
-#include "Classes/Game.h"
-#include "Classes/PokerDoubleLayer.h"
-#include "Classes/Slot.h"
+#include "Classes/core/Game.h"
+#include "Classes/minigames/BonusGameLayer.h"
+#include "Classes/minigames/PokerDoubleLayer.h"
+#include "Classes/slot/Slot.h"
 #include "tests/minigames/MiniGameFixture.h"
 #include "tests/slot/RecordingScreen.h"
 

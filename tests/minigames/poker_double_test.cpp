@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <map>
 
-#include "Classes/PokerDoubleLayer.h"
-#include "Classes/RewardAD.h"
+#include "Classes/minigames/PokerDoubleLayer.h"
+#include "Classes/store/RewardAD.h"
 #include "engine/core/Random.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Label.h"

@@ -1,7 +1,7 @@
 // The quillreels-server program itself: the export, the command line and a clean
 // stop on SIGTERM.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>

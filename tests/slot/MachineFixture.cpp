@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "Classes/Game.h"
-#include "Classes/SlotDataManager.h"
-#include "Classes/User.h"
+#include "Classes/core/Game.h"
+#include "Classes/core/User.h"
+#include "Classes/slot/rules/SlotDataManager.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Plist.h"
 #include "engine/core/Random.h"

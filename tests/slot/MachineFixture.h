@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Slot.h"
+#include "Classes/slot/Slot.h"
 #include "engine/core/Value.h"
 #include "tests/slot/RecordingScreen.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/SlotScreen.h"
+#include "Classes/slot/SlotScreen.h"
 #include "engine/scene/Node.h"
 
 class RecordingScreen : public SlotScreen {

@@ -7,11 +7,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "Classes/Game.h"
-#include "Classes/Reel.h"
-#include "Classes/SlotDataManager.h"
-#include "Classes/SlotRules.h"
-#include "Classes/User.h"
+#include "Classes/core/Game.h"
+#include "Classes/core/User.h"
+#include "Classes/slot/Reel.h"
+#include "Classes/slot/rules/SlotDataManager.h"
+#include "Classes/slot/rules/SlotRules.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Plist.h"
 #include "engine/scene/Director.h"

@@ -6,7 +6,7 @@
 
 #include <ostream>
 
-#include "Classes/User.h"
+#include "Classes/core/User.h"
 #include "engine/core/Clock.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"

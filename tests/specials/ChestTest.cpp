@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <ostream>
 
-#include "Classes/ChestPanel.h"
-#include "Classes/Game.h"
-#include "Classes/RewardAD.h"
-#include "Classes/User.h"
+#include "Classes/core/Game.h"
+#include "Classes/core/User.h"
+#include "Classes/specials/ChestPanel.h"
+#include "Classes/store/RewardAD.h"
 #include "tests/specials/SpecialsFixture.h"
 
 namespace specialstest {
@@ -27,7 +27,7 @@ protected:
         coinsBeforeSpin = player()->getUserCoins();
         ASSERT_TRUE(spin());
         ASSERT_TRUE(runUntil([this] {
-            ChestPanel* panel = slot_->getChestPanel();
+            ChestPanel* panel = chestPanel();
             return panel && panel->isShown() && panel->getPanel()->getOpacity() == 255;
         }));
         ASSERT_EQ(slot_->getstate(), SlotSpinEnd) << "the spin cycle waits for the chest";
@@ -35,8 +35,10 @@ protected:
         ASSERT_NE(chest, nullptr);
         ASSERT_EQ(chest->getID(), SymbolID::Chest);
     }
+    // The machine sees the panel through its interface; the test reads the panel itself.
+    ChestPanel* chestPanel() const { return static_cast<ChestPanel*>(slot_->getChestPanel()); }
     double paidSinceSpin() { return player()->getUserCoins() - (coinsBeforeSpin - slot_->getTotalBet()); }
-    std::string panelText() { return slot_->getChestPanel()->getText()->getString(); }
+    std::string panelText() { return chestPanel()->getText()->getString(); }
 
     double coinsBeforeSpin = 0;
     engine::RefPtr<Symbol> chest;

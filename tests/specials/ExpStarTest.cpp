@@ -2,7 +2,7 @@
 // five small stars fly to the level while the player gains total bet x the reward.
 #include <gtest/gtest.h>
 
-#include "Classes/User.h"
+#include "Classes/core/User.h"
 #include "tests/specials/SpecialsFixture.h"
 
 namespace specialstest {

@@ -3,9 +3,9 @@
 // ninth piece that keeps the spin cycle open until the treasure-map game is left.
 #include <gtest/gtest.h>
 
-#include "Classes/PuzzleGame.h"
-#include "Classes/TreasureMapLayer.h"
-#include "Classes/User.h"
+#include "Classes/core/User.h"
+#include "Classes/specials/PuzzleGame.h"
+#include "Classes/specials/TreasureMapLayer.h"
 #include "engine/scene/Director.h"
 #include "tests/specials/SpecialsFixture.h"
 
@@ -33,7 +33,7 @@ protected:
         for (int i = 1; i <= PuzzleGame::kTotalPatches; ++i) n += isShown("puzzlePatch" + std::to_string(i));
         return n;
     }
-    PuzzleGame* board() { return slot_->getpuzzleGame(); }
+    PuzzleGame* board() { return static_cast<PuzzleGame*>(slot_->getpuzzleGame()); }
 };
 
 TEST_F(PuzzleBoardTest, TheNinthPieceOpensTheTreasureMapGameAndItsExitEndsTheSpinCycle) {

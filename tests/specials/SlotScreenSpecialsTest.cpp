@@ -3,10 +3,10 @@
 // map board completing and the pool filling as a player sees them.
 #include <gtest/gtest.h>
 
-#include "Classes/ChestPanel.h"
-#include "Classes/PuzzleGame.h"
-#include "Classes/SlotLayer.h"
-#include "Classes/User.h"
+#include "Classes/core/User.h"
+#include "Classes/slotscreen/SlotLayer.h"
+#include "Classes/specials/ChestPanel.h"
+#include "Classes/specials/PuzzleGame.h"
 #include "engine/core/Clock.h"
 #include "engine/scene/Director.h"
 #include "tests/specials/SpecialsFixture.h"
@@ -54,7 +54,7 @@ TEST_F(SlotScreenSpecialsTest, AChestOpensOnTheSlotScreenForFiveGems) {
     const double coins = player()->getUserCoins();
     tap("spin");
     ASSERT_TRUE(runUntil([this] {
-        ChestPanel* panel = machine->getChestPanel();
+        auto* panel = static_cast<ChestPanel*>(machine->getChestPanel());
         return panel->isShown() && panel->getPanel()->getOpacity() == 255;
     }));
     screenshot("screen_chest_panel");

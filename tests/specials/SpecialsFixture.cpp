@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "Classes/CommonUtility.h"
-#include "Classes/Game.h"
-#include "Classes/GameHostReports.h"
-#include "Classes/RewardAD.h"
-#include "Classes/User.h"
+#include "Classes/content/CommonUtility.h"
+#include "Classes/core/Game.h"
+#include "Classes/core/GameHostReports.h"
+#include "Classes/core/User.h"
+#include "Classes/store/RewardAD.h"
 #include "bridge/StoreEventHandler.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Clock.h"

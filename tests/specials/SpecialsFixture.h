@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "Classes/BonusPool.h"
-#include "Classes/Slot.h"
-#include "Classes/SlotADScreen.h"
+#include "Classes/slot/Slot.h"
+#include "Classes/specials/BonusPool.h"
+#include "Classes/specials/SpecialSymbolWidgets.h"
+#include "Classes/store/SlotADScreen.h"
 #include "engine/audio/SilentAudioBackend.h"
 #include "engine/core/Value.h"
 #include "engine/render/SoftwareCanvas.h"
@@ -34,6 +35,7 @@ class SpecialsScreen : public RecordingScreen, public SlotADScreen {
 public:
     using RecordingScreen::RecordingScreen;
     BonusPool* getBonusPool() override { return pool.get(); }
+    SpecialWidgets* getSpecialWidgets() override { return &SpecialSymbolWidgets::shared(); }
     SlotADScreen* getSlotADScreen() override { return this; }
     void showFirstGetPuzzlePatchTips() override { tips.push_back("firstPiece"); }
     void showBonusPoolMan() override { tips.push_back("bonusPoolMan"); }

@@ -7,8 +7,8 @@
 #include <ostream>
 #include <set>
 
-#include "Classes/TreasureMapLayer.h"
-#include "Classes/User.h"
+#include "Classes/core/User.h"
+#include "Classes/specials/TreasureMapLayer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "tests/specials/SpecialsFixture.h"

@@ -1,8 +1,8 @@
 #include "tests/store/StoreFixture.h"
 
-#include "Classes/Game.h"
-#include "Classes/GameHostReports.h"
-#include "Classes/InAppPurchase.h"
+#include "Classes/core/Game.h"
+#include "Classes/core/GameHostReports.h"
+#include "Classes/store/InAppPurchase.h"
 #include "bridge/StoreEventHandler.h"
 #include "engine/core/MainThread.h"
 

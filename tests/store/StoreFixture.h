@@ -5,7 +5,7 @@
 // the balances with the coins it saw.
 #include <vector>
 
-#include "Classes/LobbyOnScreen.h"
+#include "Classes/core/LobbyOnScreen.h"
 #include "tests/support/ScriptedHost.h"
 #include "tests/ui/UiFixture.h"
 

@@ -8,10 +8,10 @@
 #include <ctime>
 #include <functional>
 
-#include "Classes/LuckyWheelADScreen.h"
-#include "Classes/RewardAD.h"
-#include "Classes/SaveAppData.h"
-#include "Classes/SlotADScreen.h"
+#include "Classes/core/SaveAppData.h"
+#include "Classes/store/LuckyWheelADScreen.h"
+#include "Classes/store/RewardAD.h"
+#include "Classes/store/SlotADScreen.h"
 #include "engine/core/Clock.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/SettingsStore.h"

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "Classes/Game.h"
-#include "Classes/InAppPurchase.h"
-#include "Classes/SaveAppData.h"
+#include "Classes/core/Game.h"
+#include "Classes/core/SaveAppData.h"
+#include "Classes/store/InAppPurchase.h"
 #include "engine/core/SettingsStore.h"
 #include "tests/store/StoreFixture.h"
 

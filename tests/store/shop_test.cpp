@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "Classes/BuyLayer.h"
-#include "Classes/Game.h"
-#include "Classes/UtilityTools.h"
+#include "Classes/core/Game.h"
+#include "Classes/store/BuyLayer.h"
+#include "Classes/ui/UtilityTools.h"
 #include "engine/scene/Label.h"
 #include "tests/store/StoreFixture.h"
 

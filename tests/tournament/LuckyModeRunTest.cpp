@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "Classes/Game.h"
-#include "Classes/SlotDataManager.h"
-#include "Classes/User.h"
-#include "Classes/ZephConfig.h"
+#include "Classes/core/Game.h"
+#include "Classes/core/User.h"
+#include "Classes/core/ZephConfig.h"
+#include "Classes/slot/rules/SlotDataManager.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Plist.h"
 #include "engine/core/SettingsStore.h"

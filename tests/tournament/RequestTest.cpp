@@ -2,10 +2,10 @@
 // their order, the settings they come from, and names that must arrive unchanged.
 #include <gtest/gtest.h>
 
-#include "Classes/Game.h"
-#include "Classes/GameNetworking.h"
-#include "Classes/User.h"
-#include "Classes/ZephConfig.h"
+#include "Classes/content/GameNetworking.h"
+#include "Classes/core/Game.h"
+#include "Classes/core/User.h"
+#include "Classes/core/ZephConfig.h"
 #include "engine/core/Log.h"
 #include "engine/core/Plist.h"
 #include "engine/core/SettingsStore.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "Classes/GameNetworking.h"
+#include "Classes/content/GameNetworking.h"
 #include "engine/core/Clock.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/SettingsStore.h"

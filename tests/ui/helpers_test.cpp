@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "Classes/BubbleLabel.h"
-#include "Classes/DSUtility.h"
-#include "Classes/DialogMenu.h"
-#include "Classes/MyMenu.h"
-#include "Classes/RemoveClean.h"
-#include "Classes/ShadowLabelTTF.h"
-#include "Classes/UtilityTools.h"
+#include "Classes/ui/BubbleLabel.h"
+#include "Classes/ui/DSUtility.h"
+#include "Classes/ui/DialogMenu.h"
+#include "Classes/ui/MyMenu.h"
+#include "Classes/ui/RemoveClean.h"
+#include "Classes/ui/ShadowLabelTTF.h"
+#include "Classes/ui/UtilityTools.h"
 #include "engine/scene/CompositeActions.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/InstantActions.h"

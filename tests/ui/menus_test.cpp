@@ -2,11 +2,11 @@
 // drag rule of the machine cards.
 #include <gtest/gtest.h>
 
-#include "Classes/DialogMenu.h"
-#include "Classes/DialogTableView.h"
-#include "Classes/MyMenu.h"
-#include "Classes/NoTouchLayer.h"
-#include "Classes/UtilityTools.h"
+#include "Classes/ui/DialogMenu.h"
+#include "Classes/ui/DialogTableView.h"
+#include "Classes/ui/MyMenu.h"
+#include "Classes/ui/NoTouchLayer.h"
+#include "Classes/ui/UtilityTools.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/ScrollView.h"
 #include "tests/ui/UiFixture.h"

@@ -1,15 +1,11 @@
-// Pictures of the message dialog, both shop pages and every advert offer over the
-// lobby's backdrop, written to <build>/screenshots/ui for a person to look at. The
-// checks only make sure each picture was drawn.
+// A picture of the message dialog over the lobby's backdrop, written to
+// <build>/screenshots/ui for a person to look at. The check only makes sure it was drawn.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "Classes/BuyLayer.h"
-#include "Classes/TipsLayer.h"
-#include "Classes/WatchADTipsLayer.h"
+#include "Classes/ui/TipsLayer.h"
 #include "engine/scene/Sprite.h"
-#include "tests/support/ScriptedHost.h"
 #include "tests/ui/UiFixture.h"
 
 namespace {
@@ -23,7 +19,6 @@ protected:
         backdrop->setPosition(568, 320);
         scene->addChild(backdrop, -1);
     }
-    testsupport::ScriptedHost host;  // the shop tells the host it opens
 };
 
 TEST_F(Screenshots, MessageDialog) {
@@ -34,37 +29,6 @@ TEST_F(Screenshots, MessageDialog) {
     dialog->showIn(scene, 6);
     advance(0.6);
     screenshot("tips_layer");
-}
-
-TEST_F(Screenshots, ShopPages) {
-    BuyLayer* shop = BuyLayer::make();
-    ASSERT_NE(shop, nullptr);
-    engine::RefPtr<BuyLayer> keep(shop);
-    scene->addChild(shop->getLayer(), 5);
-    advance(0.1);
-    screenshot("shop_coins");
-    shop->showBuyGemsLayer();
-    advance(0.1);
-    screenshot("shop_gems");
-}
-
-TEST_F(Screenshots, AdvertOffers) {
-    struct Case {
-        RewardADType type;
-        const char* name;
-    };
-    for (const Case& c :
-         {Case{RewardADDoubleGame, "advert_double_game"}, Case{RewardADPuzzleGame, "advert_puzzle_game"},
-          Case{RewardADCollectDiamond, "advert_collect_diamond"}, Case{RewardADLevelUp, "advert_level_up"},
-          Case{RewardADBonusGame, "advert_bonus_game"}, Case{RewardADLuckyWheel, "advert_lucky_wheel"},
-          Case{RewardADNoCoinSpin, "advert_no_coin_spin"}}) {
-        WatchADTipsLayer* offer = WatchADTipsLayer::make(c.type);
-        ASSERT_NE(offer, nullptr) << c.name;
-        scene->addChild(offer, 99);
-        advance(0.1);
-        screenshot(c.name);
-        offer->shutOff();
-    }
 }
 
 }  // namespace

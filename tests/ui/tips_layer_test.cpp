@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "Classes/ButtonCallback.h"
-#include "Classes/DialogMenu.h"
-#include "Classes/TipsLayer.h"
-#include "Classes/UtilityTools.h"
+#include "Classes/ui/ButtonCallback.h"
+#include "Classes/ui/DialogMenu.h"
+#include "Classes/ui/TipsLayer.h"
+#include "Classes/ui/UtilityTools.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/MenuItemImage.h"
 #include "engine/scene/ScrollView.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "Classes/GridEvaluator.h"
+#include "Classes/slot/rules/GridEvaluator.h"
 #include "tools/slotsim/JsonWriter.h"
 
 namespace {

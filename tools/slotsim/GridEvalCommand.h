@@ -4,7 +4,7 @@
 // evaluated as the grid after a cascade fill (lines, bonus, scatters).
 #include <iosfwd>
 
-#include "Classes/MachineConfig.h"
+#include "Classes/slot/rules/MachineConfig.h"
 
 class GridEvalCommand {
 public:

@@ -4,7 +4,7 @@
 // one folder (the packaged "iPhone" folder unless told otherwise).
 #include <string>
 
-#include "Classes/MachineConfig.h"
+#include "Classes/slot/rules/MachineConfig.h"
 
 struct MachineFiles {
     std::string levelFile;    // "Slot1Data.plist"

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "Classes/SpinCycle.h"
+#include "Classes/slot/rules/SpinCycle.h"
 
 struct SimulationStats {
     static constexpr int kDepthBuckets = 9;  // cascade steps 0 to 7, then 8 or more

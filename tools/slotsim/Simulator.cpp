@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "Classes/SeededRandomSource.h"
+#include "Classes/slot/rules/SeededRandomSource.h"
 
 uint64_t Simulator::streamSeed(uint64_t seed, int streamIndex) {
     return seed * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(streamIndex) * 0xD1B54A32D192ED03ull + 1;

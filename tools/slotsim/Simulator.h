@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Classes/MachineConfig.h"
+#include "Classes/slot/rules/MachineConfig.h"
 #include "tools/slotsim/SimulationStats.h"
 
 struct SimulationOptions {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/MachineConfig.h"
-#include "Classes/SlotRules.h"
+#include "Classes/slot/rules/MachineConfig.h"
+#include "Classes/slot/rules/SlotRules.h"
 #include "tools/slotsim/GridEvalCommand.h"
 #include "tools/slotsim/MachineFiles.h"
 #include "tools/slotsim/SimulationReport.h"

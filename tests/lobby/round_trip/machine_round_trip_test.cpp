@@ -5,13 +5,13 @@
 
 #include <cstdio>
 
-#include "Classes/Game.h"
-#include "Classes/HomeLayer.h"
-#include "Classes/LoadingLayer.h"
-#include "Classes/Slot.h"
-#include "Classes/SlotEnums.h"
-#include "Classes/SlotLayer.h"
-#include "Classes/User.h"
+#include "Classes/core/Game.h"
+#include "Classes/core/User.h"
+#include "Classes/lobby/HomeLayer.h"
+#include "Classes/lobby/LoadingLayer.h"
+#include "Classes/slot/Slot.h"
+#include "Classes/slot/rules/SlotEnums.h"
+#include "Classes/slotscreen/SlotLayer.h"
 #include "engine/scene/GlyphLabel.h"
 #include "tests/lobby/LobbyFixture.h"
 

@@ -1,5 +1,0 @@
-#include "Classes/BoxedPoint.h"
-
-BoxedPoint* BoxedPoint::create(float x, float y) {
-    return engine::makeAutoreleased<BoxedPoint>(x, y);
-}

@@ -1,0 +1,233 @@
+#include "Classes/content/GameNetworking.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "Classes/core/Game.h"
+#include "Classes/core/User.h"
+#include "Classes/core/ZephConfig.h"
+#include "bridge/StoreController.h"
+#include "engine/core/AtomicFile.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/Plist.h"
+#include "engine/core/SettingsStore.h"
+#include "engine/net/HttpClient.h"
+#include "engine/net/TransferPolicy.h"
+
+namespace {
+
+// A run's coins as the server reads them: a decimal integer, the fraction dropped.
+std::string wholeCoins(double coins) {
+    if (!std::isfinite(coins) || coins <= 0) return "0";
+    return std::to_string(static_cast<long long>(std::floor(coins)));
+}
+
+// The length of the well-formed UTF-8 character at `i`, or 0 for a malformed one.
+size_t utf8Length(const std::string& text, size_t i, uint32_t& code) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    size_t length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3 : (byte >> 3) == 30 ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    code = length == 1 ? byte : byte & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
+bool isServiceKey(const std::string& key) {
+    if (key.size() != 12) return false;
+    for (char c : key)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+}  // namespace
+
+GameNetworking* GameNetworking::sharedNetworking() {
+    static GameNetworking* instance = new GameNetworking();
+    return instance;
+}
+
+std::string GameNetworking::contentBaseUrl() const {
+    auto& store = engine::SettingsStore::shared();
+    std::string url = store.getStringForKey(kContentUrlKey);
+    if (url.empty()) {
+        url = kDefaultContentUrl;
+        store.setStringForKey(kContentUrlKey, url);
+    }
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    return url;
+}
+
+void GameNetworking::applyTrustSettings() const {
+    engine::TransferPolicy policy = engine::TransferPolicy::current();
+    policy.caFile = engine::SettingsStore::shared().getStringForKey(kCaFileKey);
+    engine::TransferPolicy::setCurrent(policy);
+}
+
+void GameNetworking::downloadTextFile(tagDownloadInput input) {
+    engine::HttpClient::shared().get(input.url, [input](const engine::HttpResponse& response) {
+        engine::log("GameNetworking response code %ld", response.statusCode);
+        if (response.statusCode != 200 || !response.error.empty()) {
+            if (input.onFailure) input.onFailure();
+            return;
+        }
+        // The file is replaced whole, so a kill mid-write never leaves half a list.
+        if (!engine::replaceFileAtomically(input.path, response.body)) {
+            engine::log("GameNetworking::downloadTextFile can not write %s", input.path.c_str());
+        }
+        if (input.onSuccess) input.onSuccess(response.body);
+    });
+}
+
+// ==== Tournament =============================================================================
+
+std::string GameNetworking::tournamentBaseUrl() const {
+    auto& store = engine::SettingsStore::shared();
+    std::string url = store.getStringForKey(kTournamentUrlKey);
+    if (url.empty()) {
+        url = kDefaultTournamentUrl;
+        store.setStringForKey(kTournamentUrlKey, url);
+    }
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    return url;
+}
+
+std::string GameNetworking::serviceKey() const {
+    const std::string stored = engine::SettingsStore::shared().getStringForKey(kServiceKeyKey);
+    if (stored.empty()) return kDefaultServiceKey;
+    if (!isServiceKey(stored)) {
+        engine::log("GameNetworking::serviceKey the stored key is not 12 lower-case hex digits; the default is used");
+        return kDefaultServiceKey;
+    }
+    return stored;
+}
+
+std::string GameNetworking::formEncode(const Fields& fields) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string body;
+    for (const auto& [name, value] : fields) {
+        if (!body.empty()) body += '&';
+        body += name;
+        body += '=';
+        for (unsigned char c : value) {
+            const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                    c == '-' || c == '_' || c == '.' || c == '~';
+            if (unreserved) {
+                body += static_cast<char>(c);
+            } else {
+                body += '%';
+                body += hex[c >> 4];
+                body += hex[c & 15];
+            }
+        }
+    }
+    return body;
+}
+
+std::string GameNetworking::reportableName(const std::string& name) {
+    std::string kept;
+    for (size_t i = 0; i < name.size();) {
+        uint32_t code = 0;
+        const size_t length = utf8Length(name, i, code);
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        const bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F);
+        if (!control) {
+            if (kept.size() + length > kMaxNameBytes) break;
+            kept.append(name, i, length);
+        }
+        i += length;
+    }
+    return kept;
+}
+
+GameNetworking::Fields GameNetworking::identity() const {
+    // The device identifier is both the player's id and its open id.
+    const std::string device = StoreController::easyJavaStringCall("deviceid");
+    return {{"key", serviceKey()}, {"uniqid", device}, {"openid", device}, {"appid", kAppId}};
+}
+
+void GameNetworking::postTournament(const char* path, const Fields& fields, Completion done) {
+    const std::string url = tournamentBaseUrl() + path;
+    // Every body carries the service key, so it never travels in the clear; the answer
+    // still comes later on the main thread, as a transfer's would.
+    if (url.rfind("https://", 0) != 0) {
+        engine::log("GameNetworking::postTournament %s is no HTTPS address; nothing is sent", url.c_str());
+        engine::MainThreadQueue::shared().post([done] {
+            engine::HttpResponse refused;
+            refused.error = "the tournament address must be HTTPS";
+            if (done) done(refused);
+        });
+        return;
+    }
+    // The body carries the service key: only the address goes to the log.
+    engine::log("GameNetworking::postTournament %s", url.c_str());
+    engine::RefPtr<GameNetworking> self(this);
+    engine::HttpClient::shared().post(
+        url, formEncode(fields), [self, path, done](const engine::HttpResponse& response) {
+            engine::log("GameNetworking::postTournament %s answered %ld%s%s", path, response.statusCode,
+                        response.error.empty() ? "" : " ", response.error.c_str());
+            if (done) done(response);
+        });
+}
+
+void GameNetworking::reportScore(bool renameOnly, Completion done) {
+    const User* profile = Game::sharedGame()->getUser();
+    const engine::String* name = ZephConfig::sharedConfig()->getUserName();
+    Fields id = identity();
+    Fields fields{id[0], id[1]};
+    fields.emplace_back("name", reportableName(name ? name->getString() : std::string()));
+    fields.push_back(id[2]);
+    fields.push_back(id[3]);
+    fields.emplace_back("curbet", renameOnly || !profile ? "0" : wholeCoins(profile->getMatchModeBetCoins()));
+    fields.emplace_back("curwin", renameOnly || !profile ? "0" : wholeCoins(profile->getMatchModeWinCoins()));
+    postTournament(kReportScorePath, fields, std::move(done));
+}
+
+void GameNetworking::requestRank(Completion done) {
+    postTournament(kGetRankPath, identity(), std::move(done));
+}
+
+void GameNetworking::requestWin(Completion done) {
+    postTournament(kGetWinPath, identity(), std::move(done));
+}
+
+void GameNetworking::uploadMatchScoreAtLaunch() {
+    reportScore(false, [](const engine::HttpResponse& response) {
+        User* profile = Game::sharedGame()->getUser();
+        if (!profile) return;
+        profile->setisNeedUploadMatchScore(!response.isOk());
+        Game::sharedGame()->save();
+    });
+}
+
+double GameNetworking::prizeFromAnswer(const std::string& body) {
+    engine::Dictionary* root = engine::plist::readDictionaryFromText(body);
+    const engine::Dictionary* user = root ? root->dictionaryForKey("UserData") : nullptr;
+    if (!user || user->count() == 0) return 0;
+    const double bonus = user->valueForKey("UserBonus")->doubleValue();
+    return std::isfinite(bonus) && bonus > 0 ? bonus : 0;
+}
+
+void GameNetworking::getMatchWinData() {
+    engine::RefPtr<GameNetworking> self(this);
+    requestWin([self](const engine::HttpResponse& response) {
+        if (!response.isOk()) return;
+        const double bonus = prizeFromAnswer(response.body);
+        User* profile = Game::sharedGame()->getUser();
+        if (bonus <= 0 || !profile) return;
+        profile->earnCoins(bonus);
+        // Saved before anything is shown: the server reports each prize only once.
+        Game::sharedGame()->save();
+        Game::sharedGame()->refreshUserLabel();
+        if (self->prizePresenter_) self->prizePresenter_(bonus);
+    });
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Evaluates one grid: the lines (line 1 first), then the scatters, then, for a landed
+// spin that won nothing else, the special symbol.
+#include "Classes/slot/rules/GridEvaluation.h"
+#include "Classes/slot/rules/SymbolGrid.h"
+
+class GridEvaluator {
+public:
+    static void evaluate(const SymbolGrid& grid, const MachineConfig& config, SpinResultCheckType checkType,
+                         GridEvaluation& out);
+};

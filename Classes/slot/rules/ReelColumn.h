@@ -1,0 +1,69 @@
+#pragma once
+// The decisions of one reel without any pictures: its strip, the shuffled stack the
+// new symbols come from, the three cells, and the moves that close the gaps after an
+// explosion. `Reel` animates what this decides; the simulator plays it directly.
+//
+// Cells are indexed by SymbolPosition (bottom 0, middle 1, top 2). Row numbers are the
+// screen rows of a drop: 3 is just above the window, 4 top, 5 middle, 6 bottom.
+#include <cstddef>
+#include <vector>
+
+#include "Classes/slot/rules/RandomSource.h"
+#include "Classes/slot/rules/SlotEnums.h"
+#include "Classes/slot/rules/StripShuffle.h"
+
+struct FillMove {
+    bool isNew = false;
+    SymbolPosition from = SymbolBottom;  // the cell an old symbol leaves (old symbols only)
+    SymbolPosition to = SymbolBottom;
+    int fromRow = 3;
+    int toRow = 4;
+    int rowsFallen = 1;  // k: the drop lasts k drop units
+    float wait = 0;      // seconds before the drop starts
+    int symbolID = 0;
+};
+
+struct FillPlan {
+    int count = 0;
+    FillMove moves[3];
+};
+
+class ReelColumn {
+public:
+    static constexpr int kCells = 3;
+    // The last new symbol of a fill, the one for the top cell, starts this much later.
+    static constexpr float kTopFillWait = 0.05f;
+
+    void setStrip(const std::vector<int>& strip);
+    const std::vector<int>& strip() const { return strip_; }
+
+    // A fresh shuffled copy of the strip; its first three entries go to the bottom,
+    // middle and top cells.
+    void spinInit(RandomSource& random);
+    // Closes the gaps: old symbols fall to the lowest free cells keeping their order,
+    // new ones from the front of the stack fill the rest from the bottom up.
+    FillPlan fill(RandomSource& random);
+    void explode(SymbolPosition position) { exists_[position] = false; }
+
+    bool hasSymbol(SymbolPosition position) const { return exists_[position]; }
+    int symbolAt(SymbolPosition position) const { return cells_[position]; }
+    // Paints a special symbol over a cell (the strip and stack are untouched).
+    void setSymbolAt(SymbolPosition position, int id) { cells_[position] = id; }
+    void clearCells();
+
+    size_t stackSize() const { return stack_.size() - front_; }
+    int stackEntry(size_t i) const { return stack_[front_ + i]; }
+
+    static int rowNumberOf(SymbolPosition position) { return 6 - static_cast<int>(position); }
+
+private:
+    int takeFromStack(RandomSource& random);
+    void refreshStack(RandomSource& random);
+
+    std::vector<int> strip_;
+    std::vector<int> stack_;
+    size_t front_ = 0;
+    StripShuffle shuffle_;
+    int cells_[kCells]{};
+    bool exists_[kCells]{};
+};

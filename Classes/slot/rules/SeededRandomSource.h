@@ -1,0 +1,54 @@
+#pragma once
+// A small, fast generator with a state of its own: one per simulator thread,
+// reproducible from its seed. Each 64-bit splitmix output gives two draws; the outputs
+// depend only on a counter, so a batch of draws computes in parallel.
+#include <cstdint>
+
+#include "Classes/slot/rules/RandomSource.h"
+
+class SeededRandomSource final : public RandomSource {
+public:
+    explicit SeededRandomSource(uint64_t seed) : counter_(seed) {}
+
+    uint32_t next32() override {
+        if (hasSpare_) {
+            hasSpare_ = false;
+            return spare_;
+        }
+        const uint64_t z = mix(counter_ += kGolden);
+        spare_ = static_cast<uint32_t>(z >> 32);
+        hasSpare_ = true;
+        return static_cast<uint32_t>(z);
+    }
+
+    // The same numbers as n calls of next32(), in order.
+    void fill(uint32_t* out, size_t n) override {
+        size_t i = 0;
+        if (hasSpare_ && n > 0) {
+            out[i++] = spare_;
+            hasSpare_ = false;
+        }
+        const uint64_t base = counter_;
+        const size_t pairs = (n - i) / 2;
+        for (size_t k = 0; k < pairs; ++k) {
+            const uint64_t z = mix(base + (k + 1) * kGolden);
+            out[i + 2 * k] = static_cast<uint32_t>(z);
+            out[i + 2 * k + 1] = static_cast<uint32_t>(z >> 32);
+        }
+        counter_ = base + pairs * kGolden;
+        i += 2 * pairs;
+        if (i < n) out[i] = next32();
+    }
+
+private:
+    static constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
+    static uint64_t mix(uint64_t z) {
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+
+    uint64_t counter_;
+    uint32_t spare_ = 0;
+    bool hasSpare_ = false;
+};

@@ -1,0 +1,119 @@
+#include "Classes/store/OfferLayer.h"
+
+#include "Classes/store/BuyLayer.h"
+#include "Classes/store/InAppPurchase.h"
+#include "Classes/ui/Click.h"
+#include "Classes/ui/DialogMenu.h"
+#include "Classes/ui/UtilityTools.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EaseActions.h"
+#include "engine/scene/IntervalActions.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/MenuItemImage.h"
+#include "engine/scene/Sprite.h"
+
+namespace {
+constexpr engine::Color3B kPressedTint{149, 149, 149};
+
+engine::Sprite* offerPicture() {
+    engine::Sprite* picture = engine::Sprite::create("PromotionBg.jpg");
+    return picture ? picture : engine::Sprite::create("PromotionBg.png");
+}
+}  // namespace
+
+OfferLayer::OfferLayer() : NoTouchLayer({0, 0, 0, 100}) {}
+
+OfferLayer::~OfferLayer() {
+    if (clock_) clock_->releaseObject();
+}
+
+bool OfferLayer::buildUI(const std::string& detailPicture) {
+    const engine::Size visible = engine::Director::shared().getVisibleSize();
+    background_ = offerPicture();
+    if (!background_) {
+        engine::log("OfferLayer::buildUI no picture PromotionBg.jpg");
+        return false;
+    }
+    background_->setName("offerBackground");
+    background_->setPosition(visible.width / 2, visible.height / 2);
+    const engine::Size size = background_->getContentSize();
+
+    // The whole picture is a buy button too; it stays at the screen centre while the
+    // picture slides in over it.
+    engine::Sprite* normal = engine::Sprite::create();
+    engine::Sprite* pressed = engine::Sprite::create();
+    normal->setContentSize(size);
+    pressed->setContentSize(size);
+    pressed->setColor(kPressedTint);
+    auto* area =
+        engine::MenuItemImage::create(normal, pressed, nullptr, [this](engine::MenuItem* item) { actionBuy(item); });
+    area->setName("offerBuyArea");
+    DialogMenu* areaMenu = DialogMenu::create({area});
+    area->setPosition(0, 0);
+    areaMenu->setPosition(visible.width / 2, visible.height / 2);
+    // Added first, so the buttons on the picture, registered after it, are asked first.
+    addChild(areaMenu, 0);
+    addChild(background_, 1);
+
+    if (engine::Sprite* detail = engine::Sprite::createFromFrameOrFile(detailPicture)) {
+        detail->setName("offerDetail");
+        detail->setPosition(size.width / 2, size.height / 2);
+        background_->addChild(detail, 1);
+    } else {
+        engine::log("OfferLayer::buildUI no picture %s", detailPicture.c_str());
+    }
+
+    countdown_ = engine::Label::create("00:00:00", "AardvarkBold", 20);
+    countdown_->setName("offerCountdown");
+    countdown_->setPosition(size.width * 0.887f, size.height * 0.702f);
+    background_->addChild(countdown_, 2);
+    clock_ = Click::makeWithLabel(countdown_, nullptr);
+
+    if (DialogMenu* closeButton = UtilityTools::createDialogButton("Close.png", this, &OfferLayer::actionClose)) {
+        closeButton->getChildren().front()->setName("offerClose");
+        closeButton->setPosition(size.width - 30, size.height - 30);
+        background_->addChild(closeButton, 3);
+    }
+    if (DialogMenu* buyButton = UtilityTools::createDialogButton("GetCoinButton.png", this, &OfferLayer::actionBuy)) {
+        buyButton->getChildren().front()->setName("offerBuy");
+        buyButton->setPosition(size.width * 0.38f, size.height * 0.093f);
+        background_->addChild(buyButton, 3);
+    }
+    return true;
+}
+
+void OfferLayer::popup(engine::Node* parent, int z) {
+    if (!parent || getParent()) return;
+    const engine::Size visible = engine::Director::shared().getVisibleSize();
+    parent->addChild(this, z);
+    background_->stopAllActions();
+    background_->setPosition(visible.width / 2, visible.height * 1.5f);
+    background_->runAction(
+        engine::EaseBackOut::create(engine::MoveTo::create(0.5f, {visible.width / 2, visible.height / 2})));
+}
+
+void OfferLayer::close() {
+    if (clock_) clock_->setPause(true);
+    removeFromParent(false);
+}
+
+void OfferLayer::buy() {
+    BuyLayer::openStoreOnce();
+    InAppPurchase::sharedInAppPurchase()->buy(productId());
+}
+
+void OfferLayer::releaseObject() {
+    if (clock_) clock_->releaseObject();
+}
+
+void OfferLayer::actionClose(engine::Ref*) {
+    engine::AudioEngine::shared().playEffect("button.wav");
+    close();
+}
+
+void OfferLayer::actionBuy(engine::Ref*) {
+    engine::AudioEngine::shared().playEffect("button.wav");
+    buy();
+}

@@ -1,0 +1,161 @@
+// A grid's verdict: coin lines summed in line order, the bonus line with the most
+// bonus symbols, scatters anywhere, and the special symbol only on a landed grid.
+#include <gtest/gtest.h>
+
+#include "Classes/slot/rules/GridEvaluator.h"
+#include "tests/slot/rules/TestMachine.h"
+
+namespace {
+
+using namespace slottest;
+
+// Rows written top to bottom, as a player reads the window.
+SymbolGrid gridOf(const int rows[3][5]) {
+    SymbolGrid grid;
+    for (int row = 0; row < 3; ++row)
+        for (int reel = 0; reel < 5; ++reel) grid.id[reel][row] = rows[row][reel];
+    return grid;
+}
+
+class GridEvaluatorTest : public ::testing::Test {
+protected:
+    GridEvaluation evaluate(const int rows[3][5], SpinResultCheckType type = SpinCheckLanded) {
+        GridEvaluation out;
+        GridEvaluator::evaluate(gridOf(rows), config, type, out);
+        return out;
+    }
+    MachineConfig config = makeTestConfig();
+};
+
+TEST_F(GridEvaluatorTest, SumsCoinLinesAndMarksTheirRuns) {
+    const int rows[3][5] = {{A, A, A, 5, 6},
+                            {B, B, B, B, 7},
+                            {4, 5, 6, 7, 8}};
+    const GridEvaluation out = evaluate(rows);
+    EXPECT_EQ(out.winType, SlotWinNormal);
+    EXPECT_TRUE(out.isWinCoins);
+    EXPECT_DOUBLE_EQ(out.winCoins, 5 + 40);
+    EXPECT_EQ(out.lines[0].winType, LineWinCoins);  // middle row
+    EXPECT_EQ(out.lines[1].winType, LineWinCoins);  // top row
+    EXPECT_EQ(out.lines[2].winType, LineWinNone);
+    uint16_t expected = 0;
+    for (int reel = 0; reel < 3; ++reel) expected |= 1u << SymbolGrid::cellIndex(reel, 0);
+    for (int reel = 0; reel < 4; ++reel) expected |= 1u << SymbolGrid::cellIndex(reel, 1);
+    EXPECT_EQ(out.winningCellMask, expected);
+    EXPECT_FALSE(out.fiveInARow);
+}
+
+TEST_F(GridEvaluatorTest, TwoScattersAreCountedButWinNothing) {
+    const int rows[3][5] = {{SC, 4, 5, 6, 7},
+                            {8, 9, 4, 5, SC},
+                            {6, 7, 8, 9, 4}};
+    const GridEvaluation out = evaluate(rows);
+    EXPECT_EQ(out.scatterCount, 2);
+    EXPECT_EQ(out.numOfScatter, 0);
+    EXPECT_FALSE(out.isWinScatter);
+    EXPECT_EQ(out.winType, SlotWinNone);
+}
+
+TEST_F(GridEvaluatorTest, ThreeScattersAnywhereWin) {
+    const int rows[3][5] = {{SC, 4, 5, 6, 7},
+                            {8, 9, SC, 5, 4},
+                            {6, 7, 8, 9, SC}};
+    const GridEvaluation out = evaluate(rows);
+    EXPECT_EQ(out.numOfScatter, 3);
+    EXPECT_TRUE(out.isWinScatter);
+    EXPECT_EQ(out.winType, SlotWinNormal);
+    EXPECT_FALSE(out.isWinCoins);
+}
+
+TEST_F(GridEvaluatorTest, BonusLineWithMostBonusWinsTiesKeepTheLowerLine) {
+    // Top row (line 2) and bottom row (line 3) have three bonus each; both V shapes
+    // (lines 4 and 5) have five, and the lower of the two is kept.
+    const int rows[3][5] = {{BN, 4, BN, 6, BN},
+                            {7, BN, 8, BN, 9},
+                            {BN, 5, BN, 4, BN}};
+    GridEvaluation out = evaluate(rows);
+    EXPECT_TRUE(out.isWinBonus);
+    EXPECT_EQ(out.winBonusLine, 4);
+    EXPECT_EQ(out.lines[3].numOfWinSymbol, 5);
+
+    const int tie[3][5] = {{BN, 4, BN, 6, BN},
+                           {7, 8, 9, 4, 5},
+                           {BN, 5, BN, 4, BN}};
+    out = evaluate(tie);
+    EXPECT_EQ(out.winBonusLine, 2);
+    EXPECT_FALSE(out.isWinCoins);
+}
+
+TEST_F(GridEvaluatorTest, SpecialSymbolIsLookedForOnlyOnALandedGridThatWonNothing) {
+    const int rows[3][5] = {{4, 5, 6, 7, 8},
+                            {9, 4, 5, SymbolID::Diamond, 7},
+                            {8, SymbolID::Chest, 9, 5, 6}};
+    GridEvaluation out = evaluate(rows, SpinCheckLanded);
+    EXPECT_EQ(out.winType, SlotWinSpecial);
+    // Reel by reel: the chest on reel 2 comes before the diamond on reel 4.
+    EXPECT_EQ(out.specialWinType, SpecialWinChest);
+    EXPECT_EQ(out.specialReel, 1);
+    EXPECT_EQ(out.specialRow, 2);
+
+    EXPECT_EQ(evaluate(rows, SpinCheckFill).winType, SlotWinNone);
+    EXPECT_EQ(evaluate(rows, SpinCheckPrepare).winType, SlotWinNone);
+
+    const int winning[3][5] = {{A, A, A, 7, 8},
+                               {9, 4, 5, SymbolID::ExpStar, 7},
+                               {8, 6, 4, 5, 6}};
+    out = evaluate(winning, SpinCheckLanded);
+    EXPECT_EQ(out.winType, SlotWinNormal);
+    EXPECT_FALSE(out.hasSpecial);
+}
+
+TEST_F(GridEvaluatorTest, ReusedEvaluationForgetsThePreviousGrid) {
+    const int win[3][5] = {{A, A, A, A, A}, {SC, SC, SC, 4, 5}, {BN, BN, BN, 6, 7}};
+    const int none[3][5] = {{4, 5, 6, 7, 8}, {9, 8, 7, 6, 5}, {6, 7, 8, 9, 4}};
+    GridEvaluation out;
+    GridEvaluator::evaluate(gridOf(win), config, SpinCheckLanded, out);
+    EXPECT_TRUE(out.fiveInARow);
+    GridEvaluator::evaluate(gridOf(none), config, SpinCheckLanded, out);
+    EXPECT_EQ(out.winType, SlotWinNone);
+    EXPECT_DOUBLE_EQ(out.winCoins, 0);
+    EXPECT_EQ(out.winningCellMask, 0);
+    EXPECT_EQ(out.scatterCount, 0);
+    EXPECT_EQ(out.winBonusLine, 0);
+    EXPECT_FALSE(out.fiveInARow);
+}
+
+}  // namespace
+
+namespace {
+
+// The grid's shortcut for lines that start with two different symbols must agree with
+// the line rule on every line of every grid.
+TEST(GridEvaluatorShortcut, AgreesWithTheLineRule) {
+    using namespace slottest;
+    MachineConfig config = makeTestConfig();
+    const int symbols[] = {W, A, B, C, 4, BN, BN, SC, W, A};
+    uint32_t state = 12345;
+    auto draw = [&] {
+        state = state * 1664525u + 1013904223u;
+        return symbols[(state >> 16) % 10];
+    };
+    for (int round = 0; round < 3000; ++round) {
+        SymbolGrid grid;
+        for (auto& reel : grid.id)
+            for (int& id : reel) id = draw();
+        GridEvaluation out;
+        GridEvaluator::evaluate(grid, config, SpinCheckFill, out);
+        for (int line = 0; line < config.numOfLines; ++line) {
+            int ids[5];
+            for (int reel = 0; reel < 5; ++reel) ids[reel] = grid.id[reel][config.lineRows[line][reel]];
+            const LineOutcome want = LineEvaluator::evaluate(ids, config.payTable);
+            const LineOutcome& got = out.lines[line];
+            ASSERT_EQ(got.winSymbolID, want.winSymbolID);
+            ASSERT_EQ(got.numOfWinSymbol, want.numOfWinSymbol);
+            ASSERT_EQ(got.winCoins, want.winCoins);
+            ASSERT_EQ(got.winType, want.winType);
+            ASSERT_EQ(got.bonusMask, want.bonusMask);
+        }
+    }
+}
+
+}  // namespace

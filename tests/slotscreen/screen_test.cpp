@@ -1,0 +1,283 @@
+// The machine screen itself: its layout on both screen widths, the numbers it shows,
+// which buttons work when, the out-of-coins flow with the advert free spin, and
+// leaving the machine.
+#include <gtest/gtest.h>
+
+#include "Classes/core/Game.h"
+#include "Classes/core/User.h"
+#include "Classes/lobby/LoadingLayer.h"
+#include "Classes/slot/Slot.h"
+#include "Classes/slotscreen/SlotLayer.h"
+#include "Classes/store/BuyLayer.h"
+#include "Classes/store/RewardAD.h"
+#include "Classes/ui/TipsLayer.h"
+#include "Classes/ui/UtilityTools.h"
+#include "engine/scene/Director.h"
+#include "tests/slotscreen/SlotScreenFixture.h"
+
+namespace slotscreentest {
+namespace {
+
+int countOfType(engine::Node* node, const std::string& type) {
+    int n = node->getTypeName() == type ? 1 : 0;
+    for (const auto& child : node->getChildren()) n += countOfType(child.get(), type);
+    return n;
+}
+
+TEST_F(SlotScreenTest, EveryButtonAndNumberCarriesItsName) {
+    for (const char* name : {"home", "buyCoin", "buyGem", "paytable", "booster", "bet", "maxBet", "double", "spin"})
+        EXPECT_NE(screen()->getButton(name), nullptr) << name;
+    for (const char* name : {"coinBalance", "gemBalance", "level", "betPerLine", "totalBet", "winAmount"})
+        EXPECT_NE(find(name), nullptr) << name;
+    EXPECT_EQ(screen()->numberText("coinBalance"), "1000000");
+    EXPECT_EQ(screen()->numberText("gemBalance"), "100");
+    EXPECT_EQ(screen()->numberText("winAmount"), "0");
+    const double total = std::stod(screen()->numberText("betPerLine")) * slot()->getnumOfLines();
+    EXPECT_EQ(screen()->numberText("totalBet"), std::to_string(static_cast<long long>(total)));
+}
+
+struct PanelCase {
+    int offset;
+    float width;
+};
+
+class SidePanels : public SlotScreenTest, public ::testing::WithParamInterface<PanelCase> {};
+
+// On the 1136-wide screen both panels lie off screen; on the 1344-wide screen they
+// fill the 104-unit margins exactly.
+TEST_P(SidePanels, FillTheMarginsOfTheScreenWidth) {
+    const PanelCase shape = GetParam();
+    UtilityTools::setAndroidFullScreenOffX(shape.offset);
+    engine::Director::shared().setDesignResolutionSize({shape.width, 640});
+    engine::RefPtr<SlotLayer> layer = SlotLayer::create(PlayTypeNormal, 1);
+    ASSERT_NE(layer, nullptr);
+    const engine::Rect left = layer->getSidePanel(true)->getBoundingBox();
+    const engine::Rect right = layer->getSidePanel(false)->getBoundingBox();
+    EXPECT_FLOAT_EQ(left.maxX(), static_cast<float>(shape.offset));
+    EXPECT_FLOAT_EQ(right.minX(), static_cast<float>(shape.offset) + 1136);
+    if (shape.offset == 0) {
+        EXPECT_LE(left.maxX(), 0);
+        EXPECT_GE(right.minX(), shape.width);
+    } else {
+        EXPECT_FLOAT_EQ(left.minX(), 0);
+        EXPECT_FLOAT_EQ(right.maxX(), shape.width);
+    }
+    UtilityTools::setAndroidFullScreenOffX(0);
+    engine::Director::shared().setDesignResolutionSize({1136, 640});
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenWidths, SidePanels, ::testing::Values(PanelCase{0, 1136}, PanelCase{104, 1344}));
+
+// An empty level shows a fifth of the bar, a full one the whole bar.
+TEST_F(SlotScreenTest, ExperienceBarRunsFromTwentyToAHundredPercent) {
+    User* player = user();
+    player->setUserExp(player->getUserExp() - player->curLevelExp());
+    screen()->updateUI();
+    EXPECT_FLOAT_EQ(screen()->getExpBar()->getPercentage(), 20);
+    player->setUserExp(player->getUserExp() + player->curLevelTotalExp() / 2);
+    screen()->updateUI();
+    EXPECT_FLOAT_EQ(screen()->getExpBar()->getPercentage(), 60);
+    player->setUserExp(player->getUserExp() + player->curLevelTotalExp() / 2);
+    screen()->updateUI();
+    EXPECT_FLOAT_EQ(screen()->getExpBar()->getPercentage(), 100);
+}
+
+TEST_F(SlotScreenTest, AWinShowsUntilTheNextSpinStartsFromZero) {
+    bool won = false;
+    for (int spin = 0; spin < 40 && !won; ++spin) {
+        press("spin");
+        ASSERT_TRUE(runUntilIdle()) << "spin " << spin;
+        won = slot()->getlastWin() > 0;
+    }
+    ASSERT_TRUE(won) << "forty spins without a win";
+    EXPECT_NE(screen()->numberText("winAmount"), "0");
+    EXPECT_TRUE(screen()->getButton("double")->isEnabled());
+    screen()->actionSpin();
+    EXPECT_EQ(screen()->numberText("winAmount"), "0");
+    EXPECT_FALSE(screen()->getButton("double")->isEnabled());
+}
+
+TEST_F(SlotScreenTest, ButtonsAreOffWhileASpinRuns) {
+    press("spin");
+    ASSERT_NE(slot()->getstate(), SlotIdle);
+    for (const char* name : {"home", "buyCoin", "buyGem", "paytable", "booster", "bet", "maxBet", "spin"})
+        EXPECT_FALSE(screen()->getButton(name)->isEnabled()) << name;
+    const double coins = user()->getUserCoins();
+    screen()->actionSpin();  // a press that arrives anyway is ignored
+    screen()->actionMaxBet();
+    EXPECT_EQ(user()->getUserCoins(), coins);
+    ASSERT_TRUE(runUntilIdle());
+    for (const char* name : {"home", "buyCoin", "buyGem", "paytable", "booster", "bet", "maxBet", "spin"})
+        EXPECT_TRUE(screen()->getButton(name)->isEnabled()) << name;
+}
+
+TEST_F(SlotScreenTest, BetCyclesTheTableAndMaxBetSpinsAtTheMachineMaximum) {
+    const size_t entries = slot()->getbetArray()->count();
+    const size_t start = slot()->getBetIndex();
+    for (size_t i = 1; i <= entries; ++i) {
+        press("bet");
+        EXPECT_EQ(slot()->getBetIndex(), (start + i) % entries);
+    }
+    press("maxBet");
+    EXPECT_EQ(slot()->getstate(), SlotSpinning);
+    EXPECT_EQ(screen()->numberText("totalBet"), std::to_string(static_cast<long long>(slot()->getTotalBet())));
+}
+
+struct OutOfCoinsCase {
+    const char* name;
+    int advertSpinsToday;
+    bool advertReady;
+    bool offersAdvert;
+};
+
+class OutOfCoins : public SlotScreenTest, public ::testing::WithParamInterface<OutOfCoinsCase> {};
+
+TEST_P(OutOfCoins, OffersTheAdvertOrOpensTheShop) {
+    const OutOfCoinsCase c = GetParam();
+    RewardAD::sharedRewardAD()->setnoCoinSpinWatchADCount(c.advertSpinsToday);
+    host.answer("is_ad_loaded", c.advertReady ? "true" : "false");
+    setPlayer(slot()->getTotalBet() - 1, 100);
+    press("spin");
+    EXPECT_EQ(slot()->getstate(), SlotIdle);
+    EXPECT_EQ(user()->getUserCoins(), slot()->getTotalBet() - 1);
+    EXPECT_EQ(user()->getGems(), 100);
+    EXPECT_EQ(countOfType(screen(), "BubbleLabel"), 1);
+    EXPECT_EQ(find("coinsAdvertOffer") != nullptr, c.offersAdvert);
+    EXPECT_EQ(find("shop") != nullptr, !c.offersAdvert);
+    if (!c.offersAdvert) {
+        ASSERT_NE(screen()->getbuyView(), nullptr);
+        EXPECT_TRUE(screen()->getbuyView()->isShowingCoins());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutOfCoins,
+                         ::testing::Values(OutOfCoinsCase{"advert", 2, true, true},
+                                           OutOfCoinsCase{"threeAlreadyToday", 3, true, false},
+                                           OutOfCoinsCase{"noAdvertReady", 0, false, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// A watched advert pays the next spin even when the balance is too low; one that was
+// not watched to the end grants nothing and is not counted.
+TEST_F(SlotScreenTest, AWatchedAdvertPaysTheNextSpinOnly) {
+    for (bool completed : {false, true}) {
+        RewardAD::sharedRewardAD()->setnoCoinSpinWatchADCount(0);
+        host.answer("is_ad_loaded", "true");
+        const double coins = slot()->getTotalBet() - 1;
+        setPlayer(coins, 100);
+        press("spin");
+        ASSERT_NE(find("coinsAdvertOffer"), nullptr);
+        press("adWatch");
+        EXPECT_EQ(find("coinsAdvertOffer"), nullptr);
+        finishAdvert(completed);
+        EXPECT_EQ(RewardAD::sharedRewardAD()->getnoCoinSpinWatchADCount(), completed ? 1 : 0);
+        host.answer("is_ad_loaded", "false");
+        press("spin");
+        if (!completed) {
+            EXPECT_EQ(slot()->getstate(), SlotIdle) << "an unwatched advert must not pay a spin";
+            ASSERT_NE(screen()->getbuyView(), nullptr);  // the shop opened instead
+            screen()->getbuyView()->getLayer()->removeFromParent();
+            continue;
+        }
+        EXPECT_EQ(slot()->getstate(), SlotSpinning);
+        EXPECT_EQ(user()->getUserCoins(), coins);
+        ASSERT_TRUE(runUntilIdle());
+        const double afterFree = user()->getUserCoins();
+        press("spin");  // the next one is not free again
+        EXPECT_EQ(slot()->getstate(), afterFree >= slot()->getTotalBet() ? SlotSpinning : SlotIdle);
+    }
+}
+
+TEST_F(SlotScreenTest, HomeWithoutAMapPieceLeavesAtOnce) {
+    ASSERT_FALSE(slot()->getPieceFoundThisVisit());
+    press("home");
+    EXPECT_EQ(lobbyVisits, std::vector<int>{1});
+    EXPECT_EQ(find("quitDialog"), nullptr);
+}
+
+TEST_F(SlotScreenTest, QuitDialogAsksFirstAndQuitLeaves) {
+    screen()->showAreYouQuit();
+    advance(0.5);
+    ASSERT_NE(find("quitDialog"), nullptr);
+    EXPECT_EQ(screen()->getQuitDialog()->getTitleLabel()->getString(), "Quit Game\uFF1F");
+    press("tipsLeft");
+    EXPECT_EQ(find("quitDialog"), nullptr);
+    EXPECT_TRUE(lobbyVisits.empty());
+    screen()->showAreYouQuit();
+    advance(0.5);
+    press("tipsRight");
+    EXPECT_EQ(lobbyVisits, std::vector<int>{1});
+}
+
+TEST_F(SlotScreenTest, NotEnoughGemsDialogBuysInTheGemShop) {
+    screen()->showBuyGemsTips();
+    advance(0.5);
+    ASSERT_NE(find("gemsDialog"), nullptr);
+    EXPECT_EQ(screen()->getGemsDialog()->getTitleLabel()->getString(), "Not Enough Gems!");
+    press("tipsRight");
+    EXPECT_EQ(find("gemsDialog"), nullptr);
+    ASSERT_NE(screen()->getbuyView(), nullptr);
+    EXPECT_FALSE(screen()->getbuyView()->isShowingCoins());
+    EXPECT_NE(find("shop"), nullptr);
+}
+
+TEST_F(SlotScreenTest, DoubleTakesTheLastWinAsItsStake) {
+    slot()->setlastWin(1234.7f);
+    screen()->doubleButtonActive();
+    press("double");
+    EXPECT_EQ(doubleUps, std::vector<int>{1234});
+    EXPECT_FALSE(screen()->getButton("double")->isEnabled());
+    EXPECT_FLOAT_EQ(screen()->getButton("double")->getScale(), 1.0f);
+}
+
+}  // namespace
+}  // namespace slotscreentest
+
+namespace slotscreentest {
+namespace {
+
+// Home through the real loading screen: the machine screen goes away whole, the game
+// context forgets its machine, and the lobby runs.
+TEST_F(SlotScreenTest, LeavingThroughTheLoadingScreenReleasesTheMachine) {
+    SlotLayer::routes().toLobby = [](int slotID) { LoadingLayer::LoadHome(slotID); };
+    engine::RefPtr<Slot> machine = slot();
+    screen()->actionSpin();
+    ASSERT_TRUE(runUntilIdle());
+    press("home");
+    EXPECT_EQ(Game::sharedGame()->getCurSlot(), nullptr);
+    advance(3);
+    EXPECT_EQ(screen(), nullptr);
+    EXPECT_EQ(machine->getSlotLayer(), nullptr) << "the machine outlived its screen and must not reach it";
+    EXPECT_NE(Game::sharedGame()->getCurHomeLayer(), nullptr);
+}
+
+}  // namespace
+}  // namespace slotscreentest
+
+namespace slotscreentest {
+namespace {
+
+// The machine turns its spin ring on: it swings by an even angle of at most 88 degrees
+// either way over 2 or 3 seconds, and keeps swinging; Spin restarts the swing.
+TEST_F(SlotScreenTest, SpinRingKeepsSwingingWithinItsAngle) {
+    ASSERT_TRUE(slot()->getSlotInfo().isSpinBtnRotate);
+    engine::Node* ring = find("spinRing");
+    ASSERT_NE(ring, nullptr);
+    float previous = ring->getRotation();
+    int moves = 0;
+    for (int second = 0; second < 12; ++second) {
+        advance(1);
+        const float now = ring->getRotation();
+        if (now != previous) ++moves;
+        previous = now;
+    }
+    EXPECT_GE(moves, 8) << "the ring rests";
+    for (int swing = 0; swing < 20; ++swing) {
+        const float before = ring->getRotation();
+        screen()->animationSpinBtn();
+        advance(1.9);  // still inside the new swing, which lasts 2 or 3 seconds
+        EXPECT_LE(std::abs(ring->getRotation() - before), 88.001f);
+    }
+}
+
+}  // namespace
+}  // namespace slotscreentest
