@@ -265,7 +265,20 @@ void DesktopPlatform::handleEvent(const SDL_Event& event) {
                     break;
                 case SDLK_RETURN:
                 case SDLK_KP_ENTER:
-                    if (engine::EditBox* box = engine::EditBox::getFocused()) box->done();
+                    if (engine::EditBox* box = engine::EditBox::getFocused())
+                        box->done();
+                    else
+                        pressKey(engine::Key::Enter);
+                    break;
+                case SDLK_SPACE:
+                    // While a field is edited the space is text (SDL_TEXTINPUT), not a key.
+                    if (!engine::EditBox::getFocused()) pressKey(engine::Key::Space);
+                    break;
+                case SDLK_LEFT:
+                    pressKey(engine::Key::Left);
+                    break;
+                case SDLK_RIGHT:
+                    pressKey(engine::Key::Right);
                     break;
                 default:
                     break;
@@ -320,6 +333,10 @@ void DesktopPlatform::backKey() {
     // (the showcase quits) comes after.
     engine::Director::shared().getKeypadDispatcher().dispatchBackClicked();
     if (hooks_.backKey) hooks_.backKey();
+}
+
+void DesktopPlatform::pressKey(engine::Key key) {
+    engine::Director::shared().getKeypadDispatcher().dispatchKey(key);
 }
 
 void DesktopPlatform::background() {

@@ -73,6 +73,7 @@ public:
     void advance(double seconds) override;
     void tapAt(const engine::Vec2& designPoint) override;
     void backKey() override;
+    void pressKey(engine::Key key) override;
     void background() override;
     void foreground() override;
     bool screenshot(const std::string& path) override;

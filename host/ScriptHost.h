@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Geometry.h"
+#include "engine/scene/KeypadDispatcher.h"
 
 namespace engine {
 class Node;
@@ -18,6 +19,8 @@ public:
     // A finger down and up at a design-space point, one frame apart.
     virtual void tapAt(const engine::Vec2& designPoint) = 0;
     virtual void backKey() = 0;
+    // Enter, Space or an arrow, as the keyboard sends it.
+    virtual void pressKey(engine::Key key) = 0;
     virtual void background() = 0;
     virtual void foreground() = 0;
     // The current frame as PNG; false when it cannot be written.

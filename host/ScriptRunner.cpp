@@ -136,8 +136,13 @@ bool ScriptRunner::parse(const std::string& script, std::string& error) {
                 return fail("tap takes a node name or an X Y point, not \"" + line + "\"");
             }
         } else if (verb == "key") {
-            if (w.size() != 2 || w[1] != "back") return fail("the only key is \"key back\"");
-            c.kind = Kind::KeyBack;
+            if (w.size() == 2 && (w[1] == "back" || w[1] == "escape")) {
+                c.kind = Kind::KeyBack;
+            } else if (w.size() == 2 && engine::keyFromName(w[1], c.key)) {
+                c.kind = Kind::Key;
+            } else {
+                return fail("key takes back, escape, enter, space, left or right, not \"" + line + "\"");
+            }
         } else if (verb == "background" && w.size() == 1) {
             c.kind = Kind::Background;
         } else if (verb == "foreground" && w.size() == 1) {
@@ -194,6 +199,9 @@ bool ScriptRunner::run(ScriptHost& host, std::ostream& out, std::string& error) 
             }
             case Kind::KeyBack:
                 host.backKey();
+                break;
+            case Kind::Key:
+                host.pressKey(c.key);
                 break;
             case Kind::Background:
                 host.background();

@@ -4,7 +4,7 @@
 //   wait SECONDS     run the game that long
 //   tap NAME         tap the centre of the visible node of that name
 //   tap X Y          tap a design-space point
-//   key back         the back key
+//   key NAME         a key: back (or escape), enter, space, left, right
 //   background       the application goes to the background
 //   foreground       and comes back
 //   shot FILE.png    the current frame as a picture
@@ -22,13 +22,14 @@ namespace host {
 
 class ScriptRunner {
 public:
-    enum class Kind { Wait, TapName, TapPoint, KeyBack, Background, Foreground, Shot, Dump };
+    enum class Kind { Wait, TapName, TapPoint, KeyBack, Key, Background, Foreground, Shot, Dump };
     struct Command {
         Kind kind = Kind::Dump;
         int line = 0;
         double seconds = 0;
         std::string text;  // node name or file
         engine::Vec2 point;
+        engine::Key key = engine::Key::Enter;
     };
 
     // False with `error` naming the line for a command that is not understood.

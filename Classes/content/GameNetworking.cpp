@@ -171,12 +171,16 @@ void GameNetworking::postTournament(const char* path, const Fields& fields, Comp
     // The body carries the service key: only the address goes to the log.
     engine::log("GameNetworking::postTournament %s", url.c_str());
     engine::RefPtr<GameNetworking> self(this);
+    // A redirect would re-send the body (key and device id) wherever it points: none
+    // is followed, and a 3xx answer fails like any other answer but 200.
     engine::HttpClient::shared().post(
-        url, formEncode(fields), [self, path, done](const engine::HttpResponse& response) {
+        url, formEncode(fields),
+        [self, path, done](const engine::HttpResponse& response) {
             engine::log("GameNetworking::postTournament %s answered %ld%s%s", path, response.statusCode,
                         response.error.empty() ? "" : " ", response.error.c_str());
             if (done) done(response);
-        });
+        },
+        "application/x-www-form-urlencoded", engine::Redirects::None);
 }
 
 void GameNetworking::reportScore(bool renameOnly, Completion done) {

@@ -40,12 +40,13 @@ HttpClient::~HttpClient() {
     if (worker_.joinable()) worker_.join();
 }
 
-void HttpClient::get(std::string url, Completion done) {
-    enqueue({std::move(url), false, {}, {}, std::move(done)});
+void HttpClient::get(std::string url, Completion done, Redirects redirects) {
+    enqueue({std::move(url), false, {}, {}, std::move(done), redirects});
 }
 
-void HttpClient::post(std::string url, std::string body, Completion done, std::string contentType) {
-    enqueue({std::move(url), true, std::move(body), std::move(contentType), std::move(done)});
+void HttpClient::post(std::string url, std::string body, Completion done, std::string contentType,
+                      Redirects redirects) {
+    enqueue({std::move(url), true, std::move(body), std::move(contentType), std::move(done), redirects});
 }
 
 size_t HttpClient::pendingRequests() const {
@@ -94,7 +95,7 @@ HttpResponse HttpClient::perform(const Request& request) {
         return response;
     }
     char errorText[CURL_ERROR_SIZE] = {};
-    TransferPolicy::current().applyTo(handle);
+    TransferPolicy::current().applyTo(handle, request.redirects);
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendToBody);

@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "engine/net/TransferPolicy.h"
+
 namespace engine {
 
 struct HttpResponse {
@@ -39,9 +41,10 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    void get(std::string url, Completion done);
+    void get(std::string url, Completion done, Redirects redirects = Redirects::HttpsOnly);
     void post(std::string url, std::string body, Completion done,
-              std::string contentType = "application/x-www-form-urlencoded");
+              std::string contentType = "application/x-www-form-urlencoded",
+              Redirects redirects = Redirects::HttpsOnly);
 
     // Requests queued or running.
     size_t pendingRequests() const;
@@ -53,6 +56,7 @@ private:
         std::string body;
         std::string contentType;
         Completion done;
+        Redirects redirects = Redirects::HttpsOnly;
     };
 
     void enqueue(Request request);

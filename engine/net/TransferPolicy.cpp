@@ -26,7 +26,7 @@ void TransferPolicy::setCurrent(TransferPolicy policy) {
     storedPolicy() = std::move(policy);
 }
 
-void TransferPolicy::applyTo(CURL* handle) const {
+void TransferPolicy::applyTo(CURL* handle, Redirects redirects) const {
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -34,12 +34,16 @@ void TransferPolicy::applyTo(CURL* handle) const {
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, lowSpeedBytesPerSecond);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds);
-    // A server or CDN may move a file; follow a few redirects, but only over our
-    // own protocols, so an answer can never send a transfer to a local file.
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    if (redirects == Redirects::None) {
+        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+        return;
+    }
+    // A server or CDN may move a file; follow a few redirects, but never down to
+    // plain http (where the answer could be forged) nor to any other protocol.
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
 }
 
 void ensureCurlInitialised() {

@@ -2,7 +2,10 @@
 // How every transfer of the process talks to servers: TLS verification is always
 // on (certificate and host name); a private server is trusted through a CA file;
 // a transfer that stalls below a minimum speed for too long is ended, so a dead
-// connection never blocks a queue for ever.
+// connection never blocks a queue for ever. A transfer follows at most five
+// redirects, and only to https: addresses, so an answer can never move it to plain
+// http or a local file; one that must not move at all follows none (a 3xx answer
+// then arrives as it is).
 //
 // One policy for the whole process, read by the HTTP client and the package
 // downloader each time a transfer starts; it may be changed from any thread.
@@ -12,7 +15,11 @@
 
 namespace engine {
 
+enum class Redirects { HttpsOnly, None };
+
 struct TransferPolicy {
+    static constexpr long kMaxRedirects = 5;
+
     // Extra trust anchors (PEM); empty means the system's store only.
     std::string caFile;
     long connectTimeoutSeconds = 20;
@@ -24,9 +31,10 @@ struct TransferPolicy {
     static TransferPolicy current();
     static void setCurrent(TransferPolicy policy);
 
-    // Sets verification, the CA file, the time limits and no signals on a handle
-    // (transfers run off the main thread, where signals cannot be used).
-    void applyTo(CURL* handle) const;
+    // Sets verification, the CA file, the time limits, the redirect rule and no
+    // signals on a handle (transfers run off the main thread, where signals cannot
+    // be used).
+    void applyTo(CURL* handle, Redirects redirects = Redirects::HttpsOnly) const;
 };
 
 // Initialises libcurl once for the process (safe to call from any thread).

@@ -4,6 +4,20 @@
 
 namespace engine {
 
+bool keyFromName(const std::string& name, Key& key) {
+    static const struct {
+        const char* name;
+        Key key;
+    } names[] = {{"enter", Key::Enter}, {"space", Key::Space}, {"left", Key::Left}, {"right", Key::Right}};
+    for (const auto& n : names) {
+        if (name == n.name) {
+            key = n.key;
+            return true;
+        }
+    }
+    return false;
+}
+
 KeypadDelegate::~KeypadDelegate() = default;
 
 KeypadDispatcher::~KeypadDispatcher() = default;
@@ -39,6 +53,14 @@ void KeypadDispatcher::dispatchBackClicked() {
 }
 void KeypadDispatcher::dispatchMenuClicked() {
     dispatch(false);
+}
+
+bool KeypadDispatcher::dispatchKey(Key key) {
+    auto pass = entries_;  // retains each entry (and its delegate) for the pass
+    for (auto it = pass.rbegin(); it != pass.rend(); ++it) {
+        if (!(*it)->removed && (*it)->delegate->keyPressed(key)) return true;
+    }
+    return false;
 }
 
 void KeypadDispatcher::dispatch(bool back) {

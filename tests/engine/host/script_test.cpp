@@ -20,7 +20,8 @@ using host::ScriptRunner;
 TEST(ScriptParseTest, RefusesAnUnknownOrMalformedCommandNamingItsLine) {
     const std::pair<const char*, const char*> bad[] = {
         {"wait 1\njump 3\n", "script line 2"}, {"wait soon", "script line 1"}, {"tap", "script line 1"},
-        {"key home", "script line 1"},         {"shot", "script line 1"},      {"dump now", "script line 1"},
+        {"key home", "script line 1"},         {"key space bar", "script line 1"},
+        {"key", "script line 1"},         {"shot", "script line 1"},      {"dump now", "script line 1"},
     };
     for (const auto& [text, where] : bad) {
         ScriptRunner runner;
@@ -35,15 +36,16 @@ TEST(ScriptParseTest, ReadsEveryCommandAndSkipsCommentsAndBlankLines) {
     ScriptRunner runner;
     std::string error;
     ASSERT_TRUE(
-        runner.parse("# warm up\nwait 0.5\n\ntap showcase.spin\ntap 10 20.5  # a point\nkey back\n"
+        runner.parse("# warm up\nwait 0.5\n\ntap showcase.spin\ntap 10 20.5  # a point\nkey back\nkey escape\nkey space\n"
                      "background\nforeground\nshot a.png\ndump\n",
                      error))
         << error;
     using K = ScriptRunner::Kind;
     std::vector<K> kinds;
     for (const auto& c : runner.commands()) kinds.push_back(c.kind);
-    EXPECT_EQ(kinds, (std::vector<K>{K::Wait, K::TapName, K::TapPoint, K::KeyBack, K::Background, K::Foreground,
-                                     K::Shot, K::Dump}));
+    EXPECT_EQ(kinds, (std::vector<K>{K::Wait, K::TapName, K::TapPoint, K::KeyBack, K::KeyBack, K::Key, K::Background,
+                                     K::Foreground, K::Shot, K::Dump}));
+    EXPECT_EQ(runner.commands()[5].key, engine::Key::Space);
     EXPECT_EQ(runner.commands()[2].point, (engine::Vec2{10, 20.5f}));
     EXPECT_EQ(runner.commands()[0].line, 2);
 }

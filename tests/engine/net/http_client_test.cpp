@@ -107,6 +107,58 @@ TEST_F(HttpClientTest, TlsIsTrustedOnlyThroughTheCaFile) {
     EXPECT_EQ(trusted->body, "hello, player");
 }
 
+// A TLS server whose /to-* routes redirect: to its own /hello over https, to a plain-http
+// server, or round in a loop.
+TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToHttpsAndNotAtAllWhenRefused) {
+    testsupport::TempDir dir;
+    auto certificates = testsupport::TestCertificates::make(dir.path().string());
+    ASSERT_FALSE(certificates.caFile.empty()) << "openssl could not make the test certificates";
+    LoopbackServer plain;
+    addEchoRoutes(plain);
+    ASSERT_TRUE(plain.start());
+    LoopbackServer secure(certificates);
+    addEchoRoutes(secure);
+    const std::string plainHello = plain.baseUrl() + "/hello";
+    secure.routes().Get("/to-https", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(secure.baseUrl() + "/hello", 307);
+    });
+    secure.routes().Get("/to-http", [plainHello](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(plainHello, 307);
+    });
+    secure.routes().Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop", 302); });
+    ASSERT_TRUE(secure.start());
+    TransferPolicy policy;
+    policy.caFile = certificates.caFile;
+    TransferPolicy::setCurrent(policy);
+
+    struct Case {
+        const char* name;
+        const char* path;
+        engine::Redirects redirects;
+        long status;  // 0: the transfer fails with an error text
+        const char* body;
+    } cases[] = {
+        {"https to https is followed", "/to-https", engine::Redirects::HttpsOnly, 200, "hello, player"},
+        {"https to plain http is refused", "/to-http", engine::Redirects::HttpsOnly, 0, ""},
+        {"a loop ends after five", "/loop", engine::Redirects::HttpsOnly, 0, ""},
+        {"no redirect when none may be followed", "/to-https", engine::Redirects::None, 307, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<HttpResponse> answer;
+        client_.get(secure.baseUrl() + c.path, [&](const HttpResponse& r) { answer = r; }, c.redirects);
+        ASSERT_TRUE(pumpMainThreadUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(answer->statusCode, c.status) << answer->error;
+        EXPECT_EQ(answer->error.empty(), c.status != 0);
+        EXPECT_FALSE(answer->isOk() && c.status != 200);
+        if (c.body) {
+            EXPECT_EQ(answer->body, c.body);
+        }
+    }
+    for (const std::string& request : plain.requests())
+        EXPECT_NE(request, "/hello") << "nothing reached the plain-http server";
+}
+
 TEST_F(HttpClientTest, TransportFailuresReportAnErrorText) {
     LoopbackServer server;
     server.serveStalled("/stalled", "PK", 1 << 20);

@@ -272,4 +272,45 @@ TEST_F(TouchTest, KeypadDelegatesHearBackAndMenuAndAreKeptAlive) {
     EXPECT_EQ(director().getKeypadDispatcher().delegateCount(), 1u);
 }
 
+class KeyTaker : public KeypadDelegate {
+public:
+    explicit KeyTaker(bool takes) : takes_(takes) {}
+    bool keyPressed(Key key) override {
+        heard.push_back(key);
+        return takes_;
+    }
+    std::vector<Key> heard;
+
+private:
+    bool takes_;
+};
+
+TEST_F(TouchTest, AKeyGoesToTheDelegateAddedLastFirstAndStopsWhereItIsTaken) {
+    KeypadDispatcher& keys = director().getKeypadDispatcher();
+    KeyTaker screen(true), dialog(true), overlay(false);
+    keys.addDelegate(&screen);
+    keys.addDelegate(&dialog);
+    keys.addDelegate(&overlay);
+    EXPECT_TRUE(keys.dispatchKey(Key::Space));
+    EXPECT_EQ(overlay.heard, std::vector<Key>{Key::Space}) << "one that passes lets the key go on";
+    EXPECT_EQ(dialog.heard, std::vector<Key>{Key::Space});
+    EXPECT_TRUE(screen.heard.empty()) << "the dialog over the screen took it";
+    keys.removeDelegate(&dialog);
+    keys.removeDelegate(&screen);
+    EXPECT_FALSE(keys.dispatchKey(Key::Left)) << "no one took it";
+    keys.removeAllDelegates();
+}
+
+TEST(KeyNames, TheScriptAndOptionNamesOfTheKeys) {
+    const std::pair<const char*, Key> names[] = {
+        {"enter", Key::Enter}, {"space", Key::Space}, {"left", Key::Left}, {"right", Key::Right}};
+    for (const auto& [name, key] : names) {
+        Key read = Key::Enter;
+        EXPECT_TRUE(keyFromName(name, read)) << name;
+        EXPECT_EQ(read, key) << name;
+    }
+    Key read = Key::Enter;
+    for (const char* bad : {"", "Space", "up", "back"}) EXPECT_FALSE(keyFromName(bad, read)) << bad;
+}
+
 }  // namespace
