@@ -39,5 +39,9 @@ string(CONCAT CPACK_COMPONENT_SERVER_DESCRIPTION
     "health and Prometheus metrics endpoints and JSON logs.")
 # Redis is an option of the operator's; the server reaches it over the network.
 set(CPACK_DEBIAN_SERVER_PACKAGE_SUGGESTS "redis-server")
+# Tell a running systemd about the unit; stop the service when the package goes.
+set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/server/debian/postinst"
+    "${PROJECT_SOURCE_DIR}/server/debian/prerm" "${PROJECT_SOURCE_DIR}/server/debian/postrm")
+set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)
