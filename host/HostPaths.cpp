@@ -53,9 +53,10 @@ std::string resourceDirectory(const HostOptions& options) {
         if (isDirectory(dir)) return dir;
     std::string looked;
     for (const std::string& dir : candidates) looked += (looked.empty() ? "" : " and ") + dir;
-    engine::log("resourceDirectory no resources beside the program (looked in %s); pictures and sounds of the "
-                "game will be missing",
-                looked.empty() ? "no folder" : looked.c_str());
+    engine::log(
+        "resourceDirectory no resources beside the program (looked in %s); pictures and sounds of the "
+        "game will be missing",
+        looked.empty() ? "no folder" : looked.c_str());
     return candidates.empty() ? std::string() : candidates.front();
 }
 

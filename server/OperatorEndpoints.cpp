@@ -11,7 +11,9 @@ namespace quillserver {
 OperatorEndpoints::OperatorEndpoints(std::unique_ptr<StoreProbe> probe, bool metricsOnPublicPort)
     : probe_(std::move(probe)), metricsOnPublicPort_(metricsOnPublicPort) {}
 
-OperatorEndpoints::~OperatorEndpoints() { stop(); }
+OperatorEndpoints::~OperatorEndpoints() {
+    stop();
+}
 
 StoreReading OperatorEndpoints::readStore() {
     StoreReading reading = probe_ ? probe_->read(LeaderboardRules::dayOf(engine::Clock::now())) : StoreReading{};

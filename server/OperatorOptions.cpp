@@ -24,8 +24,7 @@ const char* OperatorOptions::usage() {
            "                           public port serves /metrics only when given its own address\n";
 }
 
-OperatorOptions::Taken OperatorOptions::take(const std::vector<std::string>& arguments, size_t& i,
-                                             std::string& error) {
+OperatorOptions::Taken OperatorOptions::take(const std::vector<std::string>& arguments, size_t& i, std::string& error) {
     const std::string& name = arguments[i];
     if (name != "--log-format" && name != "--server-log" && name != "--metrics-listen") return Taken::No;
     if (i + 1 >= arguments.size()) {

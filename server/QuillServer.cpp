@@ -155,7 +155,11 @@ void QuillServer::installRoutes() {
         return httplib::Server::HandlerResponse::Unhandled;
     });
     http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        AccessRecord record{engine::Clock::now(), req.remote_addr, req.method, req.path, res.status,
+        AccessRecord record{engine::Clock::now(),
+                            req.remote_addr,
+                            req.method,
+                            req.path,
+                            res.status,
                             res.body.empty() ? res.content_length_ : res.body.size(),
                             std::chrono::duration<double, std::milli>(SteadyClock::now() - requestStart).count()};
         if (config_.operations) config_.operations->observe(record);

@@ -65,8 +65,8 @@ void ServerMetrics::observe(const AccessRecord& record) {
     const KnownRoute* known = knownRoute(record.method, record.path);
     const std::string route = routeOf(record.method, record.path);
     const double seconds = std::max(0.0, record.milliseconds / 1000);
-    const size_t bucket = static_cast<size_t>(
-        std::lower_bound(kLatencyBounds.begin(), kLatencyBounds.end(), seconds) - kLatencyBounds.begin());
+    const size_t bucket = static_cast<size_t>(std::lower_bound(kLatencyBounds.begin(), kLatencyBounds.end(), seconds) -
+                                              kLatencyBounds.begin());
 
     std::lock_guard lock(mutex_);
     RouteStats& stats = routes_[route];

@@ -134,8 +134,8 @@ TEST(OperatorProgram, SighupReopensBothLogFilesOfARunningServer) {
 
     std::vector<nlohmann::json> oldOwn = jsonLines(dir.path() / "server.log.1");
     std::vector<nlohmann::json> newOwn = jsonLines(own);
-    EXPECT_TRUE(anyLine(oldOwn, "message", "quillreels-server: serving http://127.0.0.1:" + std::to_string(port) +
-                                               " (sqlite store)"));
+    EXPECT_TRUE(anyLine(oldOwn, "message",
+                        "quillreels-server: serving http://127.0.0.1:" + std::to_string(port) + " (sqlite store)"));
     EXPECT_TRUE(anyLine(newOwn, "message", "ServerLog::reopen log files opened again"));
     EXPECT_TRUE(anyLine(newOwn, "message", "quillreels-server: stopped"));
     for (const nlohmann::json& line : newOwn) EXPECT_EQ(line["log"], "server");
@@ -155,9 +155,8 @@ TEST(OperatorProgram, AnUnopenableLogStopsTheStartWithItsName) {
 
 TEST(OperatorOptions, AreReadAndBadValuesRefused) {
     std::string error;
-    auto options = quillserver::ServerOptions::parse({"--plain-http", "--log-format", "json", "--server-log", "s.log",
-                                                      "--metrics-listen", "[::1]:9464"},
-                                                     error);
+    auto options = quillserver::ServerOptions::parse(
+        {"--plain-http", "--log-format", "json", "--server-log", "s.log", "--metrics-listen", "[::1]:9464"}, error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->operations.logFormat, quillserver::LogFormat::Json);
     EXPECT_EQ(options->operations.serverLogFile, "s.log");

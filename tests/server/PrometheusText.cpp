@@ -35,9 +35,12 @@ bool parseLabels(const std::string& line, size_t& i, Labels& labels) {
             if (line[j] == '\\') {
                 if (++j >= line.size()) return false;
                 char escaped = line[j];
-                if (escaped == 'n') value.push_back('\n');
-                else if (escaped == '\\' || escaped == '"') value.push_back(escaped);
-                else return false;
+                if (escaped == 'n')
+                    value.push_back('\n');
+                else if (escaped == '\\' || escaped == '"')
+                    value.push_back(escaped);
+                else
+                    return false;
             } else {
                 value.push_back(line[j]);
             }

@@ -33,8 +33,9 @@ TEST(AccessLog, AHostileRequestStaysOneLineInBothFormats) {
 
     const std::string text = record.line(LogFormat::Text);
     EXPECT_EQ(text.find('\n'), std::string::npos);
-    EXPECT_EQ(text, "2026-12-24T12:00:00Z 10.0.0.7 \"GET /a\\x22b\\x5cc\\x0a{\\x22status\\x22:200}\\x0d\\x01 end\" "
-                    "404 10 0.3ms");
+    EXPECT_EQ(text,
+              "2026-12-24T12:00:00Z 10.0.0.7 \"GET /a\\x22b\\x5cc\\x0a{\\x22status\\x22:200}\\x0d\\x01 end\" "
+              "404 10 0.3ms");
 
     const std::string json = record.line(LogFormat::Json);
     EXPECT_EQ(json.find('\n'), std::string::npos);

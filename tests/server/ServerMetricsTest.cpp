@@ -148,9 +148,10 @@ TEST(PrometheusText, RefusesBrokenExpositions) {
         EXPECT_FALSE(error.empty()) << c.why;
     }
     std::string error;
-    auto good = parsePrometheus(histogram + "# HELP h a \"help\"\nh_bucket{le=\"1\",a=\"x\\\"y\"} 3\n"
-                                             "h_bucket{le=\"+Inf\",a=\"x\\\"y\"} 4\nh_sum{a=\"x\\\"y\"} 1.5\n"
-                                             "h_count{a=\"x\\\"y\"} 4\n",
+    auto good = parsePrometheus(histogram +
+                                    "# HELP h a \"help\"\nh_bucket{le=\"1\",a=\"x\\\"y\"} 3\n"
+                                    "h_bucket{le=\"+Inf\",a=\"x\\\"y\"} 4\nh_sum{a=\"x\\\"y\"} 1.5\n"
+                                    "h_count{a=\"x\\\"y\"} 4\n",
                                 error);
     ASSERT_TRUE(good) << error;
     EXPECT_EQ(good->value("h_count", {{"a", "x\"y"}}), 4);
