@@ -218,7 +218,8 @@ TEST(ProfileStorage, StoredValuesKeepTheirLimitsAcrossAStart) {
     };
     const std::vector<Case> cases = {
         {3'000'000'000.0, 0, 2'147'483'647.0, 0},
-        {-3'000'000'000.0, 0, -2'147'483'648.0, 0},
+        // Stored as the 32-bit end, and a balance below zero loads as none.
+        {-3'000'000'000.0, 0, 0, 0},
         {100.75, 1234.5, 100, 1234},
         {6000, 5'000'000'000.5, 6000, 5'000'000'000.0},  // beyond 32 bits: kept whole
     };
