@@ -41,14 +41,15 @@ void installStartupParts(const HostOptions& options) {
 
 GameHost::GameHost(const HostOptions& options, DesktopStore::Decision decision, DesktopAds::Supply supply,
                    bool headless)
-    : desktop_(options.screen), store_(decision), ads_(supply, headless) {}
+    : desktop_(options.screen), store_(decision, !headless), ads_(supply, headless) {}
 
 std::unique_ptr<GameHost> GameHost::attach(DesktopPlatform& platform, const HostOptions& options, std::string& error) {
     const bool headless = platform.isHeadless();
-    // With a window the sandbox store asks the player; headless, --store answers.
+    // With a window the sandbox store asks the player; headless, --store answers (or,
+    // with "ask", puts the same question for a script to answer).
     DesktopStore::Decision decision = DesktopStore::Decision::Cancel;
     if (!options.store.empty() && !DesktopStore::parseDecision(options.store, decision)) {
-        error = "--store takes confirm or cancel, not '" + options.store + "'";
+        error = "--store takes confirm, cancel or ask, not '" + options.store + "'";
         return nullptr;
     }
     if (!headless) decision = DesktopStore::Decision::Ask;
