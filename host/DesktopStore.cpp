@@ -40,8 +40,12 @@ std::string DesktopStore::describe(const std::string& productId) {
         return std::to_string(pack->amount) + " coins for " + pack->price;
     if (const StorePack* pack = ProductCatalogue::gemPack(ProductCatalogue::gemIndexOf(productId)))
         return std::to_string(pack->amount) + " gems for " + pack->price;
-    // Bundles and offers carry their price on their own pop-ups, not in the catalogue.
-    if (productId == ProductCatalogue::kNewbiePack) return "the starter pack (7200 coins and 50 gems)";
+    // Bundles and offers: the price their pop-ups show.
+    const std::string price = ProductCatalogue::offerPrice(productId);
+    const std::string forPrice = price.empty() ? "" : " for " + price;
+    if (productId == ProductCatalogue::kNewbiePack) return "the starter pack (7200 coins and 50 gems)" + forPrice;
+    if (productId == ProductCatalogue::kPromotion1) return "the special offer (60000 coins and 60 gems)" + forPrice;
+    if (productId == ProductCatalogue::kPromotion2) return "the mega offer (750000 coins and 350 gems)" + forPrice;
     return "the offer " + productId;
 }
 

@@ -6,6 +6,7 @@
 #include "Classes/lobby/HomeLayer.h"
 #include "Classes/lobby/LoadingLayer.h"
 #include "Classes/ui/DialogMenu.h"
+#include "Classes/ui/GrantToast.h"
 #include "Classes/ui/ShadowLabelTTF.h"
 #include "Classes/ui/UtilityTools.h"
 #include "engine/audio/AudioEngine.h"
@@ -169,11 +170,14 @@ void CollectionLayer::actionClaim(engine::Ref*) {
         user->modifSlotCollectionItem(slotID_, -game->getCollectionNeedItem(slotID_, level, k), k);
     user->modifSlotCollectionLevel(slotID_, 1);
     updateUI();
-    user->earnCoins(game->getCollectionReward(slotID_, level, 1));
-    user->addGems(game->getCollectionReward(slotID_, level, 2));
+    const int coins = game->getCollectionReward(slotID_, level, 1);
+    const int gems = game->getCollectionReward(slotID_, level, 2);
+    user->earnCoins(coins);
+    user->addGems(gems);
     user->addExp(game->getCollectionReward(slotID_, level, 3));
     game->save();
     game->refreshUserLabel();
+    GrantToast::show(coins, gems);
     pressSound();
     engine::AudioEngine::shared().playEffect("win_voice.wav");
 }
@@ -184,6 +188,11 @@ void CollectionLayer::actionPlay(engine::Ref*) {
     if (auto* home = dynamic_cast<HomeLayer*>(Game::sharedGame()->getCurHomeLayer())) home->releaseObject();
     LoadingLayer::LoadSlot(slotID_, 0);
     pressSound();
+}
+
+bool CollectionLayer::closeByBackKey() {
+    actionClose(nullptr);
+    return true;
 }
 
 void CollectionLayer::actionClose(engine::Ref*) {

@@ -1,7 +1,8 @@
 #pragma once
 // A machine's collection: the five items the chests on its reels hand out, what the
 // current collection level needs and pays, and the claim once every item is there.
-// Five levels; after the fifth claim (level 6) nothing more is needed or paid.
+// Five levels; after the fifth claim (level 6) nothing more is needed or paid. A claim
+// shows what it paid (GrantToast); the back key closes the screen.
 //
 // Node names: "collectionBackground", "collectionTitle", "collectionProgress",
 // "collectionClaim", "collectionClose", "collectionPlay", "collectionReward<k>" and
@@ -28,6 +29,7 @@ public:
     void actionClaim(engine::Ref* sender);
     void actionPlay(engine::Ref* sender);
     void actionClose(engine::Ref* sender);
+    bool closeByBackKey() override;
 
     int getSlotID() const { return slotID_; }
     bool isClaimShown() const;

@@ -88,7 +88,7 @@ TEST_F(Desktop, WithAWindowThePlayerConfirmsTheProductAndItsPrice) {
     EXPECT_NE(asked[0].find("750 gems for $49.99"), std::string::npos) << asked[0];
     EXPECT_NE(asked[1].find("45000 coins for $19.99"), std::string::npos) << asked[1];
     EXPECT_EQ(host::DesktopStore::describe("com.velcaro.quillreels.newbiepack"),
-              "the starter pack (7200 coins and 50 gems)");
+              "the starter pack (7200 coins and 50 gems) for $1.99");
     EXPECT_EQ(reported(), std::vector<std::string>{"purchase:com.velcaro.quillreels.coins4"});
 }
 
