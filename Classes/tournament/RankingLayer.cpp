@@ -191,7 +191,9 @@ void RankingLayer::showValues() {
     bestScoreLabel_->setString(coins(bestScore_));
     prizeLabel_->setString(coins(bonus_));
     poolLabel_->setString(coins(prizePool_));
-    rankLabel_->setString(std::to_string(rank_));
+    // A player with no run today has no place on the board yet; rank 0 would read as a place.
+    rankLabel_->setString(rank_ > 0 ? std::to_string(rank_) : kNotRanked);
+    rankLabel_->setScale(rank_ > 0 ? 1.0f : 0.62f);
     countdownLabel_->setString(formatCountdown(remain_));
     const engine::String* name = ZephConfig::sharedConfig()->getUserName();
     nameLabel_->setString(name ? name->getString() : std::string());
@@ -222,6 +224,11 @@ void RankingLayer::onEnter() {
 
 void RankingLayer::onExit() {
     unschedule(kCountdownKey);
+}
+
+bool RankingLayer::closeByBackKey() {
+    actionOK(nullptr);
+    return true;
 }
 
 void RankingLayer::releaseObject() {
