@@ -1,5 +1,8 @@
 #include "host/GameHost.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "Classes/content/CommonUtility.h"
 #include "Classes/content/GameNetworking.h"
 #include "Classes/content/SlotUpdate.h"
@@ -17,11 +20,12 @@ namespace host {
 namespace {
 
 // Addresses given on the command line become the stored settings, so a later
-// start without the option keeps talking to the same servers.
-void storeServerSettings(const HostOptions& options) {
+// start without the option keeps talking to the same servers. The certificate file is
+// kept as an absolute path: a later start from another folder must find it too.
+void storeServerSettings(const HostOptions& options, const std::string& caFile) {
     engine::SettingsStore& store = engine::SettingsStore::shared();
     if (!options.contentUrl.empty()) store.setStringForKey(GameNetworking::kContentUrlKey, options.contentUrl);
-    if (!options.caFile.empty()) store.setStringForKey(GameNetworking::kCaFileKey, options.caFile);
+    if (!caFile.empty()) store.setStringForKey(GameNetworking::kCaFileKey, caFile);
     if (!options.tournamentUrl.empty())
         store.setStringForKey(GameNetworking::kTournamentUrlKey, options.tournamentUrl);
 }
@@ -38,6 +42,22 @@ void installStartupParts(const HostOptions& options) {
 }
 
 }  // namespace
+
+bool GameHost::absoluteFile(const std::string& path, std::string& absolute, std::string& error) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    if (ec || !std::filesystem::is_regular_file(full, ec)) {
+        error = "no file " + path;
+        return false;
+    }
+    std::ifstream readable(full, std::ios::binary);
+    if (!readable) {
+        error = "cannot read " + full.string();
+        return false;
+    }
+    absolute = full.lexically_normal().string();
+    return true;
+}
 
 GameHost::GameHost(const HostOptions& options, DesktopStore::Decision decision, DesktopAds::Supply supply,
                    bool headless)
@@ -59,6 +79,12 @@ std::unique_ptr<GameHost> GameHost::attach(DesktopPlatform& platform, const Host
         return nullptr;
     }
 
+    std::string caFile;
+    if (!options.caFile.empty() && !GameHost::absoluteFile(options.caFile, caFile, error)) {
+        error = "--ca-file: " + error;
+        return nullptr;
+    }
+
     std::unique_ptr<GameHost> game(new GameHost(options, decision, supply, headless));
     DesktopHost& desktop = game->desktop_;
     desktop.setHeadless(headless);
@@ -67,7 +93,7 @@ std::unique_ptr<GameHost> GameHost::attach(DesktopPlatform& platform, const Host
     desktop.setAds(&game->ads_);
     HostCalls::setHost(&desktop);
 
-    storeServerSettings(options);
+    storeServerSettings(options, caFile);
     installStartupParts(options);
 
     LifecycleHooks& hooks = platform.hooks();

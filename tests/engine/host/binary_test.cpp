@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "engine/render/SdlTextureFactory.h"
 #include "tests/support/TempDir.h"
@@ -39,6 +42,34 @@ TEST(HostBinaryTest, ABadScriptOrOptionFailsWithANonZeroExit) {
     EXPECT_NE(runHost("--no-such-option"), 0);
     EXPECT_EQ(runHost("--help"), 0);
     EXPECT_EQ(runHost("--version"), 0);
+}
+
+// The settings file's text, where the game keeps the servers it was pointed at.
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(HostBinaryTest, ARelativeCertificateFileIsStoredAbsoluteAndAMissingOneIsRefused) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.file("certs"));
+    std::ofstream(dir.file("certs/ca.pem")) << "-----BEGIN CERTIFICATE-----\n";
+    // Started from the temporary folder with a path relative to it, as scripts/play.sh does.
+    const std::string start = "cd " + dir.str() + " && " + std::string(QUILL_HOST_BINARY) + " --headless --data-dir " +
+                              dir.file("data") + " --seconds 0 --ca-file ";
+    auto run = [](const std::string& command) {
+        const int status = std::system((command + " > /dev/null 2>&1").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    ASSERT_EQ(run(start + "certs/ca.pem"), 0);
+    const std::string settings = readAll(dir.file("data/Settings.plist"));
+    const std::string absolute = std::filesystem::canonical(dir.file("certs/ca.pem")).string();
+    EXPECT_NE(settings.find("<string>" + absolute + "</string>"), std::string::npos)
+        << "the stored path must serve a start from any folder:\n" << settings;
+    EXPECT_EQ(settings.find("<string>certs/ca.pem</string>"), std::string::npos);
+
+    EXPECT_EQ(run(start + "certs/missing.pem"), 2) << "a certificate file that is not there is an error";
+    EXPECT_NE(readAll(dir.file("data/Settings.plist")).find(absolute), std::string::npos) << "and changes nothing";
 }
 
 }  // namespace
