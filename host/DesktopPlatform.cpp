@@ -47,7 +47,6 @@ bool DesktopPlatform::open() {
         }
         sdlVideo_ = true;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-        fitToDisplay(width, height);
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
@@ -300,14 +299,6 @@ void DesktopPlatform::toggleFullscreen() {
     bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
         engine::log("DesktopPlatform::toggleFullscreen failed: %s", SDL_GetError());
-}
-
-void DesktopPlatform::fitToDisplay(int& width, int& height) const {
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
-    const double scale = std::min({1.0, double(usable.w) / width, double(usable.h) / height});
-    width = static_cast<int>(width * scale);
-    height = static_cast<int>(height * scale);
 }
 
 void DesktopPlatform::updateTextInput() {

@@ -86,9 +86,6 @@ private:
     bool open();
     void pumpEvents();
     void toggleFullscreen();
-    // The window's size at creation: the surface, shrunk (keeping its shape) to fit
-    // the display it opens on.
-    void fitToDisplay(int& width, int& height) const;
     void updateTextInput();
     void syncDesignSize();
 
