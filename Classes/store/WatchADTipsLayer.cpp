@@ -76,7 +76,9 @@ bool WatchADTipsLayer::buildUI() {
     if (look.doubleIcon) {
         if (engine::Sprite* icon = engine::Sprite::createFromFrameOrFile("collect2xicon.png")) {
             icon->setName("adDoubleIcon");
-            icon->setPosition(100, 250);
+            // A badge on the top left corner, clear of the title and the full-width text.
+            icon->setPosition(0.07f * w, 0.9f * h);
+            icon->setRotation(-12);
             background->addChild(icon, 1);
         }
     }

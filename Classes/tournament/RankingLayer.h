@@ -10,7 +10,8 @@
 // and pauses while it is not.
 //
 // Node names: "rankingBestScore", "rankingRank", "rankingPrize", "rankingName",
-// "rankingPool", "rankingCountdown", "rankingTable", the buttons "rankingHelp",
+// "rankingPool", "rankingCountdown", "rankingTable" (with "rankingEmpty" while it has no
+// rows), the buttons "rankingHelp",
 // "rankingNewName", "rankingOK"; in each row "rankBadge", "rankNumber", "rankName",
 // "rankScore", "rankBonus".
 #include <string>
@@ -105,5 +106,6 @@ private:
     ShadowLabelTTF* nameLabel_ = nullptr;
     ShadowLabelTTF* poolLabel_ = nullptr;
     ShadowLabelTTF* countdownLabel_ = nullptr;
+    engine::Label* emptyNote_ = nullptr;
     engine::RefPtr<TipsLayer> question_;
 };

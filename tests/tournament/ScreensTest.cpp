@@ -259,6 +259,8 @@ TEST_F(ScreensTest, TheBoardShowsWhatTheAnswerHolds) {
         EXPECT_EQ(text("rankingPrize"), c.prize) << c.what;
         EXPECT_EQ(text("rankingRank"), c.rank) << c.what;
         EXPECT_EQ(text("rankingCountdown"), c.countdown) << c.what;
+        EXPECT_EQ(board->findDescendantByName("rankingEmpty")->isVisibleOnScreen(), c.rows == 0)
+            << c.what << ": an empty board says why";
         board->removeFromParent();
     }
 }
