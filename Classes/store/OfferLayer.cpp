@@ -20,9 +20,11 @@ constexpr engine::Color3B kPressedTint{149, 149, 149};
 constexpr engine::Color3B kGold{255, 222, 60};
 // The buy row, inside the frame under the offer's wording: the price on the left, the
 // button on the right.
-constexpr float kBuyRowY = 0.125f;
-constexpr float kPriceX = 0.34f;
-constexpr float kButtonX = 0.63f;
+// The row fits between the wording's last line and the frame, the button a little smaller.
+constexpr float kBuyRowY = 0.11f;
+constexpr float kPriceX = 0.35f;
+constexpr float kButtonX = 0.64f;
+constexpr float kButtonScale = 0.8f;
 
 engine::Sprite* offerPicture() {
     engine::Sprite* picture = engine::Sprite::create("PromotionBg.jpg");
@@ -85,7 +87,7 @@ bool OfferLayer::buildUI(const std::string& detailPicture) {
     showCountdown(false);
 
     if (const char* price = ProductCatalogue::offerPrice(productId()); price[0] != '\0') {
-        engine::Label* priceLabel = engine::Label::create(std::string("ONLY ") + price, "AardvarkBold", 44);
+        engine::Label* priceLabel = engine::Label::create(std::string("ONLY ") + price, "AardvarkBold", 40);
         priceLabel->setName("offerPrice");
         priceLabel->setColor(kGold);
         priceLabel->enableOutline({58, 22, 4, 255}, 3);
@@ -101,6 +103,7 @@ bool OfferLayer::buildUI(const std::string& detailPicture) {
     if (DialogMenu* buyButton = UtilityTools::createDialogButton("GetCoinButton.png", this, &OfferLayer::actionBuy)) {
         buyButton->getChildren().front()->setName("offerBuy");
         buyButton->setPosition(size.width * kButtonX, size.height * kBuyRowY);
+        buyButton->setScale(kButtonScale);
         background_->addChild(buyButton, 3);
     }
     return true;
