@@ -188,7 +188,7 @@ TEST_F(ScreensTest, AFailedRequestShowsTheErrorAndKeepsTheReportPending) {
         EXPECT_EQ(waiting->getParent(), nullptr);
         EXPECT_EQ(waiting->getErrorDialog()->getParent(), scene);
         EXPECT_EQ(waiting->getErrorDialog()->getZOrder(), 5);
-        EXPECT_EQ(waiting->getErrorDialog()->getTipsLabel()->getString(), "Can not connect to service! ");
+        EXPECT_EQ(waiting->getErrorDialog()->getTipsLabel()->getString(), WaitingLayer::kErrorText);
         EXPECT_EQ(child<RankingLayer>(), nullptr);
         if (c.mode == 2) {
             EXPECT_TRUE(user()->getisNeedUploadMatchScore());
