@@ -21,8 +21,8 @@ namespace {
 
 constexpr const char* kFont = "Arial";
 constexpr const char* kMusic = "GameHallMusic.mp3";
-constexpr const char* kUnclaimedInvite = "Invite Friends to Get 500 FREE COINS";
-constexpr const char* kClaimedInvite = "Invite Friends";
+constexpr const char* kUnclaimedInvite = "Invite friends to get 500 FREE COINS";
+constexpr const char* kClaimedInvite = "Invite friends";
 const engine::Color3B kGold{255, 214, 92};
 
 void pressSound() {
@@ -91,7 +91,7 @@ bool SettingLayer::buildUI() {
         return item;
     };
     music_ = toggle("Background Music", "settingMusic", kMusicTag, config->getMusicOff(), size.height - 150);
-    sound_ = toggle("Sound Effect", "settingSound", kSoundTag, config->getEffectOff(), size.height - 225);
+    sound_ = toggle("Sound Effects", "settingSound", kSoundTag, config->getEffectOff(), size.height - 225);
 
     engine::Label* support = text("Support", 32);
     support->setAnchorPoint({0, 0.5f});
