@@ -627,7 +627,9 @@ void SlotLayer::actionTurbo(Ref* sender) {
 
 void SlotLayer::actionAutoplay(Ref*) {
     AudioEngine::shared().playEffect("button.wav");
-    if (!slot_ || playType_ == PlayTypeLuckyMode || slot_->getstate() != SlotIdle) return;
+    // The run waits for the first draw to land; during a spin the button is off.
+    if (!slot_ || playType_ == PlayTypeLuckyMode) return;
+    if (slot_->getstate() != SlotIdle && slot_->getstate() != SlotReadySpin) return;
     if (!autoplayPanel_) autoplayPanel_ = AutoplayPanel::make(*pace_);
     if (!autoplayPanel_ || autoplayPanel_->getParent()) return;
     autoplayPanel_->refresh();
