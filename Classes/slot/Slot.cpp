@@ -876,6 +876,8 @@ void Slot::onSlotSpinOver() {
         profile->earnCoins(bonus);
         profile->setisNeedLevelUp(false);
         profile->setisUnlockNewSlot(false);
+        // The balance behind the dialog already holds the bonus.
+        slotLayer_->updateUI();
         SlotUpdate::sharedSlotUpdate()->downloadSlots();
     }
     if (lastWin_ > 0) {
