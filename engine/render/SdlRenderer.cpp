@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/render/SdlTexture.h"
@@ -15,16 +17,46 @@ SDL_BlendMode sdlBlend(BlendMode blend) {
     // Straight (not premultiplied) alpha everywhere: pictures and text are stored that way.
     return blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
+
+// The canvas's own paths write 0xAARRGGBB words; a window surface without alpha (XRGB)
+// has the same layout, its top byte unused.
+bool drawableDirectly(const SDL_Surface* surface) {
+    if (!surface || SDL_MUSTLOCK(surface)) return false;
+    const Uint32 format = surface->format->format;
+    return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+}
+
+// Marks a window surface as drawn into: a new one (the window changed size) lacks the
+// mark even when it takes the old one's memory, and is drawn whole.
+int drawnSurfaceMark;
+
+// SDL's "not told yet" for the clip cache; real clips are never negative in size.
+constexpr PixelRect kUnknownClip{-1, -1, -1, -1};
+
+static_assert(sizeof(PixelVertex) == sizeof(SDL_Vertex) && offsetof(PixelVertex, r) == offsetof(SDL_Vertex, color) &&
+                  offsetof(PixelVertex, u) == offsetof(SDL_Vertex, tex_coord),
+              "a kept draw's corners are copied back into SDL's vertices as they are");
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* pixels)
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* pixels) : SdlRenderer(renderer, pixels, nullptr) {}
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* pixels, SDL_Window* window)
     : renderer_(renderer),
-      // Drawn into directly only as the 32-bit ARGB words the filler and copier write.
-      pixels_(pixels && !SDL_MUSTLOCK(pixels) && pixels->format->format == SDL_PIXELFORMAT_ARGB8888 ? pixels : nullptr),
+      window_(window),
+      pixels_(drawableDirectly(pixels) ? pixels : nullptr),
       alive_(std::make_shared<int>(0)),
       factory_(std::make_unique<SdlTextureFactory>(renderer, alive_)) {
     factory_->setKeepsTexels(pixels_ != nullptr);
     letterbox_ = Letterbox(design_, outputSize());
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::forWindowSurface(SDL_Renderer* software, SDL_Window* window) {
+    std::unique_ptr<SdlRenderer> renderer(new SdlRenderer(software, SDL_GetWindowSurface(window), window));
+    // Only the canvas's own paths are known to paint the same whatever the clip; SDL's
+    // own drawing into a surface of another layout is redrawn whole every frame.
+    renderer->redrawsOnlyChanges_ = renderer->pixels_ != nullptr;
+    if (!renderer->pixels_) log("SdlRenderer: the window's surface is not 32-bit RGB; SDL draws every frame whole");
+    return renderer;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -48,7 +80,7 @@ Size SdlRenderer::outputSize() const {
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-SdlRenderer::PixelRect SdlRenderer::toPixels(const Rect& design) const {
+PixelRect SdlRenderer::toPixels(const Rect& design) const {
     Rect r = letterbox_.designRectToPixels(design);
     // Cover every pixel the rectangle touches by more than half, as the triangles do.
     int x0 = static_cast<int>(std::lround(r.minX())), y0 = static_cast<int>(std::lround(r.minY()));
@@ -56,11 +88,42 @@ SdlRenderer::PixelRect SdlRenderer::toPixels(const Rect& design) const {
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+void SdlRenderer::setRedrawsOnlyChanges(bool redraws) {
+    redrawsOnlyChanges_ = redraws;
+    frame_.clear();
+    lastFrame_.clear();
+    redrawn_.clear();
+    redrawWholeNext();
+}
+
+void SdlRenderer::redrawWholeNext() {
+    redrawWhole_ = true;
+    presentWhole_ = true;
+}
+
+void SdlRenderer::useWindowSurface() {
+    // SDL makes the window a new surface when its size changes; ask every frame.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    pixels_ = drawableDirectly(surface) ? surface : nullptr;
+    if (!pixels_ || pixels_->userdata != &drawnSurfaceMark) {
+        redrawWholeNext();
+        if (pixels_) pixels_->userdata = &drawnSurfaceMark;
+    }
+}
+
 void SdlRenderer::beginFrame(Color4B clearColor) {
+    if (window_) useWindowSurface();
     letterbox_ = Letterbox(design_, outputSize());
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     clips_.assign(1, toPixels(Rect({0, 0}, design_)));
+    activeClip_ = clips_[0];
+    clearColor_ = clearColor;
+    if (redrawsOnlyChanges_) {
+        frame_.clear();
+        return;
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    sdlClip_ = kUnknownClip;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     const PixelRect& area = clips_[0];
     const Size output = outputSize();
     if (area.x > 0 || area.y > 0 || area.x + area.w < output.width || area.y + area.h < output.height) {
@@ -70,17 +133,84 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
     SDL_Rect fill{area.x, area.y, area.w, area.h};
     SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
     SDL_RenderFillRect(renderer_, &fill);
-    applyClip();
+    setSdlClip(activeClip_);
 }
 
 void SdlRenderer::endFrame() {
     if (clips_.size() > 1) log("SdlRenderer::endFrame %zu clip(s) still pushed", clips_.size() - 1);
+    if (redrawsOnlyChanges_ && !clips_.empty()) redrawChanges();
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
+    sdlClip_ = kUnknownClip;
+}
+
+void SdlRenderer::redrawChanges() {
+    const Size output = outputSize();
+    const PixelRect whole{0, 0, static_cast<int>(output.width), static_cast<int>(output.height)};
+    const PixelRect& area = clips_[0];
+    redrawn_.clear();
+    if (redrawWhole_ || !pixels_ || !(whole == lastOutput_) || !(area == lastArea_) ||
+        !(clearColor_ == lastClearColor_))
+        redrawn_.add(whole);
+    else
+        frame_.addChangesSince(lastFrame_, redrawn_);
+    for (const PixelRect& part : redrawn_.rects()) {
+        redrawPart(part.intersection(whole));
+        unpresented_.add(part.intersection(whole));
+    }
+    // The frame drawn is what the next one is compared with; its pictures may go now.
+    std::swap(frame_, lastFrame_);
+    lastFrame_.releaseTextures();
+    frame_.clear();
+    lastOutput_ = whole;
+    lastArea_ = area;
+    lastClearColor_ = clearColor_;
+    redrawWhole_ = false;
+}
+
+void SdlRenderer::redrawPart(const PixelRect& part) {
+    if (part.empty()) return;
+    // As beginFrame clears, then every draw that may touch the part, clipped to it.
+    setSdlClip(part);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    const PixelRect& area = clips_[0];
+    if (!area.contains(part)) {
+        const SDL_Rect bars{part.x, part.y, part.w, part.h};
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderFillRect(renderer_, &bars);
+    }
+    if (const PixelRect inside = area.intersection(part); !inside.empty()) {
+        const SDL_Rect fill{inside.x, inside.y, inside.w, inside.h};
+        SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
+        SDL_RenderFillRect(renderer_, &fill);
+    }
+    for (size_t i = 0; i < frame_.size(); ++i) {
+        const DrawList::Draw& draw = frame_[i];
+        if (!draw.bounds.intersects(part)) continue;
+        activeClip_ = draw.clip.intersection(part);
+        vertices_.resize(draw.vertexCount);
+        std::memcpy(vertices_.data(), frame_.vertices(draw), draw.vertexCount * sizeof(SDL_Vertex));
+        execute(static_cast<SdlTexture*>(draw.texture), frame_.indices(draw), draw.indexCount, draw.blend);
+    }
 }
 
 void SdlRenderer::present() {
-    SDL_RenderPresent(renderer_);
+    if (!window_) {
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    SDL_RenderFlush(renderer_);
+    int result = 0;
+    if (presentWhole_ || !redrawsOnlyChanges_) {
+        result = SDL_UpdateWindowSurface(window_);
+    } else if (!unpresented_.empty()) {
+        std::vector<SDL_Rect> rects;
+        for (const PixelRect& r : unpresented_.rects()) rects.push_back({r.x, r.y, r.w, r.h});
+        result = SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    }
+    if (result != 0) log("SdlRenderer::present failed: %s", SDL_GetError());
+    unpresented_.clear();
+    presentWhole_ = false;
 }
 
 void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
@@ -103,19 +233,38 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
         const Color4B& c = vertices[i].color;
         vertices_[i] = SDL_Vertex{{p.x, p.y}, {c.r, c.g, c.b, c.a}, {vertices[i].texCoord.x, vertices[i].texCoord.y}};
     }
-    if (outsideClip()) return;
+    if (outsideClip() || invisible()) return;
+    if (redrawsOnlyChanges_ && !clips_.empty()) {
+        kept_.resize(vertexCount);
+        std::memcpy(kept_.data(), vertices_.data(), vertexCount * sizeof(SDL_Vertex));
+        frame_.add(sdlTexture, sdlTexture ? sdlTexture->serial() : 0, blend, activeClip_, kept_.data(), vertexCount,
+                   indices, indexCount);
+        return;
+    }
+    execute(sdlTexture, indices, indexCount, blend);
+}
+
+void SdlRenderer::execute(SdlTexture* texture, const uint16_t* indices, size_t indexCount, BlendMode blend) {
+    setSdlClip(activeClip_);
     // Additive quads (particles) keep the triangles' sub-pixel placement: where they overlap
     // a whole-pixel blit visibly moves the bright spots.
     if (isUniformQuad(indices, indexCount)) {
-        if (blend == BlendMode::Normal && drawRectangle(sdlTexture, blend)) return;
-        if (fillIntoPixels(sdlTexture, blend)) return;
+        if (blend == BlendMode::Normal && drawRectangle(texture, blend)) return;
+        if (fillIntoPixels(texture, blend)) return;
     }
-    drawGeometry(sdlTexture, indices, indexCount, blend);
+    drawGeometry(texture, indices, indexCount, blend);
+}
+
+bool SdlRenderer::invisible() const {
+    // Fully transparent corners paint nothing in either blending: the draw is left out.
+    for (const SDL_Vertex& v : vertices_)
+        if (v.color.a != 0) return false;
+    return true;
 }
 
 bool SdlRenderer::outsideClip() const {
     if (clips_.empty()) return false;
-    const PixelRect& clip = clips_.back();
+    const PixelRect& clip = activeClip_;
     float x0 = vertices_[0].position.x, x1 = x0, y0 = vertices_[0].position.y, y1 = y0;
     for (const SDL_Vertex& v : vertices_) {
         x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
@@ -210,8 +359,7 @@ ArgbImage SdlRenderer::pixelTarget() const {
 
 PixelClip SdlRenderer::currentClip() const {
     if (clips_.empty()) return {0, 0, pixels_->w, pixels_->h};
-    const PixelRect& c = clips_.back();
-    return {c.x, c.y, c.w, c.h};
+    return {activeClip_.x, activeClip_.y, activeClip_.w, activeClip_.h};
 }
 
 bool SdlRenderer::fillIntoPixels(SdlTexture* texture, BlendMode blend) {
@@ -299,12 +447,10 @@ Texture* SdlRenderer::whitePixel() {
 }
 
 void SdlRenderer::pushClip(const Rect& worldRect) {
-    PixelRect r = toPixels(worldRect);
-    const PixelRect& outer = clips_.empty() ? r : clips_.back();
-    int x0 = std::max(r.x, outer.x), y0 = std::max(r.y, outer.y);
-    int x1 = std::min(r.x + r.w, outer.x + outer.w), y1 = std::min(r.y + r.h, outer.y + outer.h);
-    clips_.push_back({x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
-    applyClip();
+    const PixelRect r = toPixels(worldRect);
+    clips_.push_back(clips_.empty() ? r : r.intersection(clips_.back()));
+    activeClip_ = clips_.back();
+    if (!redrawsOnlyChanges_) setSdlClip(activeClip_);
 }
 
 void SdlRenderer::popClip() {
@@ -313,23 +459,21 @@ void SdlRenderer::popClip() {
         return;
     }
     clips_.pop_back();
-    applyClip();
+    activeClip_ = clips_.back();
+    if (!redrawsOnlyChanges_) setSdlClip(activeClip_);
 }
 
-void SdlRenderer::applyClip() {
-    if (clips_.empty()) {
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        return;
-    }
-    const PixelRect& c = clips_.back();
-    if (c.w == 0 || c.h == 0) {
+void SdlRenderer::setSdlClip(const PixelRect& clip) {
+    if (clip == sdlClip_) return;
+    sdlClip_ = clip;
+    if (clip.empty()) {
         // SDL reads an empty clip rectangle as "no clip": clip to one pixel outside the
         // output instead, so nothing is drawn.
         SDL_Rect none{-2, -2, 1, 1};
         SDL_RenderSetClipRect(renderer_, &none);
         return;
     }
-    SDL_Rect rect{c.x, c.y, c.w, c.h};
+    SDL_Rect rect{clip.x, clip.y, clip.w, clip.h};
     SDL_RenderSetClipRect(renderer_, &rect);
 }
 
