@@ -99,31 +99,50 @@ bool DrawList::same(size_t mine, const DrawList& other, size_t theirs) const {
            std::memcmp(indices(a), other.indices(b), a.indexCount * sizeof(uint16_t)) == 0;
 }
 
-void DrawList::addChangesSince(const DrawList& before, DamageRegion& changed) const {
+void DrawList::addChangesSince(const DrawList& before, DamageRegion& changed, const PaintsOver& paintsOver) const {
     const size_t mine = size(), theirs = before.size();
+    // partners_[i]: the draw of `before` draw i of this frame is matched with, or -1.
+    partners_.assign(mine, -1);
+    theirPartners_.assign(theirs, -1);
+    auto match = [&](size_t i, size_t j) {
+        partners_[i] = static_cast<int>(j);
+        theirPartners_[j] = static_cast<int>(i);
+    };
     size_t head = 0;
-    while (head < mine && head < theirs && same(head, before, head)) ++head;
+    for (; head < mine && head < theirs && same(head, before, head); ++head) match(head, head);
     size_t tail = 0;
-    while (tail < mine - head && tail < theirs - head && same(mine - 1 - tail, before, theirs - 1 - tail)) ++tail;
+    for (; tail < mine - head && tail < theirs - head && same(mine - 1 - tail, before, theirs - 1 - tail); ++tail)
+        match(mine - 1 - tail, theirs - 1 - tail);
     // In between, each draw of this frame takes the first equal one of the frame before
-    // within the look-ahead; what either side leaves unmatched has changed.
+    // within the look-ahead.
     size_t next = head;
     const size_t theirsEnd = theirs - tail;
-    for (size_t i = head; i < mine - tail; ++i) {
-        size_t found = theirsEnd;
+    for (size_t i = head; i < mine - tail; ++i)
         for (size_t j = next; j < theirsEnd && j < next + kLookAhead; ++j)
             if (same(i, before, j)) {
-                found = j;
+                match(i, j);
+                next = j + 1;
                 break;
             }
-        if (found == theirsEnd) {
-            changed.add(draws_[i].bounds);
-            continue;
+    // `partnerAfter(k)`: the draw of this frame that frame position k (past the draw in
+    // question) stands for when it is matched, else -1.
+    auto hidden = [&](const PixelRect& bounds, size_t from, size_t count, auto partnerAt) {
+        if (!paintsOver) return false;
+        for (size_t k = from; k < count; ++k) {
+            const int here = partnerAt(k);
+            if (here >= 0 && draws_[here].bounds.contains(bounds) && paintsOver(static_cast<size_t>(here), bounds))
+                return true;
         }
-        for (size_t j = next; j < found; ++j) changed.add(before.draws_[j].bounds);
-        next = found + 1;
-    }
-    for (size_t j = next; j < theirsEnd; ++j) changed.add(before.draws_[j].bounds);
+        return false;
+    };
+    for (size_t i = 0; i < mine; ++i)
+        if (partners_[i] < 0 &&
+            !hidden(draws_[i].bounds, i + 1, mine, [&](size_t k) { return partners_[k] >= 0 ? int(k) : -1; }))
+            changed.add(draws_[i].bounds);
+    for (size_t j = 0; j < theirs; ++j)
+        if (theirPartners_[j] < 0 &&
+            !hidden(before.draws_[j].bounds, j + 1, theirs, [&](size_t k) { return theirPartners_[k]; }))
+            changed.add(before.draws_[j].bounds);
 }
 
 }  // namespace engine

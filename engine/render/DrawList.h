@@ -12,6 +12,7 @@
 // once made; each has a serial number of its own, so a new picture that happens to take
 // the memory of a freed one still counts as different.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -52,9 +53,16 @@ public:
     // Drops the references to this frame's pictures; serials stay for the comparison.
     void releaseTextures();
 
+    // Whether draw `i` of this list paints every pixel of the rectangle over whatever lies
+    // beneath (an opaque copy does).
+    using PaintsOver = std::function<bool(size_t i, const PixelRect& rect)>;
+
     // Adds to `changed` the bounds of every draw of this list or of `before` left
-    // unmatched by an in-order matching of equal draws (see above).
-    void addChangesSince(const DrawList& before, DamageRegion& changed) const;
+    // unmatched by an in-order matching of equal draws (see above), but for a draw that
+    // a later matched draw of its own frame paints over entirely (a sprite wholly behind a
+    // picture): what it did is painted over the same way in both frames. `paintsOver`
+    // answers for this list's draws; a matched draw of `before` is its partner here.
+    void addChangesSince(const DrawList& before, DamageRegion& changed, const PaintsOver& paintsOver = {}) const;
 
     // The pixels a draw with these corners may touch: their bounding box widened to
     // whole pixels plus one for the rasterisers' rounding, inside `clip`.
@@ -67,6 +75,7 @@ private:
     std::vector<PixelVertex> vertices_;
     std::vector<uint16_t> indices_;
     std::vector<RefPtr<Texture>> held_;
+    mutable std::vector<int> partners_, theirPartners_;  // scratch of addChangesSince
 };
 
 }  // namespace engine

@@ -149,11 +149,13 @@ void SdlRenderer::redrawChanges() {
     const PixelRect whole{0, 0, static_cast<int>(output.width), static_cast<int>(output.height)};
     const PixelRect& area = clips_[0];
     redrawn_.clear();
+    copies_.assign(frame_.size(), {});
     if (redrawWhole_ || !pixels_ || !(whole == lastOutput_) || !(area == lastArea_) ||
         !(clearColor_ == lastClearColor_))
         redrawn_.add(whole);
     else
-        frame_.addChangesSince(lastFrame_, redrawn_);
+        frame_.addChangesSince(lastFrame_, redrawn_,
+                               [this](size_t i, const PixelRect& rect) { return paintsOver(i, rect); });
     for (const PixelRect& part : redrawn_.rects()) {
         redrawPart(part.intersection(whole));
         unpresented_.add(part.intersection(whole));
@@ -170,21 +172,29 @@ void SdlRenderer::redrawChanges() {
 
 void SdlRenderer::redrawPart(const PixelRect& part) {
     if (part.empty()) return;
-    // As beginFrame clears, then every draw that may touch the part, clipped to it.
-    setSdlClip(part);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    const PixelRect& area = clips_[0];
-    if (!area.contains(part)) {
-        const SDL_Rect bars{part.x, part.y, part.w, part.h};
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderFillRect(renderer_, &bars);
+    // The last draw that paints the whole part over whatever lies beneath (the screen's
+    // background, mostly) makes the clear and every draw before it of no account.
+    size_t first = frame_.size();
+    while (first > 0 && !(frame_[first - 1].bounds.contains(part) && paintsOver(first - 1, part))) --first;
+    if (first > 0) {
+        --first;
+    } else {
+        // As beginFrame clears, then every draw that may touch the part, clipped to it.
+        setSdlClip(part);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        const PixelRect& area = clips_[0];
+        if (!area.contains(part)) {
+            const SDL_Rect bars{part.x, part.y, part.w, part.h};
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderFillRect(renderer_, &bars);
+        }
+        if (const PixelRect inside = area.intersection(part); !inside.empty()) {
+            const SDL_Rect fill{inside.x, inside.y, inside.w, inside.h};
+            SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
+            SDL_RenderFillRect(renderer_, &fill);
+        }
     }
-    if (const PixelRect inside = area.intersection(part); !inside.empty()) {
-        const SDL_Rect fill{inside.x, inside.y, inside.w, inside.h};
-        SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
-        SDL_RenderFillRect(renderer_, &fill);
-    }
-    for (size_t i = 0; i < frame_.size(); ++i) {
+    for (size_t i = first; i < frame_.size(); ++i) {
         const DrawList::Draw& draw = frame_[i];
         if (!draw.bounds.intersects(part)) continue;
         activeClip_ = draw.clip.intersection(part);
@@ -283,29 +293,20 @@ bool SdlRenderer::isUniformQuad(const uint16_t* indices, size_t indexCount) cons
     return true;
 }
 
-bool SdlRenderer::drawRectangle(SdlTexture* texture, BlendMode blend) {
-    // Upright rectangles (almost everything a screen shows) are blitted: SDL's software
-    // renderer copies rows of a rectangle many times faster than it fills triangles.
+bool SdlRenderer::uprightOf(const SdlTexture* texture, Upright& out) const {
     constexpr float kSlack = 0.01f;
     auto same = [](float a, float b) { return std::fabs(a - b) < kSlack; };
     const SDL_FPoint &p0 = vertices_[0].position, &p1 = vertices_[1].position, &p2 = vertices_[2].position,
                      &p3 = vertices_[3].position;
     if (!same(p0.y, p1.y) || !same(p2.y, p3.y) || !same(p0.x, p2.x) || !same(p1.x, p3.x)) return false;
-    const SDL_Color& c = vertices_[0].color;
     // Pixels whose centres the rectangle covers, as the triangles would fill them.
-    const int x0 = static_cast<int>(std::lround(std::min(p0.x, p1.x)));
-    const int y0 = static_cast<int>(std::lround(std::min(p0.y, p2.y)));
-    int w = static_cast<int>(std::lround(std::max(p0.x, p1.x))) - x0;
-    int h = static_cast<int>(std::lround(std::max(p0.y, p2.y))) - y0;
-    if (!texture) {
-        if (w <= 0 || h <= 0) return true;
-        SDL_Rect rect{x0, y0, w, h};
-        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-        SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
-        if (SDL_RenderFillRect(renderer_, &rect) != 0)
-            log("SdlRenderer::drawTriangles fill failed: %s", SDL_GetError());
-        return true;
-    }
+    out.x = static_cast<int>(std::lround(std::min(p0.x, p1.x)));
+    out.y = static_cast<int>(std::lround(std::min(p0.y, p2.y)));
+    out.w = static_cast<int>(std::lround(std::max(p0.x, p1.x))) - out.x;
+    out.h = static_cast<int>(std::lround(std::max(p0.y, p2.y))) - out.y;
+    out.source = {};
+    out.flip = SDL_FLIP_NONE;
+    if (!texture) return true;
     const SDL_FPoint &t0 = vertices_[0].tex_coord, &t1 = vertices_[1].tex_coord, &t2 = vertices_[2].tex_coord,
                      &t3 = vertices_[3].tex_coord;
     if (!same(t0.y, t1.y) || !same(t2.y, t3.y) || !same(t0.x, t2.x) || !same(t1.x, t3.x)) return false;
@@ -315,17 +316,35 @@ bool SdlRenderer::drawRectangle(SdlTexture* texture, BlendMode blend) {
                 sv1 = std::max(t0.y, t2.y) * texture->pixelHeight();
     auto whole = [&](float v) { return same(v, std::round(v)); };
     if (!whole(su0) || !whole(su1) || !whole(sv0) || !whole(sv1)) return false;
-    SDL_Rect source{static_cast<int>(std::round(su0)), static_cast<int>(std::round(sv0)),
-                    static_cast<int>(std::round(su1 - su0)), static_cast<int>(std::round(sv1 - sv0))};
-    if (source.w <= 0 || source.h <= 0) return false;
+    out.source = {static_cast<int>(std::round(su0)), static_cast<int>(std::round(sv0)),
+                  static_cast<int>(std::round(su1 - su0)), static_cast<int>(std::round(sv1 - sv0))};
+    if (out.source.w <= 0 || out.source.h <= 0) return false;
     // Drawn at one texel a pixel: keep the picture's own size on the pixel grid.
-    if (same(std::fabs(p1.x - p0.x), static_cast<float>(source.w))) w = source.w;
-    if (same(std::fabs(p2.y - p0.y), static_cast<float>(source.h))) h = source.h;
-    if (w <= 0 || h <= 0) return true;
-    int flip = SDL_FLIP_NONE;
-    if ((p1.x - p0.x) * (t1.x - t0.x) < 0) flip |= SDL_FLIP_HORIZONTAL;
-    if ((p2.y - p0.y) * (t2.y - t0.y) < 0) flip |= SDL_FLIP_VERTICAL;
-    if (flip == SDL_FLIP_NONE && w == source.w && h == source.h && copyIntoPixels(texture, source, x0, y0, blend, c))
+    if (same(std::fabs(p1.x - p0.x), static_cast<float>(out.source.w))) out.w = out.source.w;
+    if (same(std::fabs(p2.y - p0.y), static_cast<float>(out.source.h))) out.h = out.source.h;
+    if ((p1.x - p0.x) * (t1.x - t0.x) < 0) out.flip |= SDL_FLIP_HORIZONTAL;
+    if ((p2.y - p0.y) * (t2.y - t0.y) < 0) out.flip |= SDL_FLIP_VERTICAL;
+    return true;
+}
+
+bool SdlRenderer::drawRectangle(SdlTexture* texture, BlendMode blend) {
+    // Upright rectangles (almost everything a screen shows) are blitted: SDL's software
+    // renderer copies rows of a rectangle many times faster than it fills triangles.
+    Upright at;
+    if (!uprightOf(texture, at)) return false;
+    const SDL_Color& c = vertices_[0].color;
+    if (at.w <= 0 || at.h <= 0) return true;
+    if (!texture) {
+        SDL_Rect rect{at.x, at.y, at.w, at.h};
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
+        if (SDL_RenderFillRect(renderer_, &rect) != 0)
+            log("SdlRenderer::drawTriangles fill failed: %s", SDL_GetError());
+        return true;
+    }
+    const SDL_Rect source{at.source.x, at.source.y, at.source.w, at.source.h};
+    if (at.flip == SDL_FLIP_NONE && at.w == source.w && at.h == source.h &&
+        copyIntoPixels(texture, source, at.x, at.y, blend, c))
         return true;
     // Scaled, mirrored or tinted on the software surface: the quad filler beats SDL's
     // scaling blitter several times over.
@@ -333,12 +352,42 @@ bool SdlRenderer::drawRectangle(SdlTexture* texture, BlendMode blend) {
     const bool copy =
         blend == BlendMode::Normal && c.a == 255 && texture->isOpaqueIn(source.x, source.y, source.w, source.h);
     texture->setDrawState({c.r, c.g, c.b, c.a}, copy ? SDL_BLENDMODE_NONE : sdlBlend(blend));
-    SDL_Rect target{x0, y0, w, h};
-    int result = flip == SDL_FLIP_NONE ? SDL_RenderCopy(renderer_, texture->handle(), &source, &target)
-                                       : SDL_RenderCopyEx(renderer_, texture->handle(), &source, &target, 0, nullptr,
-                                                          static_cast<SDL_RendererFlip>(flip));
+    SDL_Rect target{at.x, at.y, at.w, at.h};
+    int result = at.flip == SDL_FLIP_NONE ? SDL_RenderCopy(renderer_, texture->handle(), &source, &target)
+                                          : SDL_RenderCopyEx(renderer_, texture->handle(), &source, &target, 0, nullptr,
+                                                             static_cast<SDL_RendererFlip>(at.flip));
     if (result != 0) log("SdlRenderer::drawTriangles copy failed: %s", SDL_GetError());
     return true;
+}
+
+const SdlRenderer::KeptCopy& SdlRenderer::keptCopy(size_t drawIndex) {
+    KeptCopy& copy = copies_[drawIndex];
+    if (copy.known) return copy;
+    copy.known = true;
+    const DrawList::Draw& draw = frame_[drawIndex];
+    auto* texture = static_cast<SdlTexture*>(draw.texture);
+    if (!pixels_ || !texture || draw.blend != BlendMode::Normal || draw.vertexCount != 4) return copy;
+    vertices_.resize(4);
+    std::memcpy(vertices_.data(), frame_.vertices(draw), 4 * sizeof(SDL_Vertex));
+    const SDL_Color& c = vertices_[0].color;
+    Upright at;
+    // The copier's own conditions (drawRectangle, copyIntoPixels).
+    if (!isUniformQuad(frame_.indices(draw), draw.indexCount) || c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255 ||
+        !uprightOf(texture, at) || at.flip != SDL_FLIP_NONE || at.w != at.source.w || at.h != at.source.h ||
+        !texture->texels().pixels)
+        return copy;
+    copy.runs = texture->opacityRuns();
+    copy.pixels = PixelRect{at.x, at.y, at.w, at.h}.intersection(draw.clip);
+    copy.texelX = at.source.x - at.x;
+    copy.texelY = at.source.y - at.y;
+    return copy;
+}
+
+bool SdlRenderer::paintsOver(size_t drawIndex, const PixelRect& rect) {
+    // The copier replaces each pixel under an opaque texel by it: nothing beneath shows.
+    const KeptCopy& copy = keptCopy(drawIndex);
+    return copy.runs && copy.pixels.contains(rect) &&
+           copy.runs->isOpaque(rect.x + copy.texelX, rect.y + copy.texelY, rect.w, rect.h);
 }
 
 bool SdlRenderer::copyIntoPixels(SdlTexture* texture, const SDL_Rect& source, int x, int y, BlendMode blend,

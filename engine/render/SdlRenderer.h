@@ -38,6 +38,7 @@ struct SDL_Color;
 
 namespace engine {
 
+class OpacityRuns;
 class SdlTexture;
 
 class SdlRenderer : public Renderer {
@@ -107,8 +108,27 @@ private:
     bool outsideClip() const;
     bool invisible() const;
     bool isUniformQuad(const uint16_t* indices, size_t indexCount) const;
+    // An upright rectangle in pixels and, textured, the whole texels it shows.
+    struct Upright {
+        PixelRect source;  // texels; empty for solid colour
+        int x, y, w, h;
+        int flip;  // SDL_RendererFlip
+    };
+    // False: vertices_ are no upright rectangle, or its texels are not whole.
+    bool uprightOf(const SdlTexture* texture, Upright& out) const;
     // False: not an upright rectangle, or one the software surface's filler draws better.
     bool drawRectangle(SdlTexture* texture, BlendMode blend);
+    // A kept draw the copier draws (untinted, upright, one texel a pixel): where it lands
+    // (inside its clip) and how its texels line up; no runs for any other draw.
+    struct KeptCopy {
+        bool known = false;
+        const OpacityRuns* runs = nullptr;
+        PixelRect pixels;
+        int texelX = 0, texelY = 0;  // texel column (row) minus pixel column (row)
+    };
+    const KeptCopy& keptCopy(size_t drawIndex);
+    // True when kept draw `drawIndex` replaces every pixel of `rect`, whatever lies beneath.
+    bool paintsOver(size_t drawIndex, const PixelRect& rect);
     bool fillIntoPixels(SdlTexture* texture, BlendMode blend);  // false: no pixels, or not affine
     // An upright copy at one texel a pixel, untinted; false when SDL must do it.
     bool copyIntoPixels(SdlTexture* texture, const SDL_Rect& source, int x, int y, BlendMode blend,
@@ -128,8 +148,8 @@ private:
     RefPtr<Texture> white_;  // solid colour is drawn through it
     Size design_{1136, 640};
     Letterbox letterbox_;
-    std::vector<PixelRect> clips_;  // [0] is the design area itself
-    PixelRect activeClip_;          // what draws are clipped to now
+    std::vector<PixelRect> clips_;       // [0] is the design area itself
+    PixelRect activeClip_;               // what draws are clipped to now
     PixelRect sdlClip_{-1, -1, -1, -1};  // what SDL was last told (nothing yet)
     std::vector<SDL_Vertex> vertices_;
     std::vector<PixelVertex> kept_;  // vertices_ as a kept draw takes them
@@ -138,8 +158,9 @@ private:
     // Redrawing only changes.
     bool redrawsOnlyChanges_ = false;
     DrawList frame_, lastFrame_;
-    DamageRegion redrawn_;      // by the last frame
-    DamageRegion unpresented_;  // drawn since the last present
+    std::vector<KeptCopy> copies_;  // of frame_'s draws, worked out when first asked
+    DamageRegion redrawn_;          // by the last frame
+    DamageRegion unpresented_;      // drawn since the last present
     Color4B clearColor_, lastClearColor_;
     PixelRect lastArea_, lastOutput_;
     bool redrawWhole_ = true;

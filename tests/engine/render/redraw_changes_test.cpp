@@ -43,6 +43,8 @@ const Screen kScreens[] = {
 // mesh, a nine-slice, labels and a clipped scroll view; the frame changes some at random.
 struct Pictures {
     engine::Texture* quadrants;  // opaque texels of every colour, so a texel picked wrong shows
+    engine::Texture* backdrop;   // 128 x 96 of the same
+    engine::Texture* pane;       // 96 x 80, half see-through
     engine::Texture* glow;       // a soft see-through diamond
     engine::Texture* panel;      // a frame for the nine-slice
 };
@@ -52,6 +54,15 @@ public:
     Playground(const Pictures& pictures, engine::Scene* scene, uint32_t seed)
         : random_(seed), picture_(pictures.quadrants), glow_(pictures.glow) {
         scene->addChild(engine::LayerColor::createGradient({30, 20, 60, 255}, {90, 40, 120, 255}), -10);
+        // An opaque picture at one texel a pixel: where it covers a part, nothing under it
+        // needs drawing again.
+        backdrop_ = engine::Sprite::createWithTexture(pictures.backdrop);
+        backdrop_->setPosition(70, 50);
+        scene->addChild(backdrop_, -5);
+        // A see-through pane above most sprites: no part under it may be skipped.
+        engine::Sprite* pane = engine::Sprite::createWithTexture(pictures.pane);
+        pane->setPosition(180, 60);
+        scene->addChild(pane, 3);
         turnedFill_ = engine::LayerColor::create({40, 180, 90, 200}, {50, 14});
         turnedFill_->setPosition(150, 30);
         turnedFill_->setRotation(25);
@@ -147,6 +158,7 @@ public:
                     break;
                 case 7:
                     line_->setPoints({{10, 10}, {uniform(20, 100), uniform(20, 150)}, {110, 20}});
+                    backdrop_->setPosition(static_cast<float>(64 + random_() % 40), 50);
                     turnedFill_->setRotation(uniform(0, 90));
                     break;
                 case 8: {
@@ -174,6 +186,7 @@ private:
     engine::Texture* picture_;
     engine::Texture* glow_;
     std::vector<engine::Sprite*> sprites_;
+    engine::Sprite* backdrop_ = nullptr;
     engine::LayerColor* turnedFill_ = nullptr;
     engine::LineNode* line_ = nullptr;
     engine::NineSliceSprite* nine_ = nullptr;
@@ -194,23 +207,27 @@ protected:
         engine::Director::shared().setRenderer(&canvas->renderer());
     }
     Pictures pictures() {
-        return {paint(32, 32,
-                      [](int x, int y) {
-                          const uint32_t h =
-                              (static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u) *
-                              2654435761u;
-                          return Color4B{static_cast<uint8_t>(h >> 24), static_cast<uint8_t>(h >> 16),
-                                         static_cast<uint8_t>(h >> 8), 255};
-                      }),
-                paint(16, 16,
-                      [](int x, int y) {
-                          const int d = std::abs(x - 8) + std::abs(y - 8);
-                          return Color4B{255, 200, 120, static_cast<uint8_t>(std::max(0, 255 - d * 30))};
-                      }),
-                paint(24, 24, [](int x, int y) {
-                    const bool border = x < 6 || y < 6 || x >= 18 || y >= 18;
-                    return border ? Color4B{250, 160, 40, 255} : Color4B{20, 140, 140, 180};
-                })};
+        auto noise = [](int x, int y) {
+            const uint32_t h =
+                (static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u) * 2654435761u;
+            return Color4B{static_cast<uint8_t>(h >> 24), static_cast<uint8_t>(h >> 16), static_cast<uint8_t>(h >> 8),
+                           255};
+        };
+        auto pane = [&](int x, int y) {
+            Color4B c = noise(x, y);
+            c.a = static_cast<uint8_t>(90 + (x + y) % 120);
+            return c;
+        };
+        auto glow = [](int x, int y) {
+            const int d = std::abs(x - 8) + std::abs(y - 8);
+            return Color4B{255, 200, 120, static_cast<uint8_t>(std::max(0, 255 - d * 30))};
+        };
+        auto panel = [](int x, int y) {
+            const bool border = x < 6 || y < 6 || x >= 18 || y >= 18;
+            return border ? Color4B{250, 160, 40, 255} : Color4B{20, 140, 140, 180};
+        };
+        return {paint(32, 32, noise), paint(128, 96, noise), paint(96, 80, pane), paint(16, 16, glow),
+                paint(24, 24, panel)};
     }
     Picture read() {
         Picture p;
