@@ -51,6 +51,10 @@ bool HostOptions::parse(const std::vector<std::string>& args, HostOptions& out, 
         {"--ca-file", text(out.caFile)},
         {"--store", text(out.store)},
         {"--ads", text(out.ads)},
+        {"--renderer", Setter([&out](const std::string& v) {
+             out.renderer = v;
+             return v == "auto" || v == "gpu" || v == "software";
+         })},
         {"--screenshot", text(out.screenshot)},
         {"--script", text(out.script)},
         {"--seed", Setter([&out](const std::string& v) {
@@ -130,6 +134,9 @@ std::string HostOptions::usage(const std::string& program) {
            "  --store confirm|cancel|ask  headless answer of the sandbox store (default cancel;\n"
            "                        ask puts the in-game question; with a window it always asks)\n"
            "  --ads ready|never|flaky  the simulated advert network (default ready)\n"
+           "  --renderer auto|gpu|software  how the window is drawn: SDL's renderer on the GPU,\n"
+           "                        or the game's own software canvas (default auto: the canvas\n"
+           "                        when there is no GPU, or OpenGL is a software rasteriser)\n"
            "  --seed N              seed of the random source (repeatable runs)\n"
            "  --slot N              open machine N (when installed) instead of the lobby\n"
            "  --headless            no window and no sound; time runs in fixed 1/60 s frames\n"
