@@ -6,6 +6,8 @@
 struct SymbolGrid {
     int id[MachineConfig::kReels][MachineConfig::kRows]{};
 
+    int idAt(int reel, int row) const { return id[reel][row]; }
+
     // Cells are numbered reel * 3 + row in masks of cells.
     static constexpr int cellIndex(int reel, int row) { return reel * MachineConfig::kRows + row; }
     // A reel's cell (bottom, middle, top) is row 2, 1, 0 of the grid.
