@@ -62,11 +62,11 @@ protected:
 TEST_F(SettingsTest, TheFirstInvitationPaysFiveHundredCoinsOnce) {
     startGame();
     openSettings();
-    EXPECT_EQ(inviteText(), "Invite friends to get 500 FREE COINS");
+    EXPECT_EQ(inviteText(), "Invite Friends to Get 500 FREE COINS");
     const double coins = user()->getUserCoins();
     tapNode("settingInviteEmail");
     EXPECT_EQ(user()->getUserCoins(), coins + 500);
-    EXPECT_EQ(inviteText(), "Invite friends");
+    EXPECT_EQ(inviteText(), "Invite Friends");
     EXPECT_EQ(host.count("easyJavaCall", "sendinviteemail"), 1u);
     EXPECT_EQ(static_cast<engine::GlyphLabel*>(node("coinBalance"))->getString(), "6500") << "the top bar follows";
 
