@@ -2,7 +2,7 @@
 
 #include "Classes/slot/Slot.h"
 #include "Classes/slot/Symbol.h"
-#include "Classes/ui/DialogBackKey.h"
+#include "Classes/ui/DialogKeys.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
@@ -357,7 +357,7 @@ void PayTableLayer::loadView4() {
 
 void PayTableLayer::onEnter() {
     Director::shared().getKeypadDispatcher().addDelegate(this);
-    DialogBackKey::install();
+    DialogKeys::install();
 }
 
 void PayTableLayer::onExit() {
