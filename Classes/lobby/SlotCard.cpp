@@ -36,7 +36,7 @@ constexpr float kCentreX = SlotCard::kWidth / 2;
 // Where the collection base stands, low on the right of the card.
 constexpr float kCollectionX = 352;
 constexpr float kCollectionY = 66;
-constexpr float kDownloadBarWidth = 124;
+constexpr float kDownloadBarWidth = 110;  // the collection base's width, in its place
 constexpr engine::Color3B kLockedTint{120, 120, 130};
 
 void pressSound() {
