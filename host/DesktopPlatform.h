@@ -31,7 +31,7 @@ public:
         bool audio = true;                // open the sound card (never when headless)
         engine::Size surface{1136, 640};  // the drawing surface the game is told about
         std::string title = "Quill Reels";
-        bool fullscreen = false;          // start filling the display (F11 leaves it)
+        bool fullscreen = false;  // start filling the display (F11 leaves it)
     };
 
     // nullptr (with a log line) when SDL cannot give a window or a canvas.

@@ -103,8 +103,8 @@ bool HostQuestion::askWithTextButtons(const Question& question, const Answer& an
     if (!layer) return false;
     layer->setName(question.name);
     auto addText = [&](const std::string& text, float size, float y) {
-        engine::Label* label = engine::Label::create(text, "Helvetica-Bold", size, {win.width * 0.7f, 0},
-                                                     engine::TextHAlignment::Center);
+        engine::Label* label =
+            engine::Label::create(text, "Helvetica-Bold", size, {win.width * 0.7f, 0}, engine::TextHAlignment::Center);
         label->setPosition(win.width / 2, y);
         layer->addChild(label, 1);
     };
@@ -119,7 +119,8 @@ bool HostQuestion::askWithTextButtons(const Question& question, const Answer& an
     };
     auto button = [&](const std::string& word, const std::string& name, float x, bool yes) {
         engine::Label* face = engine::Label::create(word, "Helvetica-Bold", 40);
-        engine::MenuItemLabel* item = engine::MenuItemLabel::create(face, [finish, yes](engine::MenuItem*) { finish(yes); });
+        engine::MenuItemLabel* item =
+            engine::MenuItemLabel::create(face, [finish, yes](engine::MenuItem*) { finish(yes); });
         item->setName(name);
         item->setPosition(0, 0);
         DialogMenu* menu = DialogMenu::create({item});

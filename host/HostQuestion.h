@@ -24,7 +24,7 @@ public:
     static constexpr int kZOrder = 2147483647 - 2;
 
     struct Question {
-        std::string name;     // the dialog's node name
+        std::string name;  // the dialog's node name
         std::string title;
         std::string message;
         TipsType yesButton;   // TipsBuy or TipsQuit

@@ -158,8 +158,8 @@ bool SlotCard::build() {
         downloadBar_->setScaleX((kDownloadBarWidth - 8) / fill->getContentSize().width);
         add(downloadBar_, kCollectionX, kCollectionY, 5);
     }
-    downloadPercent_ = ShadowLabelTTF::create("0%", "Helvetica-Bold", 22, engine::Color3B::white(), {2, -2},
-                                              engine::Color3B::black());
+    downloadPercent_ =
+        ShadowLabelTTF::create("0%", "Helvetica-Bold", 22, engine::Color3B::white(), {2, -2}, engine::Color3B::black());
     downloadPercent_->setName(numbered("cardDownloadPercent", slotID_));
     add(downloadPercent_, kCollectionX, kCollectionY, 6);
 

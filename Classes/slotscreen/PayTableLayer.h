@@ -74,7 +74,7 @@ private:
     engine::RefPtr<engine::Node> views_[4];
     int index_ = 1;
     int maxIndex_ = 4;
-    float thumbnailWidth_ = 150;  // the payline page's thumbnails, for its line count
+    float thumbnailWidth_ = 150;             // the payline page's thumbnails, for its line count
     engine::MenuItemImage* prev_ = nullptr;  // children of their menus
     engine::MenuItemImage* next_ = nullptr;
 };

@@ -34,8 +34,7 @@ TEST_F(DownloadBarTest, TheBarStaysOnTheCardAndOffItsPictureAndPearls) {
     EXPECT_TRUE(percent->isVisibleOnScreen());
     EXPECT_EQ(percent->getString(), "50%");
     const engine::Rect reading = percent->getWorldBoundingBox();
-    EXPECT_TRUE(box.containsPoint({reading.midX(), reading.midY()}))
-        << "the reading stands on the bar";
+    EXPECT_TRUE(box.containsPoint({reading.midX(), reading.midY()})) << "the reading stands on the bar";
     EXPECT_FALSE(box.intersectsRect(node("cardButton2")->getWorldBoundingBox())) << "the bar covers the card picture";
     for (int i = 1; i <= 5; ++i) {
         const std::string pearl = "cardPearl2_" + std::to_string(i);
