@@ -4,8 +4,8 @@
 
 #include <climits>
 
-#include "Classes/ui/BackKeyHandler.h"
-#include "Classes/ui/DialogBackKey.h"
+#include "Classes/ui/DialogKeyHandler.h"
+#include "Classes/ui/DialogKeys.h"
 #include "bridge/StoreEventHandler.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
@@ -51,7 +51,7 @@ private:
 
 // A break or the wall: the back key skips the break (no reward) or closes the wall, as
 // the close button does.
-class AdOverlay : public engine::Node, public BackKeyHandler {
+class AdOverlay : public engine::Node, public DialogKeyHandler {
 public:
     static AdOverlay* create(std::function<void()> onBack) {
         auto* overlay = engine::autoreleased(new AdOverlay());
@@ -202,7 +202,7 @@ bool DesktopAds::attach(engine::Node* overlay) {
     }
     overlay_ = overlay;
     scene->addChild(overlay, kOverlayZOrder);
-    DialogBackKey::install();
+    DialogKeys::install();
     return true;
 }
 

@@ -40,8 +40,9 @@ std::string makeDeviceId() {
 
 DesktopHost::DesktopHost(std::string screenRatio) : screenRatio_(std::move(screenRatio)) {
     ask_ = [this](std::function<void(bool)> answer) {
-        HostQuestion::ask({"quitQuestion", "Quill Reels", "Do you want to quit?\nYour progress is saved.", TipsQuit, "Quit"},
-                          std::move(answer), !headless_);
+        HostQuestion::ask(
+            {"quitQuestion", "Quill Reels", "Do you want to quit?\nYour progress is saved.", TipsQuit, "Quit"},
+            std::move(answer), !headless_);
     };
 }
 

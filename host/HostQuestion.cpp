@@ -10,6 +10,7 @@
 #include "Classes/ui/TipsLayer.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Autorelease.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItemLabel.h"
@@ -32,6 +33,24 @@ std::function<void(bool)> once(const HostQuestion::Answer& answer) {
 void nameButton(DialogMenu* menu, const std::string& name) {
     if (menu && !menu->getChildren().empty()) menu->getChildren().front()->setName(name);
 }
+
+// Rides on a question's dialog: a dialog that leaves the screen unanswered (its scene
+// was replaced under it) answers no, so whoever asked is never left waiting.
+class UnansweredIsNo : public engine::Node {
+public:
+    static UnansweredIsNo* create(HostQuestion::Answer answer) {
+        auto* watcher = engine::autoreleased(new UnansweredIsNo());
+        watcher->answer_ = std::move(answer);
+        return watcher;
+    }
+    void onExit() override {
+        if (HostQuestion::Answer answer = std::move(answer_)) answer(false);
+    }
+
+private:
+    UnansweredIsNo() = default;
+    HostQuestion::Answer answer_;
+};
 
 }  // namespace
 
@@ -60,17 +79,18 @@ bool HostQuestion::askWithGameDialog(const Question& question, const Answer& ans
     dialog->setTips(question.message);
     nameButton(dialog->getLeftButton(), question.name + "No");
     nameButton(dialog->getRightButton(), question.name + "Yes");
-    // The dialog owns its callbacks; they take it off the screen and answer.
+    // The dialog owns its callbacks; they answer, then take it off the screen.
     dialog->setLBtCallback(ButtonCallback::createUnretained([dialog, answer] {
+        answer(false);
         dialog->setAllCallbackNULL();
         dialog->shutOff();
-        answer(false);
     }));
     dialog->setRBtCallback(ButtonCallback::createUnretained([dialog, answer] {
+        answer(true);
         dialog->setAllCallbackNULL();
         dialog->shutOff();
-        answer(true);
     }));
+    dialog->addChild(UnansweredIsNo::create(answer));
     dialog->showIn(scene, kZOrder);
     return true;
 }
@@ -83,8 +103,8 @@ bool HostQuestion::askWithTextButtons(const Question& question, const Answer& an
     if (!layer) return false;
     layer->setName(question.name);
     auto addText = [&](const std::string& text, float size, float y) {
-        engine::Label* label = engine::Label::create(text, "Helvetica-Bold", size, {win.width * 0.7f, 0},
-                                                     engine::TextHAlignment::Center);
+        engine::Label* label =
+            engine::Label::create(text, "Helvetica-Bold", size, {win.width * 0.7f, 0}, engine::TextHAlignment::Center);
         label->setPosition(win.width / 2, y);
         layer->addChild(label, 1);
     };
@@ -92,14 +112,15 @@ bool HostQuestion::askWithTextButtons(const Question& question, const Answer& an
     addText(question.message, 28, win.height * 0.52f);
     auto finish = [layer, answer](bool yes) {
         engine::AudioEngine::shared().playEffect("button.wav");
+        answer(yes);
         engine::RefPtr<NoTouchLayer> self(layer);
         layer->setBackKeyAction(nullptr);
         layer->removeFromParent(true);
-        answer(yes);
     };
     auto button = [&](const std::string& word, const std::string& name, float x, bool yes) {
         engine::Label* face = engine::Label::create(word, "Helvetica-Bold", 40);
-        engine::MenuItemLabel* item = engine::MenuItemLabel::create(face, [finish, yes](engine::MenuItem*) { finish(yes); });
+        engine::MenuItemLabel* item =
+            engine::MenuItemLabel::create(face, [finish, yes](engine::MenuItem*) { finish(yes); });
         item->setName(name);
         item->setPosition(0, 0);
         DialogMenu* menu = DialogMenu::create({item});
@@ -109,6 +130,7 @@ bool HostQuestion::askWithTextButtons(const Question& question, const Answer& an
     button("Cancel", question.name + "No", win.width * 0.35f, false);
     button(question.yesWord, question.name + "Yes", win.width * 0.65f, true);
     layer->setBackKeyAction([finish] { finish(false); });
+    layer->addChild(UnansweredIsNo::create(answer));
     scene->addChild(layer, kZOrder);
     return true;
 }

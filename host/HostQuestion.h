@@ -2,7 +2,8 @@
 // A yes-or-no question the desktop host puts to the player (buy this pack? quit?) in the
 // game's own message dialog over the running scene, so it looks like the rest of the
 // game and needs nothing of the system's. The question is answered once, later, by the
-// player: yes (the right button), no (Cancel, or the back key, which presses Cancel).
+// player: yes (the right button, or Enter), no (Cancel, or the back key, which presses
+// Cancel). A question that leaves the screen unanswered (its scene replaced) is a no.
 //
 // Fallbacks: where the game's dialog cannot be built (its pictures are missing) the same
 // question is drawn with plain text buttons; only with no scene to draw on at all is the
@@ -23,7 +24,7 @@ public:
     static constexpr int kZOrder = 2147483647 - 2;
 
     struct Question {
-        std::string name;     // the dialog's node name
+        std::string name;  // the dialog's node name
         std::string title;
         std::string message;
         TipsType yesButton;   // TipsBuy or TipsQuit

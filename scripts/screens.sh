@@ -68,8 +68,12 @@ visit() {
 
 # The lobby and everything opened from it. The sandbox store asks, so its question shows.
 visit lobby "$work/player" --store ask <<'EOF'
-wait 2.5
+wait 4
 shot @OUT@/01_lobby.png
+tap cardDownload4
+wait 0.05
+shot @OUT@/01b_lobby_downloading.png
+wait 1
 tap carouselNext
 wait 1
 shot @OUT@/02_lobby_more_machines.png

@@ -13,7 +13,7 @@
 #include "Classes/store/NewbiePackerLayer.h"
 #include "Classes/store/PromotionsLayer.h"
 #include "Classes/ui/Click.h"
-#include "Classes/ui/DialogBackKey.h"
+#include "Classes/ui/DialogKeys.h"
 #include "Classes/ui/UtilityTools.h"
 #include "bridge/StoreController.h"
 #include "engine/audio/AudioEngine.h"
@@ -357,7 +357,7 @@ void HomeLayer::onEnter() {
 
 bool HomeLayer::keyPressed(engine::Key key) {
     if (key != engine::Key::Left && key != engine::Key::Right) return false;
-    if (!slotScrollView_ || !DialogBackKey::handlersOnScreen(getParent()).empty()) return false;
+    if (!slotScrollView_ || !DialogKeys::handlersOnScreen(getParent()).empty()) return false;
     if (slotScrollView_->page(key == engine::Key::Right ? 1 : -1)) pressSound();
     return true;
 }

@@ -36,7 +36,7 @@ constexpr float kCentreX = SlotCard::kWidth / 2;
 // Where the collection base stands, low on the right of the card.
 constexpr float kCollectionX = 352;
 constexpr float kCollectionY = 66;
-constexpr float kDownloadBarWidth = 124;
+constexpr float kDownloadBarWidth = 110;  // the collection base's width, in its place
 constexpr engine::Color3B kLockedTint{120, 120, 130};
 
 void pressSound() {
@@ -158,8 +158,8 @@ bool SlotCard::build() {
         downloadBar_->setScaleX((kDownloadBarWidth - 8) / fill->getContentSize().width);
         add(downloadBar_, kCollectionX, kCollectionY, 5);
     }
-    downloadPercent_ = ShadowLabelTTF::create("0%", "Helvetica-Bold", 22, engine::Color3B::white(), {2, -2},
-                                              engine::Color3B::black());
+    downloadPercent_ =
+        ShadowLabelTTF::create("0%", "Helvetica-Bold", 22, engine::Color3B::white(), {2, -2}, engine::Color3B::black());
     downloadPercent_->setName(numbered("cardDownloadPercent", slotID_));
     add(downloadPercent_, kCollectionX, kCollectionY, 6);
 

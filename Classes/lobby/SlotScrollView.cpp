@@ -6,11 +6,11 @@
 #include "Classes/core/GameDataManager.h"
 #include "Classes/lobby/HomeLayer.h"
 #include "Classes/lobby/SlotCard.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Value.h"
 #include "engine/scene/Autorelease.h"
 #include "engine/scene/Director.h"
-#include "engine/audio/AudioEngine.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItemImage.h"
@@ -113,9 +113,10 @@ void SlotScrollView::buildArrows() {
     const float scale = std::min(1.0f, std::max(0.6f, (side - 8) / kArrowWidth));
     const float inset = std::max(side / 2, kArrowWidth * scale / 2 + 4);
     auto arrow = [&](const char* picture, const char* grey, const char* name, float x, int direction) {
-        engine::MenuItemImage* item = engine::MenuItemImage::create(picture, grey, grey, [this, direction](engine::MenuItem*) {
-            if (page(direction)) engine::AudioEngine::shared().playEffect("button.wav");
-        });
+        engine::MenuItemImage* item =
+            engine::MenuItemImage::create(picture, grey, grey, [this, direction](engine::MenuItem*) {
+                if (page(direction)) engine::AudioEngine::shared().playEffect("button.wav");
+            });
         if (!item) return item;
         item->setName(name);
         item->setScale(scale);
@@ -189,7 +190,7 @@ void SlotScrollView::scrollToSlotCard(int slotID) {
     const engine::Size visible = engine::Director::shared().getVisibleSize();
     const int whole = wholeCards(visible.width);
     const float left = card->getSprite()->getPositionX() - kCardWidth / 2;  // its left edge
-    const float before = kCardWidth * static_cast<float>((whole - 1) / 2);    // cards kept to its left
+    const float before = kCardWidth * static_cast<float>((whole - 1) / 2);  // cards kept to its left
     const engine::Vec2 offset = view_->snappedOffset({before - left, view_->getContentOffset().y});
     view_->setContentOffset(offset, false);
     updateVisibility(offset.x);

@@ -2,7 +2,7 @@
 
 #include "Classes/slot/Slot.h"
 #include "Classes/slot/Symbol.h"
-#include "Classes/ui/DialogBackKey.h"
+#include "Classes/ui/DialogKeys.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
@@ -19,9 +19,9 @@ using namespace engine;
 
 constexpr const char* kKinds[4] = {"5inaR", "4inaR", "3inaR", "2inaR"};
 constexpr float kButtonY = 82;
-constexpr float kPayFontSize = 24;    // the pays, read at a glance beside each symbol
-constexpr float kRuleFontSize = 22;   // the special symbols' rules
-constexpr float kIndent = 26;         // a rule's second line stands under its words, not its bullet
+constexpr float kPayFontSize = 24;   // the pays, read at a glance beside each symbol
+constexpr float kRuleFontSize = 22;  // the special symbols' rules
+constexpr float kIndent = 26;        // a rule's second line stands under its words, not its bullet
 const Color3B kPayColour(255, 255, 255);
 const Color3B kCountColour(255, 255, 0);
 
@@ -196,8 +196,8 @@ Node* PayTableLayer::tableNode(int symbolID) {
         const int count = 5 - row;
         const float y = -4 - 28.0f * static_cast<float>(row);
         text(block, std::to_string(count), 28, kCountColour, {x, y + 6}, "Arial", {30, 40});
-        Label* pay = text(block, payText(symbolID, count), kPayFontSize, kPayColour, {x + 30, y + 2}, "Arial-BoldMT",
-                          {100, 40});
+        Label* pay =
+            text(block, payText(symbolID, count), kPayFontSize, kPayColour, {x + 30, y + 2}, "Arial-BoldMT", {100, 40});
         pay->setName("pay" + std::to_string(symbolID) + "x" + std::to_string(count));
     }
     return block;
@@ -250,11 +250,9 @@ void PayTableLayer::loadView2() {
     bonus->setScale(6.0f / 7.0f);
     bonus->setPosition(650, 600);
     page->addChild(bonus);
-    const char* bonusLines[] = {"3 or more bonus symbols",   "on an active payline start",
-                                "the bonus game.",           "In the bonus game you",
-                                "choose symbols from a",     "group to increase your",
-                                "score. Your score is",      "multiplied by the bet",
-                                "to give your win."};
+    const char* bonusLines[] = {"3 or more bonus symbols", "on an active payline start", "the bonus game.",
+                                "In the bonus game you",   "choose symbols from a",      "group to increase your",
+                                "score. Your score is",    "multiplied by the bet",      "to give your win."};
     for (int i = 0; i < 9; ++i) text(page, bonusLines[i], kRuleFontSize, kPayColour, {650, 470 - 28.0f * i});
 }
 
@@ -357,7 +355,7 @@ void PayTableLayer::loadView4() {
 
 void PayTableLayer::onEnter() {
     Director::shared().getKeypadDispatcher().addDelegate(this);
-    DialogBackKey::install();
+    DialogKeys::install();
 }
 
 void PayTableLayer::onExit() {

@@ -6,7 +6,7 @@
 // key goes back to the game.
 #include <string>
 
-#include "Classes/ui/BackKeyHandler.h"
+#include "Classes/ui/DialogKeyHandler.h"
 #include "engine/core/Value.h"
 #include "engine/scene/KeypadDispatcher.h"
 #include "engine/scene/Label.h"
@@ -16,7 +16,7 @@
 
 class Slot;
 
-class PayTableLayer : public engine::LayerColor, public engine::KeypadDelegate, public BackKeyHandler {
+class PayTableLayer : public engine::LayerColor, public engine::KeypadDelegate, public DialogKeyHandler {
 public:
     static constexpr float kWidth = 960;
     static constexpr float kHeight = 640;
@@ -48,6 +48,9 @@ public:
     // Left turns back a page, Right on; the back key goes back to the game.
     bool keyPressed(engine::Key key) override;
     bool closeByBackKey() override;
+    // The pay table is a screen of its own: its keys are its own (keyPressed).
+    bool pressByEnterKey() override { return false; }
+    bool keepsOtherKeys() const override { return false; }
     void onEnter() override;
     void onExit() override;
 
@@ -71,7 +74,7 @@ private:
     engine::RefPtr<engine::Node> views_[4];
     int index_ = 1;
     int maxIndex_ = 4;
-    float thumbnailWidth_ = 150;  // the payline page's thumbnails, for its line count
+    float thumbnailWidth_ = 150;             // the payline page's thumbnails, for its line count
     engine::MenuItemImage* prev_ = nullptr;  // children of their menus
     engine::MenuItemImage* next_ = nullptr;
 };

@@ -118,6 +118,11 @@ bool WatchADTipsLayer::closeByBackKey() {
     return true;
 }
 
+bool WatchADTipsLayer::pressByEnterKey() {
+    actionRBt(nullptr);
+    return true;
+}
+
 void WatchADTipsLayer::setAllCallbackNULL() {
     setLBtCallback(nullptr);
     setRBtCallback(nullptr);

@@ -11,7 +11,7 @@
 //
 // The text pictures say what is watched for ("Watch a video to ..."); an offer that
 // doubles a prize already won shows that prize too (setPrizeText). The back key
-// presses "no thanks".
+// presses "no thanks", Enter the watch button.
 //
 // Node names: "adBackground", "adTitle", "adText", "adPrize", "adDoubleIcon", "adCancel",
 // "adWatch".
@@ -39,6 +39,7 @@ public:
     // A line under the title naming what is at stake ("Your prize: 300 coins").
     void setPrizeText(const std::string& text);
     bool closeByBackKey() override;
+    bool pressByEnterKey() override;
 
     void actionLBt(engine::Ref* sender);
     void actionRBt(engine::Ref* sender);

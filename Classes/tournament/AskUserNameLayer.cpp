@@ -104,6 +104,15 @@ bool AskUserNameLayer::closeByBackKey() {
     return true;
 }
 
+bool AskUserNameLayer::pressByEnterKey() {
+    if (editBox_->isEditing()) {
+        editBox_->done();
+    } else {
+        actionOK(nullptr);
+    }
+    return true;
+}
+
 void AskUserNameLayer::editBoxReturn(engine::EditBox*) {
     returnPressed_ = true;
 }

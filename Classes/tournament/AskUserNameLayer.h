@@ -38,6 +38,8 @@ public:
     void actionOK(engine::Ref* sender);
     void actionCancel(engine::Ref* sender);
     bool closeByBackKey() override;
+    // With the keyboard put away, Enter is OK (while typing it is the field's Done).
+    bool pressByEnterKey() override;
 
     void editBoxReturn(engine::EditBox* box) override;
     void editBoxEditingDidEnd(engine::EditBox* box) override;

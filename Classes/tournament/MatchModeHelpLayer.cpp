@@ -17,9 +17,9 @@ namespace {
 constexpr const char* kFont = "Arial";
 constexpr const char* kLines[] = {
     "\u2022 You have 3 minutes to play in Lucky Mode", "to take part in the daily tournament",
-    "\u2022 Your total win in Lucky Mode is your",       "score on the tournament leaderboard",
-    "\u2022 Check your place on the leaderboard",        "and win a big prize every 24 hours",
-    "\u2022 The more people play Lucky Mode,",           "the bigger the prize pool grows",
+    "\u2022 Your total win in Lucky Mode is your",     "score on the tournament leaderboard",
+    "\u2022 Check your place on the leaderboard",      "and win a big prize every 24 hours",
+    "\u2022 The more people play Lucky Mode,",         "the bigger the prize pool grows",
 };
 
 }  // namespace

@@ -143,7 +143,8 @@ bool RankingLayer::buildUI() {
     emptyNote_->setName("rankingEmpty");
     emptyNote_->setColor(kCaption);
     emptyNote_->enableShadow({40, 12, 60, 255}, {2, -2});
-    emptyNote_->setPosition(table_->getPositionX() + tableSize.width / 2, table_->getPositionY() + tableSize.height / 2);
+    emptyNote_->setPosition(table_->getPositionX() + tableSize.width / 2,
+                            table_->getPositionY() + tableSize.height / 2);
     background_->addChild(emptyNote_, 1);
 
     question_ = TipsLayer::make(TipsCancel, TipsNone, TipsOK);

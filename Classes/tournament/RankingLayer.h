@@ -6,7 +6,7 @@
 //
 // The board is filled from the getrank.php answer by refreshWithData; until then it
 // shows no rows, zeros and "00:00:00". A player without a place (rank 0: no run today)
-// reads "Not ranked yet". The back key does what OK does. The countdown runs while the board is on screen
+// reads "Not ranked yet". The back key and Enter do what OK does. The countdown runs while the board is on screen
 // and pauses while it is not.
 //
 // Node names: "rankingBestScore", "rankingRank", "rankingPrize", "rankingName",
@@ -59,6 +59,7 @@ public:
     void actionNewName(engine::Ref* sender);
     void actionOK(engine::Ref* sender);
     bool closeByBackKey() override;
+    bool pressByEnterKey() override { return closeByBackKey(); }
 
     // ---- Table -----------------------------------------------------------------------
     engine::Size cellSizeForTable(engine::TableView* table) override;

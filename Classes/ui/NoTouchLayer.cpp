@@ -1,6 +1,6 @@
 #include "Classes/ui/NoTouchLayer.h"
 
-#include "Classes/ui/DialogBackKey.h"
+#include "Classes/ui/DialogKeys.h"
 #include "engine/scene/Autorelease.h"
 #include "engine/scene/Director.h"
 
@@ -31,7 +31,7 @@ void NoTouchLayer::draw(engine::Renderer& renderer, const engine::DrawState& sta
 
 void NoTouchLayer::enterEngine() {
     engine::LayerColor::enterEngine();
-    DialogBackKey::install();
+    DialogKeys::install();
 }
 
 bool NoTouchLayer::closeByBackKey() {

@@ -12,11 +12,11 @@
 // set (the owner's close), or a subclass closes itself in closeByBackKey.
 #include <functional>
 
-#include "Classes/ui/BackKeyHandler.h"
+#include "Classes/ui/DialogKeyHandler.h"
 #include "engine/core/Color.h"
 #include "engine/scene/LayerColor.h"
 
-class NoTouchLayer : public engine::LayerColor, public BackKeyHandler {
+class NoTouchLayer : public engine::LayerColor, public DialogKeyHandler {
 public:
     static constexpr int kTouchPriority = -256;
     // Autoreleased; nullptr when the layer cannot be set up.

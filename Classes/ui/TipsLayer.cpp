@@ -172,6 +172,15 @@ bool TipsLayer::closeByBackKey() {
     return true;
 }
 
+bool TipsLayer::pressByEnterKey() {
+    if (right_) {
+        actionRbt(nullptr);
+    } else if (centre_) {
+        actionCBt(nullptr);
+    }
+    return true;
+}
+
 void TipsLayer::actionLBt(engine::Ref*) {
     runButton(lBtCallback_);
 }

@@ -11,7 +11,8 @@
 // A screen clears the callbacks (setAllCallbackNULL) before it releases a kept dialog.
 //
 // The back key presses the left button (Cancel, No), or the centre one when it stands
-// alone (OK); a dialog with only a right button or none keeps the key.
+// alone (OK); Enter presses the right button (OK, Buy, Quit), or the lone centre one. A
+// dialog without the button a key would press keeps the key.
 //
 // Node names: "tipsBackground", "tipsTitle", "tipsText", "tipsLeft", "tipsCentre",
 // "tipsRight" (the buttons).
@@ -55,6 +56,7 @@ public:
     void shutOff();
 
     bool closeByBackKey() override;
+    bool pressByEnterKey() override;
 
     // Button actions: "button.wav", then the button's callback when one is set.
     void actionLBt(engine::Ref* sender);

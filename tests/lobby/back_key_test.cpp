@@ -5,6 +5,7 @@
 
 #include "Classes/lobby/HomeLayer.h"
 #include "Classes/store/NewbiePackerLayer.h"
+#include "Classes/ui/ButtonCallback.h"
 #include "Classes/ui/TipsLayer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/KeypadDispatcher.h"
@@ -85,6 +86,44 @@ TEST_F(BackKeyTest, OffersAndTheCollectionCloseAndAPopUpThatMustBeAnsweredKeepsT
     blocking->removeFromParent();
     back();
     EXPECT_EQ(hostBacks(), 1u);
+}
+
+// A screen's own keys, as a machine screen has them (Space spins).
+class ScreenKeys : public engine::KeypadDelegate {
+public:
+    bool keyPressed(engine::Key key) override {
+        ++heard;
+        return key == engine::Key::Space;
+    }
+    int heard = 0;
+};
+
+TEST_F(BackKeyTest, EnterPressesThePopUpsYesAndOtherKeysStopAtIt) {
+    startGame();
+    ScreenKeys screen;
+    engine::KeypadDispatcher& keys = engine::Director::shared().getKeypadDispatcher();
+    keys.addDelegate(&screen);
+    int yes = 0, no = 0;
+    engine::RefPtr<TipsLayer> question(TipsLayer::make(TipsCancel, TipsNone, TipsBuy));
+    question->setLBtCallback(ButtonCallback::createUnretained([&] { ++no; }));
+    question->setRBtCallback(ButtonCallback::createUnretained([&] {
+        ++yes;
+        question->shutOff();
+    }));
+    home()->addChild(question.get(), 6);
+    advance(0.1);
+
+    EXPECT_TRUE(keys.dispatchKey(engine::Key::Space)) << "taken at the pop-up";
+    EXPECT_TRUE(keys.dispatchKey(engine::Key::Right));
+    EXPECT_EQ(screen.heard, 0) << "no spin under a question";
+    EXPECT_TRUE(keys.dispatchKey(engine::Key::Enter));
+    EXPECT_EQ(yes, 1) << "Enter is the yes";
+    EXPECT_EQ(no, 0);
+    EXPECT_EQ(question->getParent(), nullptr);
+
+    EXPECT_TRUE(keys.dispatchKey(engine::Key::Space)) << "with the pop-up gone the screen has its keys again";
+    EXPECT_EQ(screen.heard, 1);
+    keys.removeDelegate(&screen);
 }
 
 }  // namespace

@@ -290,9 +290,9 @@ TEST_F(CarouselTest, ArrowsAndTheArrowKeysPageOneCardAndStopAtTheEnds) {
     advance(0.5);
     EXPECT_FLOAT_EQ(offsetX(), -420);
 
-    // With a pop-up over the lobby the keys leave the carousel alone.
+    // With a pop-up over the lobby the keys stop at it and leave the carousel alone.
     home()->actionSetting(nullptr);
-    EXPECT_FALSE(keys.dispatchKey(engine::Key::Left));
+    EXPECT_TRUE(keys.dispatchKey(engine::Key::Left));
     advance(0.5);
     EXPECT_FLOAT_EQ(offsetX(), -420);
 

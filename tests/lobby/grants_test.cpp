@@ -63,8 +63,7 @@ TEST_F(GrantTest, EveryGrantShowsWhatItGaveAndTheBalancesFollowAtOnce) {
         {"the free-coins offer wall", report("tapjoyfreecash_250"), 250, 0},
         {"a collection claim",
          [&] {
-             for (int k = 1; k <= 5; ++k)
-                 user()->modifSlotCollectionItem(1, game->getCollectionNeedItem(1, 1, k), k);
+             for (int k = 1; k <= 5; ++k) user()->modifSlotCollectionItem(1, game->getCollectionNeedItem(1, 1, k), k);
              home()->updateUI();
              tapNode("cardCollection1");
              tapNode("collectionClaim");

@@ -347,14 +347,15 @@ TEST_F(SlotScreenTest, PayTableReadsAtAGlanceEveryLineThumbnailTheSameSize) {
     engine::RefPtr<PayTableLayer> table = PayTableLayer::create(slot());
     ASSERT_NE(table, nullptr);
     scene->addChild(table.get(), 50);
-    const auto* pay = dynamic_cast<engine::Label*>(
-        table->getPaytableView(1)->getChildByName("paySymbol3")->getChildByName("pay3x4"));
+    const auto* pay =
+        dynamic_cast<engine::Label*>(table->getPaytableView(1)->getChildByName("paySymbol3")->getChildByName("pay3x4"));
     ASSERT_NE(pay, nullptr);
     EXPECT_GE(pay->getFontSize() * pay->getScale(), 24) << "the pays are read at a glance";
     table->loadViewByIndex(3);
     engine::Size first;
     for (int line = 1; line <= slot()->getLines(); ++line) {
-        engine::Node* thumbnail = table->getPaytableView(3)->findDescendantByName("payLineThumbnail" + std::to_string(line));
+        engine::Node* thumbnail =
+            table->getPaytableView(3)->findDescendantByName("payLineThumbnail" + std::to_string(line));
         ASSERT_NE(thumbnail, nullptr) << line;
         const engine::Size size = thumbnail->getWorldBoundingBox().size;
         if (line == 1) first = size;

@@ -209,7 +209,8 @@ TEST_F(Adverts, EachOfferShowsItsPictures) {
         engine::Node* icon = offer->findDescendantByName("adDoubleIcon");
         EXPECT_EQ(icon != nullptr, c.doubleIcon) << c.type;
         if (icon) {
-            EXPECT_FALSE(icon->getWorldBoundingBox().intersectsRect(offer->findDescendantByName("adText")->getWorldBoundingBox()))
+            EXPECT_FALSE(icon->getWorldBoundingBox().intersectsRect(
+                offer->findDescendantByName("adText")->getWorldBoundingBox()))
                 << c.type << ": the badge covers the offer's words";
         }
         engine::Node* background = offer->findDescendantByName("adBackground");

@@ -66,7 +66,8 @@ TEST(HostBinaryTest, ARelativeCertificateFileIsStoredAbsoluteAndAMissingOneIsRef
     const std::string settings = readAll(dir.file("data/Settings.plist"));
     const std::string absolute = std::filesystem::canonical(dir.file("certs/ca.pem")).string();
     EXPECT_NE(settings.find("<string>" + absolute + "</string>"), std::string::npos)
-        << "the stored path must serve a start from any folder:\n" << settings;
+        << "the stored path must serve a start from any folder:\n"
+        << settings;
     EXPECT_EQ(settings.find("<string>certs/ca.pem</string>"), std::string::npos);
 
     EXPECT_EQ(run(start + "certs/missing.pem"), 2) << "a certificate file that is not there is an error";

@@ -21,10 +21,17 @@ using host::ScriptRunner;
 
 TEST(ScriptParseTest, RefusesAnUnknownOrMalformedCommandNamingItsLine) {
     const std::pair<const char*, const char*> bad[] = {
-        {"wait 1\njump 3\n", "script line 2"}, {"wait soon", "script line 1"}, {"tap", "script line 1"},
-        {"key home", "script line 1"},         {"key space bar", "script line 1"},
-        {"key", "script line 1"},         {"shot", "script line 1"},      {"dump now", "script line 1"},
-        {"tapshot 10", "script line 1"},  {"tapshot name", "script line 1"}, {"type", "script line 1"},
+        {"wait 1\njump 3\n", "script line 2"},
+        {"wait soon", "script line 1"},
+        {"tap", "script line 1"},
+        {"key home", "script line 1"},
+        {"key space bar", "script line 1"},
+        {"key", "script line 1"},
+        {"shot", "script line 1"},
+        {"dump now", "script line 1"},
+        {"tapshot 10", "script line 1"},
+        {"tapshot name", "script line 1"},
+        {"type", "script line 1"},
         {"type ", "script line 1"},
     };
     for (const auto& [text, where] : bad) {
