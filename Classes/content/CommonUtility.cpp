@@ -406,6 +406,8 @@ bool installPackage(const std::string& zipPath, const PackageInstall& install, s
     removeTree(staging);  // what an install that did not finish left
     std::map<std::string, uint64_t> unpacked;
     if (!unzip(zipPath, staging, install.limits, &unpacked, &why)) return fail(why);
+    // The record is the folder's own; a package that brings one would forge it.
+    if (unpacked.count(MachineFolder::kRecordName)) return fail(std::string("it holds ") + MachineFolder::kRecordName);
     InstallRecord record;
     if (!carryOverOtherPackage(folder, install, unpacked, record, why)) return fail(why);
     (install.package == MachineFolder::Package::Art ? record.art : record.icon) =
