@@ -376,7 +376,8 @@ bool swapIn(const MachineFolder& folder, std::string& reason) {
     const std::string& path = folder.path();
     const std::string previous = folder.previousPath();
     if (existsAtAll(previous)) {
-        // Only the start's recovery leaves none; whatever this is, the folder is newer.
+        // Left by an install whose registry save failed (the folder holds the newer
+        // version then), or by a swap the start's recovery could not undo.
         if (existsAtAll(path)) {
             removeTree(previous);
         } else if (::rename(previous.c_str(), path.c_str()) != 0) {
