@@ -155,6 +155,7 @@ void LevelUpLayer::actionBackGame(engine::Ref*) {
 
 void LevelUpLayer::refuseOffer() {
     RewardAD::sharedRewardAD()->cleanWatchADTipsLayer();
+    Game::sharedGame()->refreshAllUIs();
     close();
 }
 

@@ -97,17 +97,20 @@ TEST_F(SlotScreenTest, AWinShowsUntilTheNextSpinStartsFromZero) {
     EXPECT_FALSE(screen()->getButton("double")->isEnabled());
 }
 
-TEST_F(SlotScreenTest, ButtonsAreOffWhileASpinRuns) {
+TEST_F(SlotScreenTest, ButtonsAreOffWhileASpinRunsButSpinLandsIt) {
     press("spin");
     ASSERT_NE(slot()->getstate(), SlotIdle);
-    for (const char* name : {"home", "buyCoin", "buyGem", "paytable", "booster", "bet", "maxBet", "spin"})
+    for (const char* name : {"home", "buyCoin", "buyGem", "paytable", "booster", "bet", "maxBet", "autoplay"})
         EXPECT_FALSE(screen()->getButton(name)->isEnabled()) << name;
+    EXPECT_TRUE(screen()->getButton("spin")->isEnabled()) << "Spin lands the reels or ends the show";
     const double coins = user()->getUserCoins();
-    screen()->actionSpin();  // a press that arrives anyway is ignored
-    screen()->actionMaxBet();
-    EXPECT_EQ(user()->getUserCoins(), coins);
+    screen()->actionMaxBet();  // a press that arrives anyway is ignored
+    screen()->actionSpin();    // lands the reels in the next frame: no new spin, no new charge
+    advance(1.0 / 60);
+    EXPECT_FALSE(slot()->isDropping());
+    EXPECT_GE(user()->getUserCoins(), coins);
     ASSERT_TRUE(runUntilIdle());
-    for (const char* name : {"home", "buyCoin", "buyGem", "paytable", "booster", "bet", "maxBet", "spin"})
+    for (const char* name : {"home", "buyCoin", "buyGem", "paytable", "booster", "bet", "maxBet", "autoplay", "spin"})
         EXPECT_TRUE(screen()->getButton(name)->isEnabled()) << name;
 }
 
@@ -198,7 +201,7 @@ TEST_F(SlotScreenTest, QuitDialogAsksFirstAndQuitLeaves) {
     screen()->showAreYouQuit();
     advance(0.5);
     ASSERT_NE(find("quitDialog"), nullptr);
-    EXPECT_EQ(screen()->getQuitDialog()->getTitleLabel()->getString(), "Quit Game\uFF1F");
+    EXPECT_EQ(screen()->getQuitDialog()->getTitleLabel()->getString(), "Quit Game?");
     press("tipsLeft");
     EXPECT_EQ(find("quitDialog"), nullptr);
     EXPECT_TRUE(lobbyVisits.empty());

@@ -73,19 +73,22 @@ TEST_F(Desktop, TheSandboxStoreReportsAConfirmedPurchaseAndNothingOnCancel) {
 TEST_F(Desktop, WithAWindowThePlayerConfirmsTheProductAndItsPrice) {
     host::DesktopStore store(host::DesktopStore::Decision::Ask);
     std::vector<std::string> asked;
-    bool answer = false;
-    store.setQuestion([&](const std::string&, const std::string& message) {
+    host::DesktopStore::Answer pending;
+    store.setQuestion([&](const std::string&, const std::string& message, host::DesktopStore::Answer answer) {
         asked.push_back(message);
-        return answer;
+        pending = std::move(answer);
     });
     store.buyCurrencyPack("com.velcaro.quillreels.gems6");
-    answer = true;
+    store.buyCurrencyPack("com.velcaro.quillreels.coins0");
+    EXPECT_EQ(asked.size(), 1u) << "no second question while one waits";
+    pending(false);
     store.buyCurrencyPack("com.velcaro.quillreels.coins4");
+    pending(true);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_NE(asked[0].find("750 gems for $49.99"), std::string::npos) << asked[0];
     EXPECT_NE(asked[1].find("45000 coins for $19.99"), std::string::npos) << asked[1];
     EXPECT_EQ(host::DesktopStore::describe("com.velcaro.quillreels.newbiepack"),
-              "the starter pack (7200 coins and 50 gems)");
+              "the starter pack (7200 coins and 50 gems) for $1.99");
     EXPECT_EQ(reported(), std::vector<std::string>{"purchase:com.velcaro.quillreels.coins4"});
 }
 
