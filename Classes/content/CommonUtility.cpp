@@ -42,11 +42,20 @@ std::string slotFilePath(const std::string& name, int slotID) {
     return writablePath() + "Slot" + std::to_string(slotID) + "/" + name;
 }
 
-bool createDirectory(const std::string& path) {
+namespace {
+
+// One folder, 0755; true when it exists as a folder afterwards.
+bool makeFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0755) == 0) return true;
     int error = errno;
     std::error_code ec;
-    if (error == EEXIST && fs::is_directory(path, ec)) return true;
+    return error == EEXIST && fs::is_directory(path, ec);
+}
+
+}  // namespace
+
+bool createDirectory(const std::string& path) {
+    if (makeFolder(path)) return true;
     engine::log("can not create directory %s", path.c_str());
     return false;
 }
@@ -136,7 +145,7 @@ bool makeFoldersBelow(const std::string& root, const std::string& relative) {
     for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1)) {
         if (slash == 0) continue;
         const std::string folder = relative.substr(0, slash);
-        if (!createDirectory(root.empty() ? folder : root + "/" + folder)) return false;
+        if (!makeFolder(root.empty() ? folder : root + "/" + folder)) return false;
     }
     return true;
 }
@@ -282,7 +291,7 @@ bool unzip(const std::string& zipPath, const std::string& directory, const Unzip
     const fs::path parent = fs::path(directory).parent_path();
     if (!parent.empty() && !fs::is_directory(parent, ec) && !makeFoldersBelow("", parent.string() + "/"))
         return fail("can not create the folders of " + directory);
-    if (!createDirectory(directory)) return fail("can not create " + directory);
+    if (!makeFolder(directory)) return fail("can not create " + directory);
 
     engine::log("start uncompressing");
     std::map<std::string, uint64_t> written;
@@ -367,7 +376,8 @@ bool swapIn(const MachineFolder& folder, std::string& reason) {
     const std::string& path = folder.path();
     const std::string previous = folder.previousPath();
     if (existsAtAll(previous)) {
-        // Only the start's recovery leaves none; whatever this is, the folder is newer.
+        // Left by an install whose registry save failed (the folder holds the newer
+        // version then), or by a swap the start's recovery could not undo.
         if (existsAtAll(path)) {
             removeTree(previous);
         } else if (::rename(previous.c_str(), path.c_str()) != 0) {
@@ -406,6 +416,8 @@ bool installPackage(const std::string& zipPath, const PackageInstall& install, s
     removeTree(staging);  // what an install that did not finish left
     std::map<std::string, uint64_t> unpacked;
     if (!unzip(zipPath, staging, install.limits, &unpacked, &why)) return fail(why);
+    // The record is the folder's own; a package that brings one would forge it.
+    if (unpacked.count(MachineFolder::kRecordName)) return fail(std::string("it holds ") + MachineFolder::kRecordName);
     InstallRecord record;
     if (!carryOverOtherPackage(folder, install, unpacked, record, why)) return fail(why);
     (install.package == MachineFolder::Package::Art ? record.art : record.icon) =
@@ -512,8 +524,7 @@ void downloadSync(const std::string& url, const std::string& path, int slotID, c
     state.file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!state.file) {
         if (fd >= 0) ::close(fd);
-        engine::log("can not create file %s", path.c_str());
-        postFinished(listener, false, slotID, "can not create " + path);
+        postFinished(listener, false, slotID, "can not create file " + path);
         return;
     }
     // Packages run to tens of megabytes: write them in large blocks.
@@ -522,7 +533,6 @@ void downloadSync(const std::string& url, const std::string& path, int slotID, c
     engine::ensureCurlInitialised();
     state.handle = curl_easy_init();
     if (!state.handle) {
-        engine::log("can not init curl");
         std::fclose(state.file);
         deleteFile(path);
         postFinished(listener, false, slotID, "can not init curl");
@@ -550,7 +560,7 @@ void downloadSync(const std::string& url, const std::string& path, int slotID, c
     bool written = std::fclose(state.file) == 0;
     if (failure.empty() && !written) failure = "can not write " + path;
     if (!failure.empty()) {
-        engine::log("error when download package, error code: %d", static_cast<int>(code));
+        // The failure is logged once, with this reason, by whoever started the transfer.
         deleteFile(path);  // nothing refused stays behind
         postFinished(listener, false, slotID, failure);
         return;
@@ -620,16 +630,19 @@ void installPreloadedSlot() {
             registry->setMD5(i, packaged);
             return registry->flush();
         };
-        if (!unzipInsideApk(artPackage, name + ".zip", art))
-            engine::log("installPreloadedSlot: %s did not go in; it stays as it was", artPackage.c_str());
+        // A package that does not go in says why; the machine stays as it was.
+        unzipInsideApk(artPackage, name + ".zip", art);
         // The lobby card's picture comes with the icon package, so it goes in either way.
         const std::string iconMD5 = getFileMD5(files.fullPathForFilename(iconPackage));
+        if (iconMD5.empty()) {
+            engine::log("installPreloadedSlot: %s is not in the application package", iconPackage.c_str());
+            continue;
+        }
         PackageInstall icon;
         icon.slotID = slotID;
         icon.package = MachineFolder::Package::Icon;
         icon.md5 = iconMD5;
         icon.otherPackageMD5 = packaged;
-        if (iconMD5.empty() || !unzipInsideApk(iconPackage, name + "Icon.zip", icon))
-            engine::log("installPreloadedSlot: the icon package of %s did not go in", name.c_str());
+        unzipInsideApk(iconPackage, name + "Icon.zip", icon);
     }
 }

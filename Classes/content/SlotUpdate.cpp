@@ -303,10 +303,7 @@ void SlotUpdate::onDownloadSuccess() {
         return registry()->save();
     };
     std::string reason;
-    if (!installPackage(packagePath(), install, &reason)) {
-        if (icon) engine::log("SlotUpdate::onDownloadSuccess before onInstalledIconFailed");
-        return onDownloadpFailed(reason);
-    }
+    if (!installPackage(packagePath(), install, &reason)) return onDownloadpFailed(reason);
     deleteFile(packagePath());
     if (icon) {
         onIconInstalled(slotID);
@@ -335,9 +332,6 @@ void SlotUpdate::onDownloadpFailed(const std::string& reason) {
             "next start",
             packageName(job.type), slotID, reason.c_str());
     }
-    // Its card leaves the downloading look, so a tap can ask again.
-    if (job.type == DownloadTypeSlot)
-        if (SlotCardView* cards = slotCards()) cards->reloadSlotCard(slotID);
     nextInQueue();
 }
 

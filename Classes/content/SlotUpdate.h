@@ -43,7 +43,7 @@ public:
     class SlotCardView {
     public:
         virtual ~SlotCardView() = default;
-        // The machine's package has been installed, or has failed: rebuild its card.
+        // The machine's package has been installed: rebuild its card.
         virtual void reloadSlotCard(int slotID) = 0;
         // The machine's package download has reached `percent` (0-100).
         virtual void setSlotDownloadProgress(int slotID, int percent) = 0;

@@ -52,9 +52,11 @@ engine::Dictionary* newMachineEntry(int n) {
     return entry;
 }
 
-// The machine folders in the writable directory whose install record checks out.
+// The machine folders in the writable directory whose install record checks out;
+// machine numbers have at most four digits, so a stray folder cannot make the
+// rebuilt registry grow without end.
 std::map<int, InstallRecord> installedMachines() {
-    static const std::regex folderName(R"(Slot([0-9]{1,6}))");
+    static const std::regex folderName(R"(Slot([0-9]{1,4}))");
     std::map<int, InstallRecord> installed;
     std::error_code ec;
     for (const auto& item : fs::directory_iterator(GameDataManager::getWriteableResourcePath(), ec)) {

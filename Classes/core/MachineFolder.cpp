@@ -127,7 +127,7 @@ std::vector<int> MachineFolder::recoverInterruptedInstalls() {
     if (writable.empty()) return swapped;
     // "Slot<n>.staging" and "Slot<n>.previous" of the swap, and "Slot<n>.unpacking" that
     // installs before the swap left when they were killed.
-    static const std::regex leftover(R"(Slot([0-9]{1,6})\.(staging|previous|unpacking))");
+    static const std::regex leftover(R"(Slot([0-9]{1,4})\.(staging|previous|unpacking))");
     std::set<int> touched;
     std::error_code ec;
     for (const auto& item : fs::directory_iterator(writable, ec)) {

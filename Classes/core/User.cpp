@@ -39,8 +39,8 @@ const std::vector<double>& experienceTotals() {
 double checked(const std::string& key, double value, double low, double high) {
     double kept = std::isnan(value) ? low : std::clamp(value, low, high);
     if (kept != value || std::isnan(value))
-        engine::log("User::loadUserInfo %s holds %g, outside %.0f to %.0f; %.0f is used", key.c_str(), value, low, high,
-                    kept);
+        engine::log("User::loadUserInfo %s holds %.17g, outside %.17g to %.17g; %.17g is used", key.c_str(), value, low,
+                    high, kept);
     return kept;
 }
 

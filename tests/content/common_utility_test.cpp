@@ -324,6 +324,8 @@ TEST_F(InstallTest, ARefusedPackageLeavesThePreviousVersionAsItWas) {
         {{"reels.png", "v2"}, {"../escape.txt", "x"}},
         {{"reels.png", "v2"}, {std::string("a.png\0b", 7), "x"}},
         {{"reels.png", "v2"}, {"link", "/etc/passwd", true}},
+        // The install record is the folder's own.
+        {{"reels.png", "v2"}, {MachineFolder::kRecordName, "<plist version=\"1.0\"><dict/></plist>"}},
     };
     for (const auto& entries : refused) {
         bool recorded = false;
