@@ -222,6 +222,26 @@ TEST_F(SlotScreenTest, AWatchedAdvertPaysTheNextSpinOnly) {
     }
 }
 
+// The advert pays for the smallest spin of the bet table, whatever bet is chosen; the
+// chosen bet is back on the screen when that spin is over.
+TEST_F(SlotScreenTest, TheAdvertSpinPlaysTheFirstBetAndTheChosenBetComesBack) {
+    while (slot()->getBetIndex() + 1 < slot()->getbetArray()->count()) press("bet");
+    const std::string chosen = screen()->numberText("betPerLine");
+    const double first = slot()->getMachineConfig().bets.front();
+    host.answer("is_ad_loaded", "true");
+    RewardAD::sharedRewardAD()->setnoCoinSpinWatchADCount(0);
+    setPlayer(0, 100);
+    press("spin");
+    press("adWatch");
+    finishAdvert(true);
+    press("spin");
+    ASSERT_TRUE(slot()->isCycleRunning());
+    EXPECT_EQ(screen()->numberText("betPerLine"), std::to_string(static_cast<long long>(first)));
+    EXPECT_EQ(screen()->numberText("totalBet"), std::to_string(static_cast<long long>(first * slot()->getnumOfLines())));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(screen()->numberText("betPerLine"), chosen);
+}
+
 TEST_F(SlotScreenTest, HomeWithoutAMapPieceLeavesAtOnce) {
     ASSERT_FALSE(slot()->getPieceFoundThisVisit());
     press("home");
