@@ -364,12 +364,14 @@ void SlotLayer::buildPaceButtons() {
     Label* caption = Label::create("AUTO", "AardvarkBold", 17);
     caption->setName("autoplayCaption");
     caption->setColor(Color3B(255, 214, 92));
-    caption->setPosition(size.width * 0.3f, size.height * 0.52f);
+    caption->setAnchorPoint({1, 0.5f});
+    caption->setPosition(size.width * 0.5f - 2, size.height * 0.52f);
     badge->addChild(caption, 1);
     autoplayLeft_ = Label::create("0", "AardvarkBold", 26);
     autoplayLeft_->setName("autoplayLeft");
     autoplayLeft_->enableShadow(Color4B(0, 0, 0, 200), Vec2(1, -1));
-    autoplayLeft_->setPosition(size.width * 0.68f, size.height * 0.52f);
+    autoplayLeft_->setAnchorPoint({0, 0.5f});
+    autoplayLeft_->setPosition(size.width * 0.5f + 4, size.height * 0.52f);
     badge->addChild(autoplayLeft_, 1);
     autoplayBadge_ = badge;
 }
