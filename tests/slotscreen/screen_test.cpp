@@ -51,13 +51,15 @@ TEST_F(SlotScreenTest, TheBottomBarsButtonsAreWholeApartAndTheBetsAreNamed) {
             EXPECT_FALSE(box.intersectsRect(boxes[i])) << name << " covers " << buttons[i];
         boxes.push_back(box);
     }
-    for (const auto& [caption, number] : {std::pair{"betPerLineCaption", "betPerLine"}, {"totalBetCaption", "totalBet"}}) {
+    for (const auto& [caption, number] :
+         {std::pair{"betPerLineCaption", "betPerLine"}, {"totalBetCaption", "totalBet"}}) {
         engine::Node* word = find(caption);
         ASSERT_NE(word, nullptr) << caption;
         EXPECT_TRUE(word->isVisibleOnScreen());
         EXPECT_GT(word->getContentSize().width, 0) << caption << " has its picture";
         EXPECT_NEAR(word->getWorldBoundingBox().midX(), find(number)->getWorldBoundingBox().midX(), 1) << caption;
-        EXPECT_GT(word->getWorldBoundingBox().midY(), find(number)->getWorldBoundingBox().maxY() - 6) << "above " << number;
+        EXPECT_GT(word->getWorldBoundingBox().midY(), find(number)->getWorldBoundingBox().maxY() - 6)
+            << "above " << number;
     }
 }
 
@@ -237,7 +239,8 @@ TEST_F(SlotScreenTest, TheAdvertSpinPlaysTheFirstBetAndTheChosenBetComesBack) {
     press("spin");
     ASSERT_TRUE(slot()->isCycleRunning());
     EXPECT_EQ(screen()->numberText("betPerLine"), std::to_string(static_cast<long long>(first)));
-    EXPECT_EQ(screen()->numberText("totalBet"), std::to_string(static_cast<long long>(first * slot()->getnumOfLines())));
+    EXPECT_EQ(screen()->numberText("totalBet"),
+              std::to_string(static_cast<long long>(first * slot()->getnumOfLines())));
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(screen()->numberText("betPerLine"), chosen);
 }
