@@ -72,8 +72,8 @@ bool SettingLayer::buildUI() {
         return node;
     };
 
-    ShadowLabelTTF* heading = ShadowLabelTTF::create("SETTINGS", kFont, 44, Color3B(255, 255, 0), Vec2(-2, 2),
-                                                     Color3B(0, 0, 0));
+    ShadowLabelTTF* heading =
+        ShadowLabelTTF::create("SETTINGS", kFont, 44, Color3B(255, 255, 0), Vec2(-2, 2), Color3B(0, 0, 0));
     place(heading, size.width / 2, 0.9f * size.height);
     if (DialogMenu* close = UtilityTools::createDialogButton("Close.png", this, &SettingLayer::closeView)) {
         close->getChildren().front()->setName("settingClose");
@@ -86,7 +86,8 @@ bool SettingLayer::buildUI() {
     Label* support = text("SUPPORT", 30);
     support->setAnchorPoint({0, 0.5f});
     place(support, 56, 0.37f * size.height);
-    DialogMenu* email = UtilityTools::createDialogButton("SettingSupportButton.png", this, &SettingLayer::sendSupportEmail);
+    DialogMenu* email =
+        UtilityTools::createDialogButton("SettingSupportButton.png", this, &SettingLayer::sendSupportEmail);
     if (!email) return false;
     email->getChildren().front()->setName("settingSupport");
     place(email, size.width - 190, 0.37f * size.height);
@@ -135,9 +136,9 @@ bool SettingLayer::buildVolumeRow(VolumeRow& row, const char* caption, const cha
     });
     dialog_->addChild(row.slider, 2);
 
-    row.toggle = MenuItemToggle::create({MenuItemImage::create(onPicture, nullptr, nullptr),
-                                         MenuItemImage::create(offPicture, nullptr, nullptr)},
-                                        [this](MenuItem* sender) { switchValueChanged(sender); });
+    row.toggle = MenuItemToggle::create(
+        {MenuItemImage::create(onPicture, nullptr, nullptr), MenuItemImage::create(offPicture, nullptr, nullptr)},
+        [this](MenuItem* sender) { switchValueChanged(sender); });
     row.toggle->setName(name);
     row.toggle->setTag(tag);
     DialogMenu* menu = DialogMenu::create({row.toggle});

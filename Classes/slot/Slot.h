@@ -123,9 +123,7 @@ public:
     // nothing else happened yet.
     bool isDropping() const { return state_ == SlotSpinning || state_ == SlotReadySpin; }
     // A spin cycle (its cascade, banners, free spins) is under way.
-    bool isCycleRunning() const {
-        return state_ != SlotIdle && state_ != SlotInit && state_ != SlotAskUserName;
-    }
+    bool isCycleRunning() const { return state_ != SlotIdle && state_ != SlotInit && state_ != SlotAskUserName; }
     // A chest won on the reels waits for the player's choice.
     bool isChestWaiting() const { return chestWaiting_; }
     // Spins started during this visit, paid and free.

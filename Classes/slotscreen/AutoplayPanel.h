@@ -35,7 +35,8 @@ public:
 private:
     explicit AutoplayPanel(PlayPace& pace);
     bool buildUI();
-    engine::Label* addRule(const std::string& caption, const std::string& name, float y, void (AutoplayPanel::*action)());
+    engine::Label* addRule(const std::string& caption, const std::string& name, float y,
+                           void (AutoplayPanel::*action)());
 
     PlayPace& pace_;
     engine::Sprite* panel_ = nullptr;  // children: kept by the scene graph

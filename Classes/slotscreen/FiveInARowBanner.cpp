@@ -24,7 +24,7 @@ Action* glow(float in, float out) {
 
 }  // namespace
 
-FiveInARowBanner::FiveInARowBanner() : LayerColor(Color4B(0, 0, 0, 255), Director::shared().getWinSize()) {}
+FiveInARowBanner::FiveInARowBanner() : LayerColor(Color4B(255, 255, 255, 255), Director::shared().getWinSize()) {}
 
 void FiveInARowBanner::draw(Renderer&, const DrawState&) {
     // Fully transparent: only the pictures on it show.

@@ -4,8 +4,9 @@
 // main line. Built once per slot screen; each showing slides it in from the left,
 // holds it and slides it out to the right (3 s; the spin cycle does not wait).
 //
-// The layer paints no fill, and its own opacity stays 255: a node's opacity cascades to
-// its children, so a layer made with alpha 0 would hide the whole banner.
+// The layer paints no fill, and its own colour and opacity stay white and 255: a node's
+// colour and opacity cascade to its children, so a layer made black with alpha 0 would
+// hide the whole banner.
 #include "engine/scene/LayerColor.h"
 
 class FiveInARowBanner : public engine::LayerColor {

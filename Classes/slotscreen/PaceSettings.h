@@ -12,8 +12,8 @@ struct PaceSettings {
 
     bool turbo = false;
     bool stopOnFeature = false;
-    int stopOnWinTimes = 0;       // 0 or one of winTimesChoices()
-    int stopBelowPercent = 0;     // 0 or one of balancePercentChoices()
+    int stopOnWinTimes = 0;    // 0 or one of winTimesChoices()
+    int stopBelowPercent = 0;  // 0 or one of balancePercentChoices()
 
     static PaceSettings load();
     void save() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 #include "Classes/core/Game.h"
 #include "Classes/core/User.h"
@@ -63,6 +64,8 @@ constexpr int kStarTurnTag = 7003;
 // Top and bottom bar rows of the 1136 x 640 play area.
 constexpr float kTopRow = 608;
 constexpr float kBottomRow = 62;
+// The floating red text of short coins and gems.
+constexpr float kBubbleY = 500;
 // The balances' glyph scale, and the gap kept to the icon and the Buy button beside them.
 constexpr float kBalanceScale = 0.257f;
 constexpr float kBalanceMargin = 4;
@@ -289,14 +292,23 @@ void SlotLayer::buildBottomBar() {
     bottom->setPosition(win.width / 2, 0);
     addChild(bottom, 2);
 
-    MenuItem* paytable = addButton("SlotScenePaytableButton.png", "paytable", &SlotLayer::actionPaytable, at(62, 40));
-    MenuItem* booster = addButton("SlotSceneBoosterButton.png", "booster", &SlotLayer::actionBooster, at(190, 40));
-    // The two left buttons share the bar with the bets: a little smaller than the rest.
+    // The two left buttons share the bar with the bets: a little smaller than the rest,
+    // and the first clear of the screen's left edge.
+    MenuItem* paytable = addButton("SlotScenePaytableButton.png", "paytable", &SlotLayer::actionPaytable, at(68, 40));
+    MenuItem* booster = addButton("SlotSceneBoosterButton.png", "booster", &SlotLayer::actionBooster, at(194, 40));
     for (MenuItem* item : {paytable, booster})
-        if (item) item->setScale(0.86f);
-    betPerLine_ = addNumber("LineNumberFont.png", 88, 120, 0.24f, "betPerLine", at(338, 86));
+        if (item) item->setScale(0.8f);
+    // Each bet number says what it is.
+    for (const auto& [word, name, x] : {std::tuple{"LineBetWord.png", "betPerLineCaption", 338.0f},
+                                        std::tuple{"TotalBetWord.png", "totalBetCaption", 502.0f}}) {
+        Sprite* caption = picture(word);
+        caption->setName(name);
+        caption->setPosition(at(x, 114));
+        addChild(caption, 2);
+    }
+    betPerLine_ = addNumber("LineNumberFont.png", 88, 120, 0.24f, "betPerLine", at(338, 84));
     MenuItem* bet = addButton("SlotSceneBetButton.png", "bet", &SlotLayer::actionBet, at(338, 36));
-    totalBet_ = addNumber("LineNumberFont.png", 88, 120, 0.20f, "totalBet", at(502, 86));
+    totalBet_ = addNumber("LineNumberFont.png", 88, 120, 0.20f, "totalBet", at(502, 84));
     MenuItem* maxBet = addButton("SlotSceneMaxBetButton.png", "maxBet", &SlotLayer::actionMaxBet, at(502, 36));
     Sprite* caption = picture(playType_ == PlayTypeLuckyMode ? "TotalWinWord.png" : "LastWinWord.png");
     caption->setName("winCaption");
@@ -352,12 +364,14 @@ void SlotLayer::buildPaceButtons() {
     Label* caption = Label::create("AUTO", "AardvarkBold", 17);
     caption->setName("autoplayCaption");
     caption->setColor(Color3B(255, 214, 92));
-    caption->setPosition(size.width * 0.3f, size.height * 0.52f);
+    caption->setAnchorPoint({1, 0.5f});
+    caption->setPosition(size.width * 0.5f - 2, size.height * 0.52f);
     badge->addChild(caption, 1);
     autoplayLeft_ = Label::create("0", "AardvarkBold", 26);
     autoplayLeft_->setName("autoplayLeft");
     autoplayLeft_->enableShadow(Color4B(0, 0, 0, 200), Vec2(1, -1));
-    autoplayLeft_->setPosition(size.width * 0.68f, size.height * 0.52f);
+    autoplayLeft_->setAnchorPoint({0, 0.5f});
+    autoplayLeft_->setPosition(size.width * 0.5f + 4, size.height * 0.52f);
     badge->addChild(autoplayLeft_, 1);
     autoplayBadge_ = badge;
 }
@@ -753,9 +767,10 @@ void SlotLayer::closeNotification() {
 }
 
 void SlotLayer::popBubble(const std::string& text) {
+    // Over the top row of the reels, clear of the top bar and its balances.
     const Size win = Director::shared().getWinSize();
     BubbleLabel::popTipsShadow(text, "AardvarkBold", 40, Color3B(255, 0, 0), Vec2(0, -2), Color3B(255, 255, 255), this,
-                               Vec2(win.width / 2, 600), 3.0f);
+                               Vec2(win.width / 2, kBubbleY), 3.0f);
 }
 
 bool SlotLayer::canOfferCoinsAdvert() {

@@ -66,10 +66,7 @@ class SpinResult;
 class TipsLayer;
 class WinCoinsAnimation;
 
-class SlotLayer : public engine::Layer,
-                  public SlotScreen,
-                  public SlotADScreen,
-                  public engine::KeypadDelegate {
+class SlotLayer : public engine::Layer, public SlotScreen, public SlotADScreen, public engine::KeypadDelegate {
 public:
     static constexpr float kPlayWidth = 1136;
     static constexpr float kPlayHeight = 640;

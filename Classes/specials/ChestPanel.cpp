@@ -41,6 +41,7 @@ bool ChestPanel::init(engine::Node* screen, Handlers handlers) {
         panel_->setAnchorPoint(Vec2(0.5f, 0.5f));
     }
     panel_->setName("chestPanel");
+    panel_->setScale(kScale);
     panel_->setVisible(false);
 
     cancel_ = addButton("Cancel.png", "chestCancel", 0.192f, 0.118f, std::move(handlers.cancel));

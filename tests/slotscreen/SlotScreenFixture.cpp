@@ -122,7 +122,8 @@ void SlotScreenTest::openCraftedMachine(const std::vector<std::vector<int>>& str
     engine::Dictionary* table = engine::Dictionary::create();
     for (const auto& [id, row] : pays) {
         engine::Dictionary* entry = engine::Dictionary::create();
-        for (size_t n = 0; n < row.size(); ++n) entry->setString(std::to_string(row[n]), std::to_string(n + 1) + "inaR");
+        for (size_t n = 0; n < row.size(); ++n)
+            entry->setString(std::to_string(row[n]), std::to_string(n + 1) + "inaR");
         table->setObject(entry, std::to_string(id));
     }
     level->setObject(table, "PAYTABLE");

@@ -81,7 +81,7 @@ TEST_F(GrantTest, ALostDoubleUpLeavesNoLastWinAndATakenOneShowsTheDoubledWin) {
     openDoubleUp();
     tap(centreOf("doubleRed"));  // the card is black: lost; no gems, no advert: continue?
     advance(2.0);
-    tap(centreOf("tipsLeft"));   // Cancel: the stake goes back
+    tap(centreOf("tipsLeft"));  // Cancel: the stake goes back
     backFromDoubleUp();
     EXPECT_EQ(screen()->numberText("winAmount"), "0");
     EXPECT_EQ(balance(), money(user()->getUserCoins()));

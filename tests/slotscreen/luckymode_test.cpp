@@ -44,6 +44,9 @@ TEST_F(LuckyModeScreen, ShowsTheClockAndTheRunsTotal) {
     ASSERT_NE(screen()->getBonusPool(), nullptr);
     EXPECT_FALSE(screen()->getBonusPool()->isVisible());
     EXPECT_EQ(find("MatchModeHelpLayer"), nullptr);
+    EXPECT_FALSE(find("autoplay")->isVisibleOnScreen()) << "every Lucky Mode spin is pressed by hand";
+    screen()->actionAutoplay();
+    EXPECT_EQ(find("autoplayPanel"), nullptr);
 
     slot()->setMatchModeWinCoins(4321);
     slot()->setlastWin(17);

@@ -17,8 +17,8 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItemToggle.h"
-#include "tests/support/TempDir.h"
 #include "tests/slotscreen/SlotScreenFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace slotscreentest {
 namespace {

@@ -36,6 +36,33 @@ TEST_F(SlotScreenTest, EveryButtonAndNumberCarriesItsName) {
     EXPECT_EQ(screen()->numberText("totalBet"), std::to_string(static_cast<long long>(total)));
 }
 
+// The bottom bar as a player sees it: no button cut at the screen's sides, none over
+// another, and a caption over each bet number saying what it is.
+TEST_F(SlotScreenTest, TheBottomBarsButtonsAreWholeApartAndTheBetsAreNamed) {
+    const engine::Rect screenBox(0, 0, 1136, 640);
+    const char* buttons[] = {"paytable", "booster", "bet", "maxBet", "double", "turbo", "autoplay", "spin"};
+    std::vector<engine::Rect> boxes;
+    for (const char* name : buttons) {
+        engine::Node* button = find(name);
+        ASSERT_NE(button, nullptr) << name;
+        const engine::Rect box = button->getWorldBoundingBox();
+        EXPECT_TRUE(box.minX() >= 0 && box.maxX() <= screenBox.maxX()) << name << " is cut at a side";
+        for (size_t i = 0; i < boxes.size(); ++i)
+            EXPECT_FALSE(box.intersectsRect(boxes[i])) << name << " covers " << buttons[i];
+        boxes.push_back(box);
+    }
+    for (const auto& [caption, number] :
+         {std::pair{"betPerLineCaption", "betPerLine"}, {"totalBetCaption", "totalBet"}}) {
+        engine::Node* word = find(caption);
+        ASSERT_NE(word, nullptr) << caption;
+        EXPECT_TRUE(word->isVisibleOnScreen());
+        EXPECT_GT(word->getContentSize().width, 0) << caption << " has its picture";
+        EXPECT_NEAR(word->getWorldBoundingBox().midX(), find(number)->getWorldBoundingBox().midX(), 1) << caption;
+        EXPECT_GT(word->getWorldBoundingBox().midY(), find(number)->getWorldBoundingBox().maxY() - 6)
+            << "above " << number;
+    }
+}
+
 struct PanelCase {
     int offset;
     float width;
@@ -145,6 +172,13 @@ TEST_P(OutOfCoins, OffersTheAdvertOrOpensTheShop) {
     EXPECT_EQ(user()->getUserCoins(), slot()->getTotalBet() - 1);
     EXPECT_EQ(user()->getGems(), 100);
     EXPECT_EQ(countOfType(screen(), "BubbleLabel"), 1);
+    for (const auto& child : screen()->getChildren()) {
+        if (child->getTypeName() != std::string("BubbleLabel")) continue;
+        EXPECT_FALSE(child->getWorldBoundingBox().intersectsRect(find("topBar")->getWorldBoundingBox()))
+            << "the text stands clear of the top bar";
+        for (const auto& label : child->getChildren())
+            EXPECT_FALSE(label->getWorldBoundingBox().intersectsRect(find("topBar")->getWorldBoundingBox()));
+    }
     EXPECT_EQ(find("coinsAdvertOffer") != nullptr, c.offersAdvert);
     EXPECT_EQ(find("shop") != nullptr, !c.offersAdvert);
     if (!c.offersAdvert) {
@@ -188,6 +222,27 @@ TEST_F(SlotScreenTest, AWatchedAdvertPaysTheNextSpinOnly) {
         press("spin");  // the next one is not free again
         EXPECT_EQ(slot()->getstate(), afterFree >= slot()->getTotalBet() ? SlotSpinning : SlotIdle);
     }
+}
+
+// The advert pays for the smallest spin of the bet table, whatever bet is chosen; the
+// chosen bet is back on the screen when that spin is over.
+TEST_F(SlotScreenTest, TheAdvertSpinPlaysTheFirstBetAndTheChosenBetComesBack) {
+    while (slot()->getBetIndex() + 1 < slot()->getbetArray()->count()) press("bet");
+    const std::string chosen = screen()->numberText("betPerLine");
+    const double first = slot()->getMachineConfig().bets.front();
+    host.answer("is_ad_loaded", "true");
+    RewardAD::sharedRewardAD()->setnoCoinSpinWatchADCount(0);
+    setPlayer(0, 100);
+    press("spin");
+    press("adWatch");
+    finishAdvert(true);
+    press("spin");
+    ASSERT_TRUE(slot()->isCycleRunning());
+    EXPECT_EQ(screen()->numberText("betPerLine"), std::to_string(static_cast<long long>(first)));
+    EXPECT_EQ(screen()->numberText("totalBet"),
+              std::to_string(static_cast<long long>(first * slot()->getnumOfLines())));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(screen()->numberText("betPerLine"), chosen);
 }
 
 TEST_F(SlotScreenTest, HomeWithoutAMapPieceLeavesAtOnce) {

@@ -1,8 +1,9 @@
 // The slider: a touch on its track puts the value under the finger and follows it,
 // reports each change and the value when the finger lifts; touches beside it pass.
+#include "engine/scene/Slider.h"
+
 #include <vector>
 
-#include "engine/scene/Slider.h"
 #include "tests/engine/scene/SceneTestSupport.h"
 
 using namespace engine;
