@@ -181,7 +181,7 @@ void SdlRenderer::redrawChanges() {
                                [this](size_t i, const PixelRect& rect) { return paintsOver(i, rect); });
     for (const PixelRect& part : redrawn_.rects()) {
         redrawPart(part.intersection(whole));
-        unpresented_.add(part.intersection(whole));
+        if (window_) unpresented_.add(part.intersection(whole));
     }
     // The frame drawn is what the next one is compared with; its pictures may go now.
     std::swap(frame_, lastFrame_);
