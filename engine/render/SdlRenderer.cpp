@@ -121,19 +121,42 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
         frame_.clear();
         return;
     }
+    const Size output = outputSize();
+    clear({0, 0, static_cast<int>(output.width), static_cast<int>(output.height)});
+    setSdlClip(activeClip_);
+}
+
+void SdlRenderer::clear(const PixelRect& part) {
+    const PixelRect inside = clips_[0].intersection(part);
+    const Color4B black{0, 0, 0, 255};
+    if (pixels_) {
+        // Plain stores into the pixels: SDL's fill streams past the cache, and the frame's
+        // draws read these pixels again at once.
+        SDL_RenderFlush(renderer_);
+        if (!(inside == part)) fillPixels(part, black);  // the bars
+        fillPixels(inside, clearColor_);
+        return;
+    }
     SDL_RenderSetClipRect(renderer_, nullptr);
     sdlClip_ = kUnknownClip;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    const PixelRect& area = clips_[0];
-    const Size output = outputSize();
-    if (area.x > 0 || area.y > 0 || area.x + area.w < output.width || area.y + area.h < output.height) {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);  // the bars
+    if (!(inside == part)) {
+        SDL_SetRenderDrawColor(renderer_, black.r, black.g, black.b, black.a);  // the bars
         SDL_RenderClear(renderer_);
     }
-    SDL_Rect fill{area.x, area.y, area.w, area.h};
-    SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    const SDL_Rect fill{inside.x, inside.y, inside.w, inside.h};
+    SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
     SDL_RenderFillRect(renderer_, &fill);
-    setSdlClip(activeClip_);
+}
+
+void SdlRenderer::fillPixels(const PixelRect& rect, Color4B color) {
+    const PixelRect r = rect.intersection({0, 0, pixels_->w, pixels_->h});
+    if (r.empty()) return;
+    // The very word SDL would write for the colour, in the surface's own layout.
+    const uint32_t word = SDL_MapRGBA(pixels_->format, color.r, color.g, color.b, color.a);
+    for (int y = r.y; y < r.bottom(); ++y)
+        std::fill_n(static_cast<uint32_t*>(pixels_->pixels) + static_cast<size_t>(y) * (pixels_->pitch / 4) + r.x, r.w,
+                    word);
 }
 
 void SdlRenderer::endFrame() {
@@ -158,7 +181,7 @@ void SdlRenderer::redrawChanges() {
                                [this](size_t i, const PixelRect& rect) { return paintsOver(i, rect); });
     for (const PixelRect& part : redrawn_.rects()) {
         redrawPart(part.intersection(whole));
-        unpresented_.add(part.intersection(whole));
+        if (window_) unpresented_.add(part.intersection(whole));
     }
     // The frame drawn is what the next one is compared with; its pictures may go now.
     std::swap(frame_, lastFrame_);
@@ -176,24 +199,10 @@ void SdlRenderer::redrawPart(const PixelRect& part) {
     // background, mostly) makes the clear and every draw before it of no account.
     size_t first = frame_.size();
     while (first > 0 && !(frame_[first - 1].bounds.contains(part) && paintsOver(first - 1, part))) --first;
-    if (first > 0) {
+    if (first > 0)
         --first;
-    } else {
-        // As beginFrame clears, then every draw that may touch the part, clipped to it.
-        setSdlClip(part);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        const PixelRect& area = clips_[0];
-        if (!area.contains(part)) {
-            const SDL_Rect bars{part.x, part.y, part.w, part.h};
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-            SDL_RenderFillRect(renderer_, &bars);
-        }
-        if (const PixelRect inside = area.intersection(part); !inside.empty()) {
-            const SDL_Rect fill{inside.x, inside.y, inside.w, inside.h};
-            SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
-            SDL_RenderFillRect(renderer_, &fill);
-        }
-    }
+    else
+        clear(part);  // as beginFrame clears; then every draw that may touch the part, clipped to it
     for (size_t i = first; i < frame_.size(); ++i) {
         const DrawList::Draw& draw = frame_[i];
         if (!draw.bounds.intersects(part)) continue;

@@ -100,6 +100,10 @@ private:
     SdlRenderer(SDL_Renderer* renderer, SDL_Surface* pixels, SDL_Window* window);
     void useWindowSurface();
     void setSdlClip(const PixelRect& clip);
+    // Bars black, the design area in the clear colour, within `part` (the whole output
+    // where SDL draws).
+    void clear(const PixelRect& part);
+    void fillPixels(const PixelRect& rect, Color4B color);
     // One draw with vertices_ already in pixels, inside activeClip_.
     void execute(SdlTexture* texture, const uint16_t* indices, size_t indexCount, BlendMode blend);
     void redrawChanges();
