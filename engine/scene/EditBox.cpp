@@ -53,7 +53,7 @@ EditBox::EditBox(const Size& size, NineSliceSprite* background) : background_(ba
     label_->setAnchorPoint({0, 0.5f});
     label_->setPosition(kTextInset, size.height / 2);
     addChild(label_);
-    cursor_ = LayerColor::create(Color4B(fontColor_.r, fontColor_.g, fontColor_.b, 255), {kCursorWidth, 1});
+    cursor_ = LayerColor::create(Color4B{fontColor_.r, fontColor_.g, fontColor_.b, 255}, {kCursorWidth, 1});
     cursor_->setVisible(false);
     addChild(cursor_, 1);
     refreshLabel();
