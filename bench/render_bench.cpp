@@ -1,15 +1,26 @@
-// One frame of 500 textured sprites on the software renderer at 1136 x 640, drawn
-// through our scene graph (nodes, transforms, the SDL backend) and through a raw SDL2
-// loop that draws the same quads with SDL_RenderGeometry, in the same run. Prints both
-// times and their ratio; the scene graph should cost at most 25 % over the raw loop.
+// One frame of 500 textured sprites on the software canvas at 1136 x 640, drawn through
+// our scene graph (nodes, transforms, the SDL backend choosing a path for each quad) and,
+// in the same run, the same quads worked out once in pixels and handed straight to the
+// engine's own drawing (the copier for upright ones at one texel a pixel, the quad filler
+// for the turned ones) with no scene graph: the ratio of the two is what the scene graph
+// costs (target <= 1.10). A raw SDL2 loop drawing the same quads with SDL_RenderGeometry
+// is timed too, for scale: it is what a hand-written SDL game would pay. Times are the
+// fastest of seven interleaved repetitions; for a figure the machine's load cannot move,
+// count instructions: valgrind --tool=callgrind bench/render_bench
+// --benchmark_filter=SceneGraphFrame (then FillerDirectFrame) --benchmark_repetitions=1,
+// and divide the inclusive cost of sceneGraphFrame (fillerDirectFrame) by its calls.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <vector>
 
+#include "engine/render/OpacityRuns.h"
+#include "engine/render/QuadFiller.h"
 #include "engine/render/SdlTexture.h"
 #include "engine/render/SoftwareCanvas.h"
 #include "engine/scene/Director.h"
@@ -70,6 +81,14 @@ struct Bench {
     }
 };
 
+// One frame each way, never inlined, so that `valgrind --tool=callgrind
+// --toggle-collect=<name>` counts the instructions of whole frames, whatever else the
+// machine is doing.
+[[gnu::noinline]] void sceneGraphFrame(engine::Director& director, SDL_Renderer* sdl) {
+    director.drawScene();
+    SDL_RenderFlush(sdl);
+}
+
 void SceneGraphFrame(benchmark::State& state) {
     Bench bench;
     engine::Director& director = engine::Director::shared();
@@ -87,10 +106,7 @@ void SceneGraphFrame(benchmark::State& state) {
     }
     director.runWithScene(scene);
     SDL_Renderer* sdl = bench.canvas->renderer().handle();
-    for (auto _ : state) {
-        director.drawScene();
-        SDL_RenderFlush(sdl);
-    }
+    for (auto _ : state) sceneGraphFrame(director, sdl);
     director.setRenderer(nullptr);
 }
 
@@ -121,16 +137,74 @@ void RawSdlFrame(benchmark::State& state) {
     }
 }
 
+// The quads of placements() in pixels (y down), corners in the scene graph's order.
+struct PixelQuad {
+    engine::QuadCorner corners[4];
+    bool upright;
+    int x, y;  // top left, when upright
+};
+
+std::vector<PixelQuad> pixelQuads() {
+    std::vector<PixelQuad> quads;
+    for (const Placement& p : placements()) {
+        PixelQuad q{};
+        const float r = -p.rotation * 3.14159265f / 180, cs = std::cos(r), sn = std::sin(r);
+        const float h = kPicture / 2.0f * p.scale;
+        const float corners[4][2] = {{-h, -h}, {h, -h}, {-h, h}, {h, h}};
+        const float uv[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+        for (int c = 0; c < 4; ++c)
+            q.corners[c] = {{p.x + corners[c][0] * cs - corners[c][1] * sn,
+                             kHeight - (p.y + corners[c][0] * sn + corners[c][1] * cs)},
+                            {uv[c][0], uv[c][1]}};
+        q.upright = p.rotation == 0 && p.scale == 1;
+        q.x = static_cast<int>(std::lround(p.x - h)), q.y = static_cast<int>(std::lround(kHeight - p.y - h));
+        quads.push_back(q);
+    }
+    return quads;
+}
+
+[[gnu::noinline]] void fillerDirectFrame(std::vector<uint32_t>& frame, const engine::ArgbImage& texels,
+                                         const engine::OpacityRuns& runs, const std::vector<PixelQuad>& quads) {
+    const engine::ArgbImage target{frame.data(), kWidth, kHeight, kWidth};
+    const engine::PixelClip clip{0, 0, kWidth, kHeight};
+    std::fill(frame.begin(), frame.end(), 0xFF000000u);
+    for (const PixelQuad& q : quads)
+        if (q.upright)
+            runs.copy(texels, 0, 0, kPicture, kPicture, target, clip, q.x, q.y);
+        else
+            engine::fillQuad(target, clip, texels, q.corners, {255, 255, 255, 255}, engine::BlendMode::Normal);
+}
+
+void FillerDirectFrame(benchmark::State& state) {
+    Bench bench;
+    auto* texture = static_cast<engine::SdlTexture*>(bench.texture.get());
+    const engine::ArgbImage texels = texture->texels();
+    const engine::OpacityRuns* runs = texture->opacityRuns();
+    if (!texels.pixels || !runs) std::abort();
+    std::vector<uint32_t> frame(kWidth * kHeight);
+    const std::vector<PixelQuad> quads = pixelQuads();
+    for (auto _ : state) {
+        fillerDirectFrame(frame, texels, *runs, quads);
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+
 BENCHMARK(SceneGraphFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(FillerDirectFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawSdlFrame)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per frame so the ratio can be printed after both ran.
+// Keeps each benchmark's fastest time per frame over the repetitions, so the ratio can be
+// printed after all ran: on a shared machine the fastest repetition is the one the other
+// work disturbed least.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration) continue;
+            auto [it, added] = seconds.emplace(run.run_name.function_name, run.GetAdjustedRealTime());
+            if (!added) it->second = std::min(it->second, run.GetAdjustedRealTime());
+        }
     }
     std::map<std::string, double> seconds;
 };
@@ -138,17 +212,28 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // Several repetitions, interleaved, unless asked otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=7", interleaved = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(args.begin(), args.end(), [](const char* a) { return std::strstr(a, "repetitions"); })) {
+        args.push_back(repetitions.data());
+        args.push_back(interleaved.data());
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ours = reporter.seconds.find("SceneGraphFrame");
+    auto direct = reporter.seconds.find("FillerDirectFrame");
     auto raw = reporter.seconds.find("RawSdlFrame");
-    if (ours != reporter.seconds.end() && raw != reporter.seconds.end() && raw->second > 0) {
-        double ratio = ours->second / raw->second;
+    if (ours != reporter.seconds.end() && direct != reporter.seconds.end() && direct->second > 0)
         std::printf(
-            "scene graph %.3f ms, raw SDL2 %.3f ms a frame of %d sprites: ratio %.3f (%+.1f %%, target <= +25 %%)\n",
-            ours->second, raw->second, kSprites, ratio, (ratio - 1) * 100);
-    }
+            "scene graph %.3f ms, the engine's filler directly %.3f ms a frame of %d sprites: ratio %.3f "
+            "(target <= 1.10)\n",
+            ours->second, direct->second, kSprites, ours->second / direct->second);
+    if (ours != reporter.seconds.end() && raw != reporter.seconds.end() && raw->second > 0)
+        std::printf("for scale: a raw SDL2 loop (SDL_RenderGeometry) %.3f ms, %.2f times the scene graph\n",
+                    raw->second, raw->second / ours->second);
     benchmark::Shutdown();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SdlMixerAudioBackend.h"
 #include "engine/core/Log.h"
+#include "engine/render/RendererInfo.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EditBox.h"
 #include "engine/scene/Scene.h"
@@ -47,19 +48,18 @@ bool DesktopPlatform::open() {
         }
         sdlVideo_ = true;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        // A window's surface is its own pixels sent to the screen, never a texture of a
+        // second (OpenGL) renderer; the player's environment may still say otherwise.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                   flags);
         if (!window_) {
             engine::log("DesktopPlatform::open no window: %s", SDL_GetError());
             return false;
         }
-        SDL_Renderer* renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer) renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer) {
-            engine::log("DesktopPlatform::open no renderer: %s", SDL_GetError());
-            return false;
-        }
-        windowRenderer_ = std::make_unique<engine::SdlRenderer>(renderer);
+        if (!openRenderer()) return false;
         engine::TextureCache::shared().setFactory(&windowRenderer_->textureFactory());
         director.setRenderer(windowRenderer_.get());
         SDL_StopTextInput();
@@ -95,6 +95,49 @@ DesktopPlatform::~DesktopPlatform() {
     // All of SDL, so the system libraries it opened (the desktop bus, the GPU driver)
     // are closed too.
     if (sdlVideo_) SDL_Quit();
+}
+
+bool DesktopPlatform::openRenderer() {
+    SDL_Renderer* renderer = nullptr;
+    if (config_.renderPath != RenderPath::Software) {
+        renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        const engine::RendererInfo info = engine::RendererInfo::probe(renderer);
+        if (renderer && config_.renderPath == RenderPath::Automatic && info.software) {
+            drawing_ = "game canvas into the window surface; SDL's renderer was " + info.text();
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+        } else if (renderer) {
+            drawing_ = "SDL renderer " + info.text();
+        } else if (config_.renderPath == RenderPath::Gpu) {
+            // Forced, as before this canvas existed: SDL's software renderer draws.
+            renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+            drawing_ = "SDL renderer software";
+        } else {
+            drawing_ = "game canvas into the window surface; no GPU renderer";
+        }
+        if (renderer) {
+            windowRenderer_ = std::make_unique<engine::SdlRenderer>(renderer);
+            engine::log("DesktopPlatform: the window is drawn by the %s", drawing_.c_str());
+            return true;
+        }
+    } else {
+        drawing_ = "game canvas into the window surface (asked for)";
+    }
+    // SDL's software renderer for the window, picked by its index so that no renderer
+    // setting in the environment can swap it for another.
+    for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n && !renderer; ++i) {
+        SDL_RendererInfo driver{};
+        if (SDL_GetRenderDriverInfo(i, &driver) == 0 && driver.name && std::string(driver.name) == "software")
+            renderer = SDL_CreateRenderer(window_, i, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer) {
+        engine::log("DesktopPlatform::open no renderer: %s", SDL_GetError());
+        return false;
+    }
+    windowRenderer_ = engine::SdlRenderer::forWindowSurface(renderer, window_);
+    if (!windowRenderer_->drawsIntoPixels()) drawing_ += "; surface layout unknown, SDL draws it";
+    engine::log("DesktopPlatform: the window is drawn by the %s", drawing_.c_str());
+    return true;
 }
 
 void DesktopPlatform::showAlert(const std::string& title, const std::string& message) {
@@ -215,6 +258,13 @@ void DesktopPlatform::handleEvent(const SDL_Event& event) {
                     break;
                 case SDL_WINDOWEVENT_CLOSE:
                     requestQuit();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    // The screen lost what was under another window: show it all again.
+                    if (windowRenderer_) windowRenderer_->presentWholeNext();
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    if (windowRenderer_) windowRenderer_->redrawWholeNext();
                     break;
                 default:
                     break;

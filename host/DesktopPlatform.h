@@ -3,7 +3,11 @@
 // no window and an off-screen canvas for pictures), the event pump turned into touches,
 // keys and lifecycle events, sound, text, and the frame loop.
 //
-// Window: resizable, high-DPI aware, the design area letterboxed in it; the mouse acts
+// Window: resizable, high-DPI aware, the design area letterboxed in it. With a GPU it is
+// drawn by SDL's renderer; without one (SDL's renderer is its software one, or OpenGL is a
+// software rasteriser) the game's own software canvas draws it into the window's surface,
+// only where a frame changed, and only the changed parts are copied to the screen. The
+// mouse acts
 // as one finger; Escape is the back key; F11 toggles full screen; minimising or losing
 // focus sends the background event, restoring or regaining it the foreground event;
 // closing sends the background event first (the game saves there), then quit.
@@ -26,11 +30,16 @@ namespace host {
 
 class DesktopPlatform : public ScriptHost {
 public:
+    // How a window is drawn: chosen by what the machine has, or forced.
+    enum class RenderPath { Automatic, Gpu, Software };
+
     struct Config {
         bool headless = false;
         bool audio = true;                // open the sound card (never when headless)
         engine::Size surface{1136, 640};  // the drawing surface the game is told about
         std::string title = "Quill Reels";
+        bool fullscreen = false;          // start filling the display (F11 leaves it)
+        RenderPath renderPath = RenderPath::Automatic;
     };
 
     // nullptr (with a log line) when SDL cannot give a window or a canvas.
@@ -67,7 +76,11 @@ public:
     // The renderer the frames go to: the window's, or the headless recorder.
     engine::SdlRenderer* windowRenderer() { return window_ ? windowRenderer_.get() : nullptr; }
     engine::HeadlessRenderer* headlessRenderer() { return headless_.get(); }
+    SDL_Window* window() const { return window_; }
     engine::TtfTextRasterizer& text() { return *text_; }
+    // How the window is drawn, for the log and the benchmarks ("game canvas into the
+    // window surface; SDL's renderer was opengl (llvmpipe ...)"); empty headless.
+    const std::string& drawingDescription() const { return drawing_; }
 
     // ScriptHost
     void advance(double seconds) override;
@@ -83,6 +96,7 @@ public:
 private:
     explicit DesktopPlatform(const Config& config);
     bool open();
+    bool openRenderer();
     void pumpEvents();
     void toggleFullscreen();
     void updateTextInput();
@@ -95,6 +109,7 @@ private:
     std::unique_ptr<engine::SoftwareCanvas> canvas_;      // headless pictures
     std::unique_ptr<engine::HeadlessRenderer> headless_;  // headless frames
     std::unique_ptr<engine::TtfTextRasterizer> text_;
+    std::string drawing_;
     bool sdlVideo_ = false;
     bool ownsAudio_ = false;  // the sound card backend is ours to close
     bool launched_ = false;

@@ -51,6 +51,10 @@ bool HostOptions::parse(const std::vector<std::string>& args, HostOptions& out, 
         {"--ca-file", text(out.caFile)},
         {"--store", text(out.store)},
         {"--ads", text(out.ads)},
+        {"--renderer", Setter([&out](const std::string& v) {
+             out.renderer = v;
+             return v == "auto" || v == "gpu" || v == "software";
+         })},
         {"--screenshot", text(out.screenshot)},
         {"--script", text(out.script)},
         {"--seed", Setter([&out](const std::string& v) {
@@ -122,22 +126,35 @@ std::string HostOptions::usage(const std::string& program) {
            "                        (default: the per-user data directory)\n"
            "  --resources DIR       resource directory (default: the build's or the installed one)\n"
            "  --screen SHAPE        screen shape the game is told: 16:9, FULLSCREEN or any other text\n"
-           "                        (default 16:9)\n"
+           "                        (default 16:9); FULLSCREEN also fills the display\n"
            "  --content-url URL     content server for new machines\n"
            "  --tournament-url URL  tournament server\n"
-           "  --ca-file FILE        extra trusted certificates for private servers\n"
-           "  --store confirm|cancel  headless answer of the sandbox store (default cancel;\n"
-           "                        with a window it asks)\n"
+           "  --ca-file FILE        extra trusted certificates for private servers (kept, as an\n"
+           "                        absolute path, for later starts)\n"
+           "  --store confirm|cancel|ask  headless answer of the sandbox store (default cancel;\n"
+           "                        ask puts the in-game question; with a window it always asks)\n"
            "  --ads ready|never|flaky  the simulated advert network (default ready)\n"
+           "  --renderer auto|gpu|software  how the window is drawn: SDL's renderer on the GPU,\n"
+           "                        or the game's own software canvas (default auto: the canvas\n"
+           "                        when there is no GPU, or OpenGL is a software rasteriser)\n"
            "  --seed N              seed of the random source (repeatable runs)\n"
            "  --slot N              open machine N (when installed) instead of the lobby\n"
            "  --headless            no window and no sound; time runs in fixed 1/60 s frames\n"
            "  --seconds S           quit after S seconds of game time\n"
            "  --screenshot FILE     write the last frame as PNG when quitting\n"
-           "  --script FILE         run commands: wait S, tap NAME, tap X Y, key back,\n"
-           "                        background, foreground, shot FILE.png, dump\n"
+           "  --script FILE         run commands, one a line ('#' starts a comment):\n"
+           "                          wait S          run the game S seconds\n"
+           "                          tap NAME        tap the visible node of that name\n"
+           "                          tap X Y         tap design units, y from the BOTTOM (as dump prints)\n"
+           "                          tapshot X Y     tap screenshot pixels, y from the TOP\n"
+           "                          type TEXT       type into the field that has the keyboard\n"
+           "                          key NAME        back (escape), enter, space, left, right\n"
+           "                          background, foreground, shot FILE.png, dump\n"
            "  --help                this text\n"
-           "  --version             the version\n";
+           "  --version             the version\n"
+           "\n"
+           "Keys in the window: Escape closes the top dialog, else asks whether to quit; F11 full\n"
+           "screen; Space or Enter spins; Left and Right page the lobby and the pay table.\n";
 }
 
 }  // namespace host

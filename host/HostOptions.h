@@ -16,6 +16,7 @@ struct HostOptions {
     std::string caFile;             // --ca-file: trusted certificates for private servers
     std::string store;              // --store confirm|cancel: the sandbox store's headless answer
     std::string ads;                // --ads ready|never|flaky: the simulated advert network
+    std::string renderer = "auto";  // --renderer auto|gpu|software: how a window is drawn
     std::optional<uint32_t> seed;   // --seed
     std::optional<int> slot;        // --slot N: open machine N instead of the lobby
     bool headless = false;          // --headless: no window, no audio device, fixed 1/60 s frames

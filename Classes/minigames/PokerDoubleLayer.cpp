@@ -165,8 +165,8 @@ bool PokerDoubleLayer::buildUI() {
     continueDialog_ = TipsLayer::make(TipsCancel, TipsNone, TipsOK);
     if (continueDialog_) {
         continueDialog_->setName("doubleContinueDialog");
-        continueDialog_->setTitle("Continue Double?");
-        continueDialog_->setTips("Use 5 gems to continue Double Game!");
+        continueDialog_->setTitle("Keep Doubling?");
+        continueDialog_->setTips("Use 5 gems for one more card!");
         // The dialog is this screen's own: its callbacks must not keep the screen alive.
         continueDialog_->setLBtCallback(ButtonCallback::createUnretained([this] { giveUp(); }));
         continueDialog_->setRBtCallback(ButtonCallback::createUnretained([this] { continueWithGems(); }));
@@ -503,7 +503,7 @@ void PokerDoubleLayer::removeOwnOffer() {
 }
 
 void PokerDoubleLayer::refreshWinLabel() {
-    winLabel_->setString("WINS:" + std::to_string(currentWin_));
+    winLabel_->setString("WINS: " + std::to_string(currentWin_));
 }
 
 Slot* PokerDoubleLayer::currentSlot() {

@@ -168,7 +168,7 @@ void BoosterUserLayer::choose(int index) {
         // The toggle flipped itself on the press; it shows what the machine holds.
         updateUI();
         screen_->actionBuyGem(nullptr);
-        screen_->popBubble("Not enough gems,please buy more");
+        screen_->popBubble("Not enough gems. Please buy more");
         return;
     }
     select(index);

@@ -717,12 +717,12 @@ void SlotLayer::levelUp(int level, double bonusCoins, int unlockIndex) {
 }
 
 void SlotLayer::showBuyGemsTips() {
-    showTips(gemsDialog_.get(), "Not Enough Gems!", "You don't have enough gems. Wanna buy some?", "");
+    showTips(gemsDialog_.get(), "Not Enough Gems!", "You don't have enough gems. Do you want to buy some?", "");
 }
 
 void SlotLayer::showAreYouQuit() {
-    showTips(quitDialog_.get(), "Quit Game\uFF1F",
-             "You will lose all the treasure map pieces you have collected. Continue to Quit?", "");
+    showTips(quitDialog_.get(), "Quit Game?",
+             "You will lose all the treasure map pieces you have collected. Quit anyway?", "");
 }
 
 void SlotLayer::showFirstGetPuzzlePatchTips() {
@@ -742,7 +742,7 @@ void SlotLayer::showBonusPoolMan() {
 
 void SlotLayer::showWinBonusPool(int coins) {
     char text[96];
-    std::snprintf(text, sizeof text, "You have won %d coins", coins);
+    std::snprintf(text, sizeof text, "You have won %d coins!", coins);
     showTips(poolWinDialog_.get(), "Congratulations!", text, "congrats_voice.wav");
     // The pool widget read the amount before it is cleared here.
     if (User* user = profile()) user->setuserBetInDiamondBonus(0);
@@ -752,7 +752,7 @@ void SlotLayer::showSlotLevelupDialog() {
     const User* user = profile();
     if (!user || !slot_) return;
     char text[160];
-    std::snprintf(text, sizeof text, "Your have won %d star in this slot. You max bet have beed raised to %d",
+    std::snprintf(text, sizeof text, "You now have %d of 5 stars on this machine. Your max bet has been raised to %d!",
                   user->getSlotLevelWithID(slotID_), static_cast<int>(slot_->getNowMaxBet()));
     showTips(slotLevelDialog_.get(), "Congratulations!", text, "win_voice.wav");
 }

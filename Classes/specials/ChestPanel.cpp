@@ -117,13 +117,13 @@ void ChestPanel::hideClosedChestButtons() {
 void ChestPanel::showCoinsWon(int coins) {
     hideClosedChestButtons();
     char text[64];
-    std::snprintf(text, sizeof text, "You have won %d coins", coins);
+    std::snprintf(text, sizeof text, "You have won %d coins!", coins);
     text_->setString(text);
 }
 
 void ChestPanel::showItemWon() {
     hideClosedChestButtons();
-    text_->setString("You have won 1 collection item");
+    text_->setString("You have won 1 collection item!");
 }
 
 void ChestPanel::showOK() {

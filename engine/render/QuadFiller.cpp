@@ -157,17 +157,22 @@ bool fillQuad(const ArgbImage& target, const PixelClip& clip, const ArgbImage& t
         narrow(s, dsdx, lo, hi);
         narrow(t, dtdx, lo, hi);
         if (lo >= hi) continue;
-        const int x0 = std::max(clipX0, static_cast<int>(std::ceil(lo))),
-                  x1 = std::min(clipX1, static_cast<int>(std::ceil(hi)));
+        const int start = static_cast<int>(std::ceil(lo));  // the row's first pixel, clipped or not
+        const int x0 = std::max(clipX0, start), x1 = std::min(clipX1, static_cast<int>(std::ceil(hi)));
         if (x0 >= x1) continue;
-        const float sx = s + dsdx * x0, tx = t + dtdx * x0;
+        // Texel positions step from the row's own first pixel, so a clipped draw (a part of
+        // a window drawn again) picks exactly the texels the whole draw picks.
+        const float sx = s + dsdx * start, tx = t + dtdx * start;
         const float u = origin.x + across.x * sx + down.x * tx, v = origin.y + across.y * sx + down.y * tx;
+        const int32_t du = static_cast<int32_t>(std::lround(dudx * kOne)),
+                      dv = static_cast<int32_t>(std::lround(dvdx * kOne));
+        const int64_t skipped = x0 - start;
         Span span{target.pixels + static_cast<size_t>(y) * target.pitch + x0,
                   x1 - x0,
-                  static_cast<int32_t>(std::floor(u * kOne)),
-                  static_cast<int32_t>(std::floor(v * kOne)),
-                  static_cast<int32_t>(std::lround(dudx * kOne)),
-                  static_cast<int32_t>(std::lround(dvdx * kOne))};
+                  static_cast<int32_t>(static_cast<int64_t>(std::floor(u * kOne)) + du * skipped),
+                  static_cast<int32_t>(static_cast<int64_t>(std::floor(v * kOne)) + dv * skipped),
+                  du,
+                  dv};
         fill(span, window, modulation);
     }
     return true;

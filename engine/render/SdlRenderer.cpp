@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/render/SdlTexture.h"
@@ -15,16 +17,46 @@ SDL_BlendMode sdlBlend(BlendMode blend) {
     // Straight (not premultiplied) alpha everywhere: pictures and text are stored that way.
     return blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
+
+// The canvas's own paths write 0xAARRGGBB words; a window surface without alpha (XRGB)
+// has the same layout, its top byte unused.
+bool drawableDirectly(const SDL_Surface* surface) {
+    if (!surface || SDL_MUSTLOCK(surface)) return false;
+    const Uint32 format = surface->format->format;
+    return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+}
+
+// Marks a window surface as drawn into: a new one (the window changed size) lacks the
+// mark even when it takes the old one's memory, and is drawn whole.
+int drawnSurfaceMark;
+
+// SDL's "not told yet" for the clip cache; real clips are never negative in size.
+constexpr PixelRect kUnknownClip{-1, -1, -1, -1};
+
+static_assert(sizeof(PixelVertex) == sizeof(SDL_Vertex) && offsetof(PixelVertex, r) == offsetof(SDL_Vertex, color) &&
+                  offsetof(PixelVertex, u) == offsetof(SDL_Vertex, tex_coord),
+              "a kept draw's corners are copied back into SDL's vertices as they are");
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* pixels)
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* pixels) : SdlRenderer(renderer, pixels, nullptr) {}
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* pixels, SDL_Window* window)
     : renderer_(renderer),
-      // Drawn into directly only as the 32-bit ARGB words the filler and copier write.
-      pixels_(pixels && !SDL_MUSTLOCK(pixels) && pixels->format->format == SDL_PIXELFORMAT_ARGB8888 ? pixels : nullptr),
+      window_(window),
+      pixels_(drawableDirectly(pixels) ? pixels : nullptr),
       alive_(std::make_shared<int>(0)),
       factory_(std::make_unique<SdlTextureFactory>(renderer, alive_)) {
     factory_->setKeepsTexels(pixels_ != nullptr);
     letterbox_ = Letterbox(design_, outputSize());
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::forWindowSurface(SDL_Renderer* software, SDL_Window* window) {
+    std::unique_ptr<SdlRenderer> renderer(new SdlRenderer(software, SDL_GetWindowSurface(window), window));
+    // Only the canvas's own paths are known to paint the same whatever the clip; SDL's
+    // own drawing into a surface of another layout is redrawn whole every frame.
+    renderer->redrawsOnlyChanges_ = renderer->pixels_ != nullptr;
+    if (!renderer->pixels_) log("SdlRenderer: the window's surface is not 32-bit RGB; SDL draws every frame whole");
+    return renderer;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -48,7 +80,7 @@ Size SdlRenderer::outputSize() const {
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-SdlRenderer::PixelRect SdlRenderer::toPixels(const Rect& design) const {
+PixelRect SdlRenderer::toPixels(const Rect& design) const {
     Rect r = letterbox_.designRectToPixels(design);
     // Cover every pixel the rectangle touches by more than half, as the triangles do.
     int x0 = static_cast<int>(std::lround(r.minX())), y0 = static_cast<int>(std::lround(r.minY()));
@@ -56,31 +88,148 @@ SdlRenderer::PixelRect SdlRenderer::toPixels(const Rect& design) const {
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+void SdlRenderer::setRedrawsOnlyChanges(bool redraws) {
+    redrawsOnlyChanges_ = redraws;
+    frame_.clear();
+    lastFrame_.clear();
+    redrawn_.clear();
+    redrawWholeNext();
+}
+
+void SdlRenderer::redrawWholeNext() {
+    redrawWhole_ = true;
+    presentWhole_ = true;
+}
+
+void SdlRenderer::useWindowSurface() {
+    // SDL makes the window a new surface when its size changes; ask every frame.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    pixels_ = drawableDirectly(surface) ? surface : nullptr;
+    if (!pixels_ || pixels_->userdata != &drawnSurfaceMark) {
+        redrawWholeNext();
+        if (pixels_) pixels_->userdata = &drawnSurfaceMark;
+    }
+}
+
 void SdlRenderer::beginFrame(Color4B clearColor) {
+    if (window_) useWindowSurface();
     letterbox_ = Letterbox(design_, outputSize());
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     clips_.assign(1, toPixels(Rect({0, 0}, design_)));
-    const PixelRect& area = clips_[0];
+    activeClip_ = clips_[0];
+    clearColor_ = clearColor;
+    if (redrawsOnlyChanges_) {
+        frame_.clear();
+        return;
+    }
     const Size output = outputSize();
-    if (area.x > 0 || area.y > 0 || area.x + area.w < output.width || area.y + area.h < output.height) {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);  // the bars
+    clear({0, 0, static_cast<int>(output.width), static_cast<int>(output.height)});
+    setSdlClip(activeClip_);
+}
+
+void SdlRenderer::clear(const PixelRect& part) {
+    const PixelRect inside = clips_[0].intersection(part);
+    const Color4B black{0, 0, 0, 255};
+    if (pixels_) {
+        // Plain stores into the pixels: SDL's fill streams past the cache, and the frame's
+        // draws read these pixels again at once.
+        SDL_RenderFlush(renderer_);
+        if (!(inside == part)) fillPixels(part, black);  // the bars
+        fillPixels(inside, clearColor_);
+        return;
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    sdlClip_ = kUnknownClip;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    if (!(inside == part)) {
+        SDL_SetRenderDrawColor(renderer_, black.r, black.g, black.b, black.a);  // the bars
         SDL_RenderClear(renderer_);
     }
-    SDL_Rect fill{area.x, area.y, area.w, area.h};
-    SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    const SDL_Rect fill{inside.x, inside.y, inside.w, inside.h};
+    SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
     SDL_RenderFillRect(renderer_, &fill);
-    applyClip();
+}
+
+void SdlRenderer::fillPixels(const PixelRect& rect, Color4B color) {
+    const PixelRect r = rect.intersection({0, 0, pixels_->w, pixels_->h});
+    if (r.empty()) return;
+    // The very word SDL would write for the colour, in the surface's own layout.
+    const uint32_t word = SDL_MapRGBA(pixels_->format, color.r, color.g, color.b, color.a);
+    for (int y = r.y; y < r.bottom(); ++y)
+        std::fill_n(static_cast<uint32_t*>(pixels_->pixels) + static_cast<size_t>(y) * (pixels_->pitch / 4) + r.x, r.w,
+                    word);
 }
 
 void SdlRenderer::endFrame() {
     if (clips_.size() > 1) log("SdlRenderer::endFrame %zu clip(s) still pushed", clips_.size() - 1);
+    if (redrawsOnlyChanges_ && !clips_.empty()) redrawChanges();
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
+    sdlClip_ = kUnknownClip;
+}
+
+void SdlRenderer::redrawChanges() {
+    const Size output = outputSize();
+    const PixelRect whole{0, 0, static_cast<int>(output.width), static_cast<int>(output.height)};
+    const PixelRect& area = clips_[0];
+    redrawn_.clear();
+    copies_.assign(frame_.size(), {});
+    if (redrawWhole_ || !pixels_ || !(whole == lastOutput_) || !(area == lastArea_) ||
+        !(clearColor_ == lastClearColor_))
+        redrawn_.add(whole);
+    else
+        frame_.addChangesSince(lastFrame_, redrawn_,
+                               [this](size_t i, const PixelRect& rect) { return paintsOver(i, rect); });
+    for (const PixelRect& part : redrawn_.rects()) {
+        redrawPart(part.intersection(whole));
+        if (window_) unpresented_.add(part.intersection(whole));
+    }
+    // The frame drawn is what the next one is compared with; its pictures may go now.
+    std::swap(frame_, lastFrame_);
+    lastFrame_.releaseTextures();
+    frame_.clear();
+    lastOutput_ = whole;
+    lastArea_ = area;
+    lastClearColor_ = clearColor_;
+    redrawWhole_ = false;
+}
+
+void SdlRenderer::redrawPart(const PixelRect& part) {
+    if (part.empty()) return;
+    // The last draw that paints the whole part over whatever lies beneath (the screen's
+    // background, mostly) makes the clear and every draw before it of no account.
+    size_t first = frame_.size();
+    while (first > 0 && !(frame_[first - 1].bounds.contains(part) && paintsOver(first - 1, part))) --first;
+    if (first > 0)
+        --first;
+    else
+        clear(part);  // as beginFrame clears; then every draw that may touch the part, clipped to it
+    for (size_t i = first; i < frame_.size(); ++i) {
+        const DrawList::Draw& draw = frame_[i];
+        if (!draw.bounds.intersects(part)) continue;
+        activeClip_ = draw.clip.intersection(part);
+        vertices_.resize(draw.vertexCount);
+        std::memcpy(vertices_.data(), frame_.vertices(draw), draw.vertexCount * sizeof(SDL_Vertex));
+        execute(static_cast<SdlTexture*>(draw.texture), frame_.indices(draw), draw.indexCount, draw.blend);
+    }
 }
 
 void SdlRenderer::present() {
-    SDL_RenderPresent(renderer_);
+    if (!window_) {
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    SDL_RenderFlush(renderer_);
+    int result = 0;
+    if (presentWhole_ || !redrawsOnlyChanges_) {
+        result = SDL_UpdateWindowSurface(window_);
+    } else if (!unpresented_.empty()) {
+        std::vector<SDL_Rect> rects;
+        for (const PixelRect& r : unpresented_.rects()) rects.push_back({r.x, r.y, r.w, r.h});
+        result = SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    }
+    if (result != 0) log("SdlRenderer::present failed: %s", SDL_GetError());
+    unpresented_.clear();
+    presentWhole_ = false;
 }
 
 void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
@@ -103,19 +252,38 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
         const Color4B& c = vertices[i].color;
         vertices_[i] = SDL_Vertex{{p.x, p.y}, {c.r, c.g, c.b, c.a}, {vertices[i].texCoord.x, vertices[i].texCoord.y}};
     }
-    if (outsideClip()) return;
+    if (outsideClip() || invisible()) return;
+    if (redrawsOnlyChanges_ && !clips_.empty()) {
+        kept_.resize(vertexCount);
+        std::memcpy(kept_.data(), vertices_.data(), vertexCount * sizeof(SDL_Vertex));
+        frame_.add(sdlTexture, sdlTexture ? sdlTexture->serial() : 0, blend, activeClip_, kept_.data(), vertexCount,
+                   indices, indexCount);
+        return;
+    }
+    execute(sdlTexture, indices, indexCount, blend);
+}
+
+void SdlRenderer::execute(SdlTexture* texture, const uint16_t* indices, size_t indexCount, BlendMode blend) {
+    setSdlClip(activeClip_);
     // Additive quads (particles) keep the triangles' sub-pixel placement: where they overlap
     // a whole-pixel blit visibly moves the bright spots.
     if (isUniformQuad(indices, indexCount)) {
-        if (blend == BlendMode::Normal && drawRectangle(sdlTexture, blend)) return;
-        if (fillIntoPixels(sdlTexture, blend)) return;
+        if (blend == BlendMode::Normal && drawRectangle(texture, blend)) return;
+        if (fillIntoPixels(texture, blend)) return;
     }
-    drawGeometry(sdlTexture, indices, indexCount, blend);
+    drawGeometry(texture, indices, indexCount, blend);
+}
+
+bool SdlRenderer::invisible() const {
+    // Fully transparent corners paint nothing in either blending: the draw is left out.
+    for (const SDL_Vertex& v : vertices_)
+        if (v.color.a != 0) return false;
+    return true;
 }
 
 bool SdlRenderer::outsideClip() const {
     if (clips_.empty()) return false;
-    const PixelRect& clip = clips_.back();
+    const PixelRect& clip = activeClip_;
     float x0 = vertices_[0].position.x, x1 = x0, y0 = vertices_[0].position.y, y1 = y0;
     for (const SDL_Vertex& v : vertices_) {
         x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
@@ -134,29 +302,20 @@ bool SdlRenderer::isUniformQuad(const uint16_t* indices, size_t indexCount) cons
     return true;
 }
 
-bool SdlRenderer::drawRectangle(SdlTexture* texture, BlendMode blend) {
-    // Upright rectangles (almost everything a screen shows) are blitted: SDL's software
-    // renderer copies rows of a rectangle many times faster than it fills triangles.
+bool SdlRenderer::uprightOf(const SdlTexture* texture, Upright& out) const {
     constexpr float kSlack = 0.01f;
     auto same = [](float a, float b) { return std::fabs(a - b) < kSlack; };
     const SDL_FPoint &p0 = vertices_[0].position, &p1 = vertices_[1].position, &p2 = vertices_[2].position,
                      &p3 = vertices_[3].position;
     if (!same(p0.y, p1.y) || !same(p2.y, p3.y) || !same(p0.x, p2.x) || !same(p1.x, p3.x)) return false;
-    const SDL_Color& c = vertices_[0].color;
     // Pixels whose centres the rectangle covers, as the triangles would fill them.
-    const int x0 = static_cast<int>(std::lround(std::min(p0.x, p1.x)));
-    const int y0 = static_cast<int>(std::lround(std::min(p0.y, p2.y)));
-    int w = static_cast<int>(std::lround(std::max(p0.x, p1.x))) - x0;
-    int h = static_cast<int>(std::lround(std::max(p0.y, p2.y))) - y0;
-    if (!texture) {
-        if (w <= 0 || h <= 0) return true;
-        SDL_Rect rect{x0, y0, w, h};
-        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-        SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
-        if (SDL_RenderFillRect(renderer_, &rect) != 0)
-            log("SdlRenderer::drawTriangles fill failed: %s", SDL_GetError());
-        return true;
-    }
+    out.x = static_cast<int>(std::lround(std::min(p0.x, p1.x)));
+    out.y = static_cast<int>(std::lround(std::min(p0.y, p2.y)));
+    out.w = static_cast<int>(std::lround(std::max(p0.x, p1.x))) - out.x;
+    out.h = static_cast<int>(std::lround(std::max(p0.y, p2.y))) - out.y;
+    out.source = {};
+    out.flip = SDL_FLIP_NONE;
+    if (!texture) return true;
     const SDL_FPoint &t0 = vertices_[0].tex_coord, &t1 = vertices_[1].tex_coord, &t2 = vertices_[2].tex_coord,
                      &t3 = vertices_[3].tex_coord;
     if (!same(t0.y, t1.y) || !same(t2.y, t3.y) || !same(t0.x, t2.x) || !same(t1.x, t3.x)) return false;
@@ -166,17 +325,35 @@ bool SdlRenderer::drawRectangle(SdlTexture* texture, BlendMode blend) {
                 sv1 = std::max(t0.y, t2.y) * texture->pixelHeight();
     auto whole = [&](float v) { return same(v, std::round(v)); };
     if (!whole(su0) || !whole(su1) || !whole(sv0) || !whole(sv1)) return false;
-    SDL_Rect source{static_cast<int>(std::round(su0)), static_cast<int>(std::round(sv0)),
-                    static_cast<int>(std::round(su1 - su0)), static_cast<int>(std::round(sv1 - sv0))};
-    if (source.w <= 0 || source.h <= 0) return false;
+    out.source = {static_cast<int>(std::round(su0)), static_cast<int>(std::round(sv0)),
+                  static_cast<int>(std::round(su1 - su0)), static_cast<int>(std::round(sv1 - sv0))};
+    if (out.source.w <= 0 || out.source.h <= 0) return false;
     // Drawn at one texel a pixel: keep the picture's own size on the pixel grid.
-    if (same(std::fabs(p1.x - p0.x), static_cast<float>(source.w))) w = source.w;
-    if (same(std::fabs(p2.y - p0.y), static_cast<float>(source.h))) h = source.h;
-    if (w <= 0 || h <= 0) return true;
-    int flip = SDL_FLIP_NONE;
-    if ((p1.x - p0.x) * (t1.x - t0.x) < 0) flip |= SDL_FLIP_HORIZONTAL;
-    if ((p2.y - p0.y) * (t2.y - t0.y) < 0) flip |= SDL_FLIP_VERTICAL;
-    if (flip == SDL_FLIP_NONE && w == source.w && h == source.h && copyIntoPixels(texture, source, x0, y0, blend, c))
+    if (same(std::fabs(p1.x - p0.x), static_cast<float>(out.source.w))) out.w = out.source.w;
+    if (same(std::fabs(p2.y - p0.y), static_cast<float>(out.source.h))) out.h = out.source.h;
+    if ((p1.x - p0.x) * (t1.x - t0.x) < 0) out.flip |= SDL_FLIP_HORIZONTAL;
+    if ((p2.y - p0.y) * (t2.y - t0.y) < 0) out.flip |= SDL_FLIP_VERTICAL;
+    return true;
+}
+
+bool SdlRenderer::drawRectangle(SdlTexture* texture, BlendMode blend) {
+    // Upright rectangles (almost everything a screen shows) are blitted: SDL's software
+    // renderer copies rows of a rectangle many times faster than it fills triangles.
+    Upright at;
+    if (!uprightOf(texture, at)) return false;
+    const SDL_Color& c = vertices_[0].color;
+    if (at.w <= 0 || at.h <= 0) return true;
+    if (!texture) {
+        SDL_Rect rect{at.x, at.y, at.w, at.h};
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
+        if (SDL_RenderFillRect(renderer_, &rect) != 0)
+            log("SdlRenderer::drawTriangles fill failed: %s", SDL_GetError());
+        return true;
+    }
+    const SDL_Rect source{at.source.x, at.source.y, at.source.w, at.source.h};
+    if (at.flip == SDL_FLIP_NONE && at.w == source.w && at.h == source.h &&
+        copyIntoPixels(texture, source, at.x, at.y, blend, c))
         return true;
     // Scaled, mirrored or tinted on the software surface: the quad filler beats SDL's
     // scaling blitter several times over.
@@ -184,12 +361,42 @@ bool SdlRenderer::drawRectangle(SdlTexture* texture, BlendMode blend) {
     const bool copy =
         blend == BlendMode::Normal && c.a == 255 && texture->isOpaqueIn(source.x, source.y, source.w, source.h);
     texture->setDrawState({c.r, c.g, c.b, c.a}, copy ? SDL_BLENDMODE_NONE : sdlBlend(blend));
-    SDL_Rect target{x0, y0, w, h};
-    int result = flip == SDL_FLIP_NONE ? SDL_RenderCopy(renderer_, texture->handle(), &source, &target)
-                                       : SDL_RenderCopyEx(renderer_, texture->handle(), &source, &target, 0, nullptr,
-                                                          static_cast<SDL_RendererFlip>(flip));
+    SDL_Rect target{at.x, at.y, at.w, at.h};
+    int result = at.flip == SDL_FLIP_NONE ? SDL_RenderCopy(renderer_, texture->handle(), &source, &target)
+                                          : SDL_RenderCopyEx(renderer_, texture->handle(), &source, &target, 0, nullptr,
+                                                             static_cast<SDL_RendererFlip>(at.flip));
     if (result != 0) log("SdlRenderer::drawTriangles copy failed: %s", SDL_GetError());
     return true;
+}
+
+const SdlRenderer::KeptCopy& SdlRenderer::keptCopy(size_t drawIndex) {
+    KeptCopy& copy = copies_[drawIndex];
+    if (copy.known) return copy;
+    copy.known = true;
+    const DrawList::Draw& draw = frame_[drawIndex];
+    auto* texture = static_cast<SdlTexture*>(draw.texture);
+    if (!pixels_ || !texture || draw.blend != BlendMode::Normal || draw.vertexCount != 4) return copy;
+    vertices_.resize(4);
+    std::memcpy(vertices_.data(), frame_.vertices(draw), 4 * sizeof(SDL_Vertex));
+    const SDL_Color& c = vertices_[0].color;
+    Upright at;
+    // The copier's own conditions (drawRectangle, copyIntoPixels).
+    if (!isUniformQuad(frame_.indices(draw), draw.indexCount) || c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255 ||
+        !uprightOf(texture, at) || at.flip != SDL_FLIP_NONE || at.w != at.source.w || at.h != at.source.h ||
+        !texture->texels().pixels)
+        return copy;
+    copy.runs = texture->opacityRuns();
+    copy.pixels = PixelRect{at.x, at.y, at.w, at.h}.intersection(draw.clip);
+    copy.texelX = at.source.x - at.x;
+    copy.texelY = at.source.y - at.y;
+    return copy;
+}
+
+bool SdlRenderer::paintsOver(size_t drawIndex, const PixelRect& rect) {
+    // The copier replaces each pixel under an opaque texel by it: nothing beneath shows.
+    const KeptCopy& copy = keptCopy(drawIndex);
+    return copy.runs && copy.pixels.contains(rect) &&
+           copy.runs->isOpaque(rect.x + copy.texelX, rect.y + copy.texelY, rect.w, rect.h);
 }
 
 bool SdlRenderer::copyIntoPixels(SdlTexture* texture, const SDL_Rect& source, int x, int y, BlendMode blend,
@@ -210,8 +417,7 @@ ArgbImage SdlRenderer::pixelTarget() const {
 
 PixelClip SdlRenderer::currentClip() const {
     if (clips_.empty()) return {0, 0, pixels_->w, pixels_->h};
-    const PixelRect& c = clips_.back();
-    return {c.x, c.y, c.w, c.h};
+    return {activeClip_.x, activeClip_.y, activeClip_.w, activeClip_.h};
 }
 
 bool SdlRenderer::fillIntoPixels(SdlTexture* texture, BlendMode blend) {
@@ -299,12 +505,10 @@ Texture* SdlRenderer::whitePixel() {
 }
 
 void SdlRenderer::pushClip(const Rect& worldRect) {
-    PixelRect r = toPixels(worldRect);
-    const PixelRect& outer = clips_.empty() ? r : clips_.back();
-    int x0 = std::max(r.x, outer.x), y0 = std::max(r.y, outer.y);
-    int x1 = std::min(r.x + r.w, outer.x + outer.w), y1 = std::min(r.y + r.h, outer.y + outer.h);
-    clips_.push_back({x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
-    applyClip();
+    const PixelRect r = toPixels(worldRect);
+    clips_.push_back(clips_.empty() ? r : r.intersection(clips_.back()));
+    activeClip_ = clips_.back();
+    if (!redrawsOnlyChanges_) setSdlClip(activeClip_);
 }
 
 void SdlRenderer::popClip() {
@@ -313,23 +517,21 @@ void SdlRenderer::popClip() {
         return;
     }
     clips_.pop_back();
-    applyClip();
+    activeClip_ = clips_.back();
+    if (!redrawsOnlyChanges_) setSdlClip(activeClip_);
 }
 
-void SdlRenderer::applyClip() {
-    if (clips_.empty()) {
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        return;
-    }
-    const PixelRect& c = clips_.back();
-    if (c.w == 0 || c.h == 0) {
+void SdlRenderer::setSdlClip(const PixelRect& clip) {
+    if (clip == sdlClip_) return;
+    sdlClip_ = clip;
+    if (clip.empty()) {
         // SDL reads an empty clip rectangle as "no clip": clip to one pixel outside the
         // output instead, so nothing is drawn.
         SDL_Rect none{-2, -2, 1, 1};
         SDL_RenderSetClipRect(renderer_, &none);
         return;
     }
-    SDL_Rect rect{c.x, c.y, c.w, c.h};
+    SDL_Rect rect{clip.x, clip.y, clip.w, clip.h};
     SDL_RenderSetClipRect(renderer_, &rect);
 }
 

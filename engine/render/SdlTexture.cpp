@@ -3,12 +3,16 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace engine {
+namespace {
+std::atomic<uint64_t> lastSerial{0};
+}  // namespace
 
 SdlTexture::SdlTexture(SDL_Texture* texture, int width, int height, std::weak_ptr<void> rendererAlive,
                        std::vector<uint32_t> texels, bool keepTexels)
-    : Texture(width, height), texture_(texture), rendererAlive_(std::move(rendererAlive)) {
+    : Texture(width, height), texture_(texture), serial_(++lastSerial), rendererAlive_(std::move(rendererAlive)) {
     if (texels.size() != static_cast<size_t>(width) * height) return;
     runs_ = std::make_unique<OpacityRuns>(ArgbImage{texels.data(), width, height, width});
     if (keepTexels) texels_ = std::move(texels);

@@ -27,6 +27,9 @@ public:
     ~SdlTexture() override;
     // nullptr once the renderer is gone.
     SDL_Texture* handle() const { return rendererAlive_.expired() ? nullptr : texture_; }
+    // Different for every texture ever made (never 0), so a new picture that takes the
+    // memory of a freed one is still told apart from it.
+    uint64_t serial() const { return serial_; }
 
     // True when every pixel of the rectangle (texels, top left origin) has full alpha, so
     // it may be copied without blending: a background cut from a sheet of cut-outs.
@@ -46,6 +49,7 @@ public:
 
 private:
     SDL_Texture* texture_;
+    uint64_t serial_;
     std::weak_ptr<void> rendererAlive_;
     Color4B modulation_{255, 255, 255, 255};
     int blendMode_ = -1;  // not set yet

@@ -91,7 +91,7 @@ TEST_F(SlotScreenTest, CongratulationDialogsSayWhatWasWon) {
          "congrats_voice.wav"},
         {"infoDialog", [](SlotLayer* s) { s->showBonusPoolMan(); },
          "Collect all 5 diamonds in 5 hours to win the big bonus.", "win_voice.wav"},
-        {"poolWinDialog", [](SlotLayer* s) { s->showWinBonusPool(24000); }, "You have won 24000 coins",
+        {"poolWinDialog", [](SlotLayer* s) { s->showWinBonusPool(24000); }, "You have won 24000 coins!",
          "congrats_voice.wav"},
     };
     for (const TipsCase& c : cases) {
@@ -110,9 +110,9 @@ TEST_F(SlotScreenTest, CongratulationDialogsSayWhatWasWon) {
 
     screen()->showSlotLevelupDialog();
     advance(0.5);
-    const std::string expected = "Your have won " + std::to_string(user()->getSlotLevelWithID(1)) +
-                                 " star in this slot. You max bet have beed raised to " +
-                                 std::to_string(static_cast<int>(slot()->getNowMaxBet()));
+    const std::string expected = "You now have " + std::to_string(user()->getSlotLevelWithID(1)) +
+                                 " of 5 stars on this machine. Your max bet has been raised to " +
+                                 std::to_string(static_cast<int>(slot()->getNowMaxBet())) + "!";
     EXPECT_EQ(screen()->getSlotLevelDialog()->getTipsLabel()->getString(), expected);
 }
 

@@ -274,7 +274,7 @@ TEST_F(SlotScreenTest, QuitDialogAsksFirstAndQuitLeaves) {
     screen()->showAreYouQuit();
     advance(0.5);
     ASSERT_NE(find("quitDialog"), nullptr);
-    EXPECT_EQ(screen()->getQuitDialog()->getTitleLabel()->getString(), "Quit Game\uFF1F");
+    EXPECT_EQ(screen()->getQuitDialog()->getTitleLabel()->getString(), "Quit Game?");
     press("tipsLeft");
     EXPECT_EQ(find("quitDialog"), nullptr);
     EXPECT_TRUE(lobbyVisits.empty());

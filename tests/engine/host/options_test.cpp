@@ -25,6 +25,10 @@ TEST(HostOptionsTest, ReadsEveryOptionInBothSpellings) {
     EXPECT_DOUBLE_EQ(o.seconds.value_or(-1), 2.5);
     EXPECT_EQ(o.screenshot, "out.png");
     EXPECT_EQ(o.script, "s.txt");
+    for (const char* path : {"auto", "gpu", "software"}) {
+        ASSERT_TRUE(HostOptions::parse({std::string("--renderer=") + path}, o, error)) << error;
+        EXPECT_EQ(o.renderer, path);
+    }
 }
 
 TEST(HostOptionsTest, DefaultsAndAnyScreenAnswerPassThrough) {
@@ -34,6 +38,7 @@ TEST(HostOptionsTest, DefaultsAndAnyScreenAnswerPassThrough) {
     EXPECT_EQ(o.screen, "16:9");
     EXPECT_FALSE(o.headless);
     EXPECT_FALSE(o.seed.has_value());
+    EXPECT_EQ(o.renderer, "auto");
     // The game compares the answer exactly; the host hands over whatever was given.
     ASSERT_TRUE(HostOptions::parse({"--screen", "16:9 "}, o, error));
     EXPECT_EQ(o.screen, "16:9 ");
@@ -45,7 +50,7 @@ TEST(HostOptionsTest, RefusesWhatItCannotRead) {
         {"--seed", "-1"},    {"--seed", "4294967296"},
         {"--seed", "12x"},   {"--seconds", "soon"},
         {"--seconds", "-2"}, {"--data-dir", ""},
-        {"extra"},
+        {"extra"},           {"--renderer", "opengl"},
     };
     for (const auto& args : bad) {
         HostOptions o;
@@ -59,7 +64,7 @@ TEST(HostOptionsTest, HelpNamesEveryOption) {
     std::string usage = HostOptions::usage("quillreels");
     for (const char* option :
          {"--data-dir", "--resources", "--screen", "--content-url", "--tournament-url", "--ca-file", "--seed",
-          "--headless", "--seconds", "--screenshot", "--script", "--help", "--version"})
+          "--headless", "--seconds", "--screenshot", "--script", "--renderer", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

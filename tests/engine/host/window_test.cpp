@@ -1,14 +1,21 @@
 // The window layer on SDL's dummy video driver: mouse presses become touches through
 // the letterbox, keys become the back key and text, window events become lifecycle
-// events in the order the game relies on.
+// events in the order the game relies on, and a window with no GPU (the dummy driver has
+// none) is drawn by the game's own canvas into its surface, the same picture as the
+// off-screen canvas draws, redrawn only when something changed.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
+#include "engine/render/RendererInfo.h"
+#include "engine/render/SoftwareCanvas.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EditBox.h"
 #include "engine/scene/KeypadDispatcher.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItemImage.h"
 #include "engine/scene/Scene.h"
@@ -113,6 +120,112 @@ TEST_F(WindowTest, MousePressesReachButtonsThroughTheLetterbox) {
     platform->handleEvent(mouse(SDL_MOUSEBUTTONUP, wx, wy));
     EXPECT_EQ(presses, 1);
     EXPECT_FALSE(button->isSelected());
+}
+
+// A scene of copies, turned, scaled and tinted sprites, fills and text; its pictures come
+// from whichever renderer the texture cache is given.
+engine::Scene* drawingScene() {
+    std::vector<uint8_t> rgba(40 * 30 * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        const uint32_t h = static_cast<uint32_t>(i) * 2654435761u;
+        rgba[i] = static_cast<uint8_t>(h >> 24), rgba[i + 1] = static_cast<uint8_t>(h >> 16);
+        rgba[i + 2] = static_cast<uint8_t>(h >> 8), rgba[i + 3] = i % 12 == 0 ? 120 : 255;
+    }
+    engine::Texture* picture = engine::TextureCache::shared().createTexture(40, 30, rgba.data());
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(engine::LayerColor::createGradient({20, 30, 90, 255}, {90, 20, 60, 255}));
+    for (int i = 0; i < 12; ++i) {
+        engine::Sprite* sprite = engine::Sprite::createWithTexture(picture);
+        sprite->setPosition(100.0f + i * 95, 120.0f + (i % 4) * 110);
+        sprite->setRotation(i % 3 == 0 ? i * 29.0f : 0);
+        sprite->setScale(i % 3 == 1 ? 2.3f : 1);
+        if (i % 4 == 2) sprite->setColor({255, 160, 90});
+        scene->addChild(sprite);
+    }
+    engine::Label* label = engine::Label::create("5 IN A ROW!", "Arial", 40);
+    label->setPosition(560, 580);
+    scene->addChild(label);
+    return scene;
+}
+
+// The scene as the off-screen canvas draws it at `size` with the same design size; then
+// the window's renderer is the director's again.
+std::vector<uint8_t> drawnOffScreen(engine::Size size, engine::SdlRenderer& window) {
+    auto canvas = engine::SoftwareCanvas::create(static_cast<int>(size.width), static_cast<int>(size.height));
+    EXPECT_TRUE(canvas);
+    engine::Director& director = engine::Director::shared();
+    canvas->renderer().setDesignSize(director.getWinSize());
+    engine::TextureCache& cache = engine::TextureCache::shared();
+    cache.removeAllTextures();
+    cache.setFactory(&canvas->renderer().textureFactory());
+    director.setRenderer(&canvas->renderer());
+    director.runWithScene(drawingScene());
+    director.drawScene();
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    EXPECT_TRUE(canvas->renderer().readPixels(w, h, rgba));
+    director.reset();
+    director.setRenderer(&window);
+    cache.removeAllTextures();
+    cache.setFactory(&window.textureFactory());
+    return rgba;
+}
+
+int differingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size()) return -1;
+    int differing = 0;
+    for (size_t i = 0; i < a.size(); i += 4) differing += std::memcmp(&a[i], &b[i], 4) != 0;
+    return differing;
+}
+
+TEST_F(WindowTest, AWindowWithoutGpuIsDrawnByTheCanvasAsTheCanvasDrawsOffScreen) {
+    engine::SdlRenderer* renderer = platform->windowRenderer();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_TRUE(renderer->drawsIntoPixels()) << platform->drawingDescription();
+    EXPECT_TRUE(renderer->redrawsOnlyChanges());
+    EXPECT_NE(platform->drawingDescription().find("game canvas"), std::string::npos);
+    engine::Director& director = engine::Director::shared();
+    director.setDesignResolutionSize({1344, 640});  // bars above and below
+
+    auto windowPicture = [&] {
+        director.runWithScene(drawingScene());
+        platform->frame();
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgba;
+        EXPECT_TRUE(renderer->readPixels(w, h, rgba));
+        EXPECT_EQ(engine::Size(float(w), float(h)), renderer->outputSize());
+        return rgba;
+    };
+    std::vector<uint8_t> drawn = windowPicture();
+    EXPECT_EQ(differingPixels(drawn, drawnOffScreen({1136, 640}, *renderer)), 0);
+
+    // Nothing moves: later frames draw nothing again.
+    director.runWithScene(drawingScene());
+    platform->frame();
+    platform->frame();
+    EXPECT_TRUE(renderer->lastRedrawn().empty());
+
+    // A new size gives the window a new surface, drawn whole and letterboxed anew.
+    SDL_SetWindowSize(platform->window(), 800, 700);
+    SDL_PumpEvents();
+    drawn = windowPicture();
+    EXPECT_EQ(renderer->outputSize(), (engine::Size{800, 700}));
+    EXPECT_EQ(differingPixels(drawn, drawnOffScreen({800, 700}, *renderer)), 0);
+}
+
+TEST(RendererInfoTest, SoftwareRasterisersAreToldFromGpus) {
+    const std::pair<const char*, bool> renderers[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa DRI Intel(R) HD Graphics 4000 (IVB GT2)", false},
+        {"Software Rasterizer", true},
+        {"SWRAST", true},
+        {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)", false},
+        {"NVIDIA GeForce GTX 1060/PCIe/SSE2", false},
+        {"", false},
+    };
+    for (const auto& [name, software] : renderers)
+        EXPECT_EQ(engine::RendererInfo::isSoftwareRasteriser(name), software) << name;
 }
 
 TEST_F(WindowTest, WindowEventsBecomeLifecycleEventsOnceEach) {

@@ -94,6 +94,26 @@ TEST(OpacityRunsTest, CopiesAnyPartAnywhereAsOverBlending) {
     }
 }
 
+TEST(OpacityRunsTest, AClippedCopyPaintsWhatTheWholeCopyPaintsThere) {
+    // Clips that start at every column move where the four-at-a-time blending begins; the
+    // pixels inside must still be the whole copy's to the bit (a window redraws parts).
+    const std::vector<uint32_t> texels = picture();
+    const ArgbImage image{const_cast<uint32_t*>(texels.data()), 24, 10, 24};
+    const engine::OpacityRuns runs(image);
+    std::vector<uint32_t> whole = background();
+    runs.copy(image, 0, 0, 24, 10, {whole.data(), kTarget, kTarget, kTarget}, {0, 0, kTarget, kTarget}, 13, 21);
+    for (int left = 10; left < 40; ++left)
+        for (int width : {1, 3, 6, 11}) {
+            const PixelClip clip{left, 22, width, 7};
+            std::vector<uint32_t> part = background();
+            runs.copy(image, 0, 0, 24, 10, {part.data(), kTarget, kTarget, kTarget}, clip, 13, 21);
+            for (int y = clip.y; y < clip.y + clip.h; ++y)
+                for (int x = clip.x; x < clip.x + clip.w; ++x)
+                    ASSERT_EQ(part[y * kTarget + x], whole[y * kTarget + x])
+                        << "clip at " << left << " wide " << width << "; pixel " << x << ", " << y;
+        }
+}
+
 TEST(OpacityRunsTest, KnowsWhichRectanglesAreWhollyOpaque) {
     struct Case {
         int x, y, w, h;

@@ -211,6 +211,41 @@ TEST(QuadFillerTest, DrawsOnlyInsideTheClip) {
     EXPECT_GT(inside, 500);
 }
 
+TEST(QuadFillerTest, AClippedDrawPaintsWhatTheWholeDrawPaintsThere) {
+    // A window redraws the parts of a frame that changed, each draw clipped to the part:
+    // the pixels inside must be the whole draw's to the bit. A picture of noise shows any
+    // texel picked one off.
+    std::vector<uint32_t> noise(16 * 16);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+    const ArgbImage texture{noise.data(), 16, 16, 16};
+    const Placement placements[] = {
+        {"turned and stretched", 33, 7.3f, 5.1f, false, {255, 255, 255, 255}, BlendMode::Normal},
+        {"mirrored, turned back", -71, 6.6f, 6.9f, true, {255, 255, 255, 255}, BlendMode::Normal},
+        {"shrunk", 12, 0.7f, 0.6f, false, {200, 255, 90, 160}, BlendMode::Additive},
+    };
+    for (const Placement& p : placements) {
+        SCOPED_TRACE(p.name);
+        QuadCorner corners[4];
+        place(p, corners);
+        std::vector<uint32_t> whole = background();
+        ASSERT_TRUE(engine::fillQuad({whole.data(), kSize, kSize, kSize}, {0, 0, kSize, kSize}, texture, corners,
+                                     p.tint, p.blend));
+        int compared = 0;
+        for (int left = 0; left < kSize; left += 3)
+            for (int top : {0, 17, 40, 71}) {
+                const engine::PixelClip clip{left, top, 9 + left % 23, 31};
+                std::vector<uint32_t> part = background();
+                ASSERT_TRUE(
+                    engine::fillQuad({part.data(), kSize, kSize, kSize}, clip, texture, corners, p.tint, p.blend));
+                for (int y = clip.y; y < std::min(kSize, clip.y + clip.h); ++y)
+                    for (int x = clip.x; x < std::min(kSize, clip.x + clip.w); ++x, ++compared)
+                        ASSERT_EQ(part[y * kSize + x], whole[y * kSize + x])
+                            << "clip at " << left << ", " << top << "; pixel " << x << ", " << y;
+            }
+        EXPECT_GT(compared, 10000);
+    }
+}
+
 TEST(QuadFillerTest, RefusesCornersThatAreNoParallelogram) {
     std::vector<uint32_t> picture = testPicture();
     std::vector<uint32_t> pixels = background();
