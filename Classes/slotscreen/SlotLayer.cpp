@@ -346,7 +346,6 @@ void SlotLayer::buildPaceButtons() {
         menu->setPosition(at(850, 98));
         toggle->setPosition(0, 0);
         addChild(menu, 2);
-        turbo_ = toggle;
     }
     autoplay_ = addButton("SlotSceneAutoButton.png", "autoplay", &SlotLayer::actionAutoplay, at(850, 38));
     if (autoplay_) {

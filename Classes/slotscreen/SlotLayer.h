@@ -256,7 +256,6 @@ private:
     BonusPool* bonusPool_ = nullptr;
     engine::MenuItem* spin_ = nullptr;
     engine::MenuItem* double_ = nullptr;
-    engine::MenuItem* turbo_ = nullptr;
     engine::MenuItem* autoplay_ = nullptr;
     engine::Node* autoplayBadge_ = nullptr;
     engine::Label* autoplayLeft_ = nullptr;

@@ -235,7 +235,6 @@ void Director::resume() {
 
 void Director::reset() {
     changes_.clear();
-    runAhead_ = {};
     framesPerStep_ = 1;
     if (fadingOut_) finishTransition();
     while (!stack_.empty()) {
@@ -244,6 +243,8 @@ void Director::reset() {
         scene->dispatchExit();
         scene->cleanup();
     }
+    // Told it ended, like any request that does not finish.
+    endRunAhead();
     touches_.removeAllHandlers();
     touches_.setEnabled(true);
     keypad_.removeAllDelegates();

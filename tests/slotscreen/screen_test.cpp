@@ -5,6 +5,7 @@
 
 #include "Classes/core/Game.h"
 #include "Classes/core/User.h"
+#include "Classes/core/ZephConfig.h"
 #include "Classes/lobby/LoadingLayer.h"
 #include "Classes/slot/Slot.h"
 #include "Classes/slotscreen/SlotLayer.h"
@@ -243,6 +244,23 @@ TEST_F(SlotScreenTest, TheAdvertSpinPlaysTheFirstBetAndTheChosenBetComesBack) {
               std::to_string(static_cast<long long>(first * slot()->getnumOfLines())));
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(screen()->numberText("betPerLine"), chosen);
+}
+
+TEST_F(SlotScreenTest, MusicSwitchedOffStaysOffOnTheMachine) {
+    using Kind = engine::SilentAudioBackend::Kind;
+    ZephConfig::sharedConfig()->setMusicOff(true);
+    const size_t plays = audio->eventsOf(Kind::PlayMusic).size();
+    screen()->actionPaytable();
+    advance(1.0 / 60);
+    engine::Director::shared().popScene();
+    advance(1.0 / 60);
+    ZephConfig::sharedConfig()->setMusicOff(false);
+    EXPECT_EQ(audio->eventsOf(Kind::PlayMusic).size(), plays) << "shown again, still silent";
+    screen()->actionPaytable();
+    advance(1.0 / 60);
+    engine::Director::shared().popScene();
+    advance(1.0 / 60);
+    EXPECT_EQ(audio->eventsOf(Kind::PlayMusic).size(), plays + 1) << "switched on, the machine's music plays";
 }
 
 TEST_F(SlotScreenTest, HomeWithoutAMapPieceLeavesAtOnce) {

@@ -111,6 +111,13 @@ TEST_F(RunAheadTest, StopsAtItsLimitAndWhenTheGameGoesToTheBackground) {
     EXPECT_EQ(firstFinished, 1);
     director().step(Director::kFixedStep);
     EXPECT_EQ(firstFinished, 1);
+
+    // A reset (the next test, the end of the game) ends a pending request too.
+    director().runAhead([] { return false; }, 60, [&] { finished = true; });
+    finished = false;
+    director().reset();
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(director().isRunningAhead());
 }
 
 }  // namespace
