@@ -45,6 +45,7 @@ AutoplayPanel* AutoplayPanel::make(PlayPace& pace) {
 
 bool AutoplayPanel::buildUI() {
     setName("autoplayPanel");
+    setBackKeyAction([this] { actionClose(); });
     panel_ = Sprite::createFromFrameOrFile("DialogBg.png");
     if (!panel_) {
         log("AutoplayPanel::buildUI no picture DialogBg.png");

@@ -52,6 +52,8 @@ void BoosterUserLayer::detach() {
 bool BoosterUserLayer::buildUI() {
     using namespace engine;
     layer_ = NoTouchLayer::create(Color4B(0, 0, 0, 180));
+    // The back key closes it as its close button does.
+    layer_->setBackKeyAction([this] { actionClose(nullptr); });
     layer_->setName("boosterDialog");
     const Size win = Director::shared().getWinSize();
     Sprite* background = Sprite::createFromFrameOrFile("DialogBg.png");

@@ -10,6 +10,7 @@
 #include "Classes/slot/Reel.h"
 #include "Classes/slot/Slot.h"
 #include "Classes/slotscreen/AnimationBigWin.h"
+#include "Classes/slotscreen/LevelUpLayer.h"
 #include "Classes/slotscreen/PlayPace.h"
 #include "Classes/slotscreen/SlotLayer.h"
 #include "Classes/store/BuyLayer.h"
@@ -318,6 +319,27 @@ TEST_F(PaceTest, ThePanelCyclesTheStopRulesAndKeepsThem) {
     press("autoplayClose");
     EXPECT_EQ(find("autoplayPanel"), nullptr);
     EXPECT_FALSE(pace().getAutoplay().isRunning());
+}
+
+// The back key closes the slot screen's own pop-ups first, one a press, and Space does
+// not spin beneath them.
+TEST_F(PaceTest, TheBackKeyClosesTheAutoplayPanelTheBoosterAndTheLevelUp) {
+    engine::KeypadDispatcher& keys = engine::Director::shared().getKeypadDispatcher();
+    press("autoplay");
+    key(engine::Key::Space);
+    EXPECT_EQ(slot()->getstate(), SlotIdle) << "no spin under the panel";
+    EXPECT_TRUE(keys.dispatchBackClicked());
+    EXPECT_EQ(find("autoplayPanel"), nullptr);
+    EXPECT_FALSE(pace().getAutoplay().isRunning());
+
+    press("booster");
+    EXPECT_TRUE(keys.dispatchBackClicked());
+    EXPECT_EQ(find("boosterDialog"), nullptr);
+
+    screen()->levelUp(3, 300, -1);
+    EXPECT_TRUE(keys.dispatchBackClicked());
+    EXPECT_EQ(screen()->getLevelUpDialog()->getParent(), nullptr);
+    EXPECT_EQ(host.count("easyJavaCall", "keybackclicked"), 0u) << "the quit question waits for a back key with no pop-up";
 }
 
 TEST(PaceSettingsStore, ValuesOutsideTheChoicesReadAsOff) {
