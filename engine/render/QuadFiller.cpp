@@ -149,6 +149,8 @@ bool fillQuad(const ArgbImage& target, const PixelClip& clip, const ArgbImage& t
     const bool tinted = modulation.r != 255 || modulation.g != 255 || modulation.b != 255 || modulation.a != 255;
     const SpanFill fill = chooseFill(blend, tinted);
     const float dudx = across.x * dsdx + down.x * dtdx, dvdx = across.y * dsdx + down.y * dtdx;
+    const int32_t du = static_cast<int32_t>(std::lround(dudx * kOne)),
+                  dv = static_cast<int32_t>(std::lround(dvdx * kOne));
     for (int y = rowBegin; y < rowEnd; ++y) {
         // s and t at the centre x = 0.5 of this row.
         const float cy = y + 0.5f - p0.y, cx = 0.5f - p0.x;
@@ -164,8 +166,6 @@ bool fillQuad(const ArgbImage& target, const PixelClip& clip, const ArgbImage& t
         // a window drawn again) picks exactly the texels the whole draw picks.
         const float sx = s + dsdx * start, tx = t + dtdx * start;
         const float u = origin.x + across.x * sx + down.x * tx, v = origin.y + across.y * sx + down.y * tx;
-        const int32_t du = static_cast<int32_t>(std::lround(dudx * kOne)),
-                      dv = static_cast<int32_t>(std::lround(dvdx * kOne));
         const int64_t skipped = x0 - start;
         Span span{target.pixels + static_cast<size_t>(y) * target.pitch + x0,
                   x1 - x0,
