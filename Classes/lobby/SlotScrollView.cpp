@@ -184,6 +184,10 @@ void SlotScrollView::setDownloadProgress(int slotID, int percent) {
     if (SlotCard* card = cardFor(slotID)) card->setDownloadProgress(percent);
 }
 
+void SlotScrollView::showDownloadFailed(int slotID) {
+    if (SlotCard* card = cardFor(slotID)) card->updateOnDownloadFailed();
+}
+
 void SlotScrollView::scrollToSlotCard(int slotID) {
     SlotCard* card = cardFor(slotID);
     if (!card || !view_) return;

@@ -38,6 +38,7 @@ public:
     void updateUI();
     void reloadSlotCard(int slotID);
     void setDownloadProgress(int slotID, int percent);
+    void showDownloadFailed(int slotID);
     // Brings that machine's card into the window, whole: leftmost of two, in the middle
     // of three (as far as the row allows), without animation.
     void scrollToSlotCard(int slotID);
