@@ -8,6 +8,7 @@
 #include "Classes/core/ZephConfig.h"
 #include "Classes/lobby/SoundSettings.h"
 #include "Classes/ui/DialogMenu.h"
+#include "Classes/ui/GrantToast.h"
 #include "Classes/ui/ShadowLabelTTF.h"
 #include "Classes/ui/UtilityTools.h"
 #include "bridge/StoreController.h"
@@ -235,4 +236,5 @@ void SettingLayer::awardInvitation() {
     game->save();
     game->refreshUserLabel();
     refreshInviteText();
+    GrantToast::show(kInviteCoins, 0);
 }
