@@ -181,9 +181,146 @@ wait 0.3
 shot @OUT@/34_paytable_rules.png
 key back
 wait 1
+tap booster
+wait 0.6
+shot @OUT@/35_booster.png
+key back
+wait 0.5
 tap home
 wait 3
-shot @OUT@/35_starter_pack.png
+shot @OUT@/36_starter_pack.png
+EOF
+
+# A machine's rarer moments, each on machine data of its own (scripts/gallery_machine.py
+# writes them beside the shipped resources) so the seeded visit meets it on its first
+# spins; every press is a player's. The player's data folder is named after the first
+# visit that used it.
+rare() {
+  local recipe="$1" data="$2"
+  shift 2
+  [[ -d "$work/res-$recipe" ]] || python3 "$root/scripts/gallery_machine.py" "$build/resources" "$work/res-$recipe" "$recipe"
+  visit "$recipe" "$work/$data" --slot 1 --resources "$work/res-$recipe" "$@"
+}
+
+# Five in a row, the big win and the double-up of the win.
+rare wins wins <<'EOF'
+wait 3
+tap spin
+waitfor fiveInARow 60
+wait 1
+shot @OUT@/60_five_in_a_row.png
+waitfor bigWin 200
+wait 1.2
+shot @OUT@/61_big_win.png
+wait 4
+tap double
+wait 1
+shot @OUT@/62_double_up.png
+tap doubleRed
+wait 2.5
+shot @OUT@/63_double_up_won.png
+tap doubleTake
+wait 2.5
+shot @OUT@/64_double_up_taken.png
+EOF
+
+# The same player, rich from those wins, plays at the machine's largest bet with turbo
+# and autoplay up to the next level: the level-up dialog stops the run.
+rare quiet wins <<'EOF'
+wait 3
+tap maxBet
+wait 4
+tap turbo
+tap autoplay
+wait 0.5
+shot @OUT@/66_autoplay_panel.png
+tap autoplay100
+waitfor levelUpDialog 400
+wait 1
+shot @OUT@/67_level_up.png
+tap levelUpBack
+wait 0.8
+shot @OUT@/68_level_up_advert_offer.png
+tap adCancel
+wait 1
+shot @OUT@/69_level_up_closed.png
+EOF
+
+# The risk bonus game: a roll, its result, and the prize taken.
+rare bonus bonus <<'EOF'
+wait 3
+tap spin
+waitfor bonusRisk 20
+wait 1
+shot @OUT@/70_bonus_game.png
+tap bonusRisk
+wait 0.8
+shot @OUT@/71_bonus_game_rolling.png
+wait 8
+shot @OUT@/72_bonus_game_result.png
+tap bonusTake
+waitfor bonusWinDialog 10
+wait 0.8
+shot @OUT@/73_bonus_game_won.png
+EOF
+
+# A chest on the reels: its panel, opened for a sponsored break while the day's free
+# chests last.
+rare chest chest <<'EOF'
+wait 3
+tap spin
+waitfor chestCancel 20
+wait 1
+shot @OUT@/74_chest_panel.png
+tap chestAdvert
+waitfor chestOK 20
+wait 1.5
+shot @OUT@/75_chest_opened.png
+tap chestOK
+wait 1
+EOF
+
+# The treasure map: its first piece, the board filling, and the game nine pieces open.
+rare map map <<'EOF'
+wait 3
+tap spin
+waitfor tipsCentre 20
+wait 0.8
+shot @OUT@/76_first_map_piece.png
+tap tipsCentre
+wait 1
+tap spin
+wait 4
+tap spin
+wait 4
+tap spin
+wait 4
+tap spin
+wait 4
+tap spin
+wait 4
+tap spin
+wait 4
+tap spin
+wait 4
+shot @OUT@/77_map_eight_pieces.png
+tap spin
+waitfor treasureChest0 20
+wait 1.5
+shot @OUT@/78_treasure_map_game.png
+tap treasureChest0
+wait 1
+tap treasureChest4
+wait 1
+shot @OUT@/79_treasure_map_picking.png
+tap treasureChest8
+wait 1
+tap treasureChest2
+wait 1
+tap treasureChest6
+waitfor treasureWin 15
+wait 0.8
+shot @OUT@/80_treasure_map_won.png
 EOF
 
 # Lucky Mode, first time on a machine: its help comes first.
