@@ -280,7 +280,7 @@ tap chestOK
 wait 1
 EOF
 
-# The treasure map: its first piece, the board filling, and the game nine pieces open.
+# The treasure map: its first piece, then autoplay until the ninth opens the map's game.
 rare map map <<'EOF'
 wait 3
 tap spin
@@ -289,23 +289,10 @@ wait 0.8
 shot @OUT@/76_first_map_piece.png
 tap tipsCentre
 wait 1
-tap spin
-wait 4
-tap spin
-wait 4
-tap spin
-wait 4
-tap spin
-wait 4
-tap spin
-wait 4
-tap spin
-wait 4
-tap spin
-wait 4
-shot @OUT@/77_map_eight_pieces.png
-tap spin
-waitfor treasureChest0 20
+tap autoplay
+wait 0.5
+tap autoplay10
+waitfor treasureChest0 120
 wait 1.5
 shot @OUT@/78_treasure_map_game.png
 tap treasureChest0

@@ -1,6 +1,7 @@
 #include "Classes/specials/TreasureMapLayer.h"
 
 #include <cstdio>
+#include <string>
 
 #include "Classes/core/Game.h"
 #include "Classes/core/User.h"
@@ -277,6 +278,7 @@ void TreasureMapLayer::offerAdvertOrPrize() {
         showPrize();
         return;
     }
+    offer->setPrizeText("Your prize: " + std::to_string(prize_) + (prize_ == 1 ? " coin" : " coins"));
     addChild(offer, kOfferDrawOrder);
 }
 
