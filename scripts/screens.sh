@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # The gallery: a picture of every screen and dialog of the game, headless, written to
 # build/screens/ (NN_name.png, in the order a player meets them), so a look over the
-# whole game is one command. It builds what it needs (the game, its resources and the
-# server, with the dev preset unless QUILL_PRESET names another), starts the reference
-# server on a free loopback port for the leaderboard and the machines to download, and
-# plays scripted visits with a fixed seed. A visit that fails stops the gallery with the
-# game's own message; the pictures taken so far stay.
+# whole game is one command. It builds what it needs (the game, its resources, the
+# server and one slot-screen test, with the dev preset unless QUILL_PRESET names
+# another), starts the reference server on a free loopback port for the leaderboard and
+# the machines to download, and plays scripted visits with a fixed seed. The rarer
+# moments of a machine (five in a row, the big win, the double-up, the bonus game, the
+# chest, the treasure map, the level-up) come from visits on machine data written for
+# them (scripts/gallery_machine.py); the diamond pool's payout from that test. A visit
+# that fails stops the gallery with the game's own message; the pictures taken so far
+# stay.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root="$PWD"
@@ -14,7 +18,7 @@ build="$root/build/$preset"
 out="$root/build/screens"
 
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j4 --target quillreels quillreels-server resources
+cmake --build --preset "$preset" -j4 --target quillreels quillreels-server resources specials_screen_tests
 
 rm -rf "$out"
 mkdir -p "$out"
@@ -305,10 +309,30 @@ wait 1
 tap treasureChest2
 wait 1
 tap treasureChest6
+waitfor adWatch 15
+wait 0.8
+shot @OUT@/80_treasure_map_double_offer.png
+tap adCancel
 waitfor treasureWin 15
 wait 0.8
-shot @OUT@/80_treasure_map_won.png
+shot @OUT@/81_treasure_map_won.png
+tap tipsCentre
+wait 1.5
+shot @OUT@/82_map_done.png
 EOF
+
+# The diamond pool paying out takes a player five diamonds, and after the second each
+# comes with a few per cent a spin: no visit meets it in a few spins. The slot-screen
+# test that holds four diamonds and forces the fifth on the game's own screen takes
+# these two pictures instead.
+ctest --preset "$preset" -R '^SlotScreenSpecialsTest.TheFifthDiamondFillsThePoolOnTheSlotScreen$' \
+  --output-on-failure >"$work/pool.log" 2>&1 || {
+  echo "screens.sh: the diamond pool's test failed:" >&2
+  tail -20 "$work/pool.log" >&2
+  exit 1
+}
+cp "$build/screenshots/specials/screen_bonus_pool_full.png" "$out/83_diamond_pool_full.png"
+cp "$build/screenshots/specials/screen_bonus_pool_won.png" "$out/84_diamond_pool_won.png"
 
 # Lucky Mode, first time on a machine: its help comes first.
 visit lucky-mode "$work/lucky" <<'EOF'
