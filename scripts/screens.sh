@@ -395,5 +395,9 @@ wait 0.7
 shot @OUT@/52_quit_question_wide.png
 key back
 EOF
+visit wide-machine "$work/wide" --screen FULLSCREEN --slot 1 <<'EOF'
+wait 3
+shot @OUT@/53_machine_wide.png
+EOF
 
 echo "screens.sh: $(ls "$out" | wc -l) pictures in build/screens/"
