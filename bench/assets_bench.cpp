@@ -15,7 +15,8 @@ const std::filesystem::path kSource = QUILL_SOURCE_DIR;
 void BM_FullGenerationOnTwoThreads(benchmark::State& state) {
     for (auto _ : state) {
         testsupport::TempDir out;
-        assetgen::Pipeline pipeline({kSource, out.path() / "resources", out.path() / "content", 2});
+        assetgen::Pipeline pipeline(
+            {kSource, out.path() / "resources", out.path() / "content", 2, out.path() / "icons"});
         if (!pipeline.load() || !pipeline.generate()) state.SkipWithError("generation failed");
         state.counters["files"] = pipeline.filesWritten();
     }

@@ -1,15 +1,27 @@
-// The spin rules' speed: one 20-line grid evaluated (ns per grid), and whole spin
-// cycles with cascades and specials (cycles per second), on one thread and on all.
-// The shipped configuration is played; the hot loop must not allocate.
+// The spin rules' speed against the random draws they are made of. A paid spin of the
+// shipped machine (with its cascades, free spins and special symbols, played as
+// `slotsim simulate` plays it) is timed beside the same generator drawing the same
+// numbers a paid spin draws and nothing else; the ratio of paid spins per second is
+// printed beside its target of 0.5. Two references are timed: the draws taken the way a
+// spin takes them (the five shuffles in one interleaved batch, the rest one at a time),
+// and every draw taken alone through the random-source interface.
+//
+// Also: one 20-line grid evaluated, and spin cycles on all threads.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "Classes/slot/rules/GridEvaluator.h"
 #include "Classes/slot/rules/SeededRandomSource.h"
+#include "Classes/slot/rules/SlotRules.h"
 #include "Classes/slot/rules/SpinCycle.h"
 #include "tools/slotsim/MachineFiles.h"
+#include "tools/slotsim/Simulator.h"
 
 namespace {
 
@@ -22,6 +34,71 @@ const MachineConfig& shippedConfig() {
     return config;
 }
 
+SimulationOptions paidSpinOptions(uint64_t spins, uint64_t seed) {
+    SimulationOptions options;
+    options.spins = spins;
+    options.seed = seed;
+    options.betIndex = SlotRules::startingBetIndex(0, PlayTypeNormal, shippedConfig().bets.size());
+    return options;
+}
+
+// Counts what a stream is asked for, passing the numbers through.
+class CountingRandomSource final : public RandomSource {
+public:
+    explicit CountingRandomSource(uint64_t seed) : source_(seed) {}
+    uint32_t next32() override {
+        ++single_;
+        return source_.next32();
+    }
+    void fill(uint32_t* out, size_t n) override {
+        batched_ += n;
+        source_.fill(out, n);
+    }
+    void fillInterleaved(uint32_t* out, size_t runs, size_t runLength) override {
+        batched_ += runs * runLength;
+        ++batches_;
+        source_.fillInterleaved(out, runs, runLength);
+    }
+    uint64_t single_ = 0, batched_ = 0, batches_ = 0;
+
+private:
+    SeededRandomSource source_;
+};
+
+// What a paid spin draws, on average: its interleaved batches and its single draws.
+struct DrawsPerPaidSpin {
+    double batches = 0;  // batches of five shuffles
+    double batched = 0;  // draws in them
+    double single = 0;   // draws taken one at a time
+    double total() const { return batched + single; }
+};
+
+const DrawsPerPaidSpin& drawsPerPaidSpin() {
+    static const DrawsPerPaidSpin draws = [] {
+        const MachineConfig& config = shippedConfig();
+        constexpr uint64_t kSpins = 200000;
+        CountingRandomSource random(99);
+        SpinCycle cycle(config, PlayTypeNormal);
+        PlacementContext context;
+        context.bonusProbability = config.specialWin.diamond1;
+        context.puzzleProbability = config.specialWin.puzzlePatchProbability[0];
+        SpinCycleOutcome out;
+        for (uint64_t spin = 0; spin < kSpins; ++spin) {
+            int freeSpinsLeft = 0;
+            do {
+                cycle.play(random, context, out);
+                freeSpinsLeft += out.freeSpinsGranted;
+            } while (freeSpinsLeft-- > 0);
+        }
+        DrawsPerPaidSpin d;
+        d.batches = static_cast<double>(random.batches_) / kSpins;
+        d.batched = static_cast<double>(random.batched_) / kSpins;
+        d.single = static_cast<double>(random.single_) / kSpins;
+        return d;
+    }();
+    return draws;
+}
+
 void EvaluateGrid(benchmark::State& state) {
     const MachineConfig& config = shippedConfig();
     // A few thousand grids drawn from the strips, so branches see real variety.
@@ -30,7 +107,8 @@ void EvaluateGrid(benchmark::State& state) {
     for (auto& grid : grids)
         for (int reel = 0; reel < 5; ++reel)
             for (int row = 0; row < 3; ++row)
-                grid.id[reel][row] = config.strips[reel][random.below(static_cast<uint32_t>(config.strips[reel].size()))];
+                grid.set(reel, row,
+                         config.strips[reel][random.below(static_cast<uint32_t>(config.strips[reel].size()))]);
     GridEvaluation out;
     size_t i = 0;
     for (auto _ : state) {
@@ -40,6 +118,55 @@ void EvaluateGrid(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(EvaluateGrid);
+
+// Paid spins as the simulator plays them, on one thread, in batches of ten thousand.
+void PaidSpins(benchmark::State& state) {
+    constexpr uint64_t kBatch = 10000;
+    const Simulator simulator(shippedConfig(), paidSpinOptions(kBatch, 1));
+    int stream = 0;
+    for (auto _ : state) {
+        const SimulationStats stats = simulator.runShare(kBatch, stream++);
+        benchmark::DoNotOptimize(stats.sumReturn);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kBatch));
+}
+BENCHMARK(PaidSpins)->UseRealTime();
+
+// The same generator drawing a paid spin's numbers the way the spin draws them.
+void DrawsAsASpinTakesThem(benchmark::State& state) {
+    const DrawsPerPaidSpin& draws = drawsPerPaidSpin();
+    const size_t steps = shippedConfig().strips[0].size() - 1;
+    std::vector<uint32_t> buffer(MachineConfig::kReels * steps);
+    SeededRandomSource generator(5);
+    RandomSource& random = generator;
+    double batchesOwed = 0, singlesOwed = 0;
+    uint32_t sink = 0;
+    for (auto _ : state) {
+        for (batchesOwed += draws.batches; batchesOwed >= 1; batchesOwed -= 1) {
+            random.fillInterleaved(buffer.data(), MachineConfig::kReels, steps);
+            sink += buffer[steps];
+        }
+        for (singlesOwed += draws.single; singlesOwed >= 1; singlesOwed -= 1) sink += random.next32();
+        benchmark::DoNotOptimize(sink);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(DrawsAsASpinTakesThem)->UseRealTime();
+
+// The same generator drawing as many numbers, every one alone.
+void DrawsOneAtATime(benchmark::State& state) {
+    const double perSpin = drawsPerPaidSpin().total();
+    SeededRandomSource generator(5);
+    RandomSource& random = generator;
+    double owed = 0;
+    uint32_t sink = 0;
+    for (auto _ : state) {
+        for (owed += perSpin; owed >= 1; owed -= 1) sink += random.next32();
+        benchmark::DoNotOptimize(sink);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(DrawsOneAtATime)->UseRealTime();
 
 void SpinCycles(benchmark::State& state) {
     const MachineConfig& config = shippedConfig();
@@ -58,6 +185,42 @@ void SpinCycles(benchmark::State& state) {
 BENCHMARK(SpinCycles)->Threads(1)->UseRealTime();
 BENCHMARK(SpinCycles)->Threads(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))->UseRealTime();
 
+// Keeps each benchmark's rate so the ratios can be printed after all ran.
+class RateReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration) continue;
+            auto rate = run.counters.find("items_per_second");
+            if (rate != run.counters.end()) perSecond[run.run_name.function_name] = rate->second;
+        }
+    }
+    std::map<std::string, double> perSecond;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto rate = [&](const char* name) {
+        auto found = reporter.perSecond.find(name);
+        return found == reporter.perSecond.end() ? 0.0 : found->second;
+    };
+    const double spins = rate("PaidSpins");
+    const DrawsPerPaidSpin& draws = drawsPerPaidSpin();
+    if (spins > 0) {
+        std::printf("a paid spin draws %.1f numbers: %.2f batches of five shuffles (%.1f) and %.2f alone\n",
+                    draws.total(), draws.batches, draws.batched, draws.single);
+        for (const char* reference : {"DrawsAsASpinTakesThem", "DrawsOneAtATime"}) {
+            const double drawn = rate(reference);
+            if (drawn > 0)
+                std::printf("paid spins %.3f M/s, %s %.3f M/s: ratio %.2f (target >= 0.5)\n", spins / 1e6, reference,
+                            drawn / 1e6, spins / drawn);
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -9,6 +9,11 @@ function(quill_warnings target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()
+  # The fuzz build uses clang, whose warnings differ from GCC's; the warnings that
+  # fail a build are the ones the GCC builds enforce.
+  if(QUILL_FUZZ)
+    target_compile_options(${target} PRIVATE -Wno-error)
+  endif()
 endfunction()
 
 # quill_library(NAME SOURCES <files...> LIBS <targets...>)

@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "Classes/ui/DialogKeyHandler.h"
+#include "Classes/ui/DialogKeys.h"
 #include "bridge/StoreEventHandler.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
@@ -45,6 +47,25 @@ private:
         setSwallowsTouches(true);
         setTouchEnabled(true);
     }
+};
+
+// A break or the wall: the back key skips the break (no reward) or closes the wall, as
+// the close button does.
+class AdOverlay : public engine::Node, public DialogKeyHandler {
+public:
+    static AdOverlay* create(std::function<void()> onBack) {
+        auto* overlay = engine::autoreleased(new AdOverlay());
+        overlay->onBack_ = std::move(onBack);
+        return overlay;
+    }
+    bool closeByBackKey() override {
+        if (auto back = onBack_) back();
+        return true;
+    }
+
+private:
+    AdOverlay() = default;
+    std::function<void()> onBack_;
 };
 
 engine::Label* addText(engine::Node* parent, const std::string& text, const char* font, float size,
@@ -181,6 +202,7 @@ bool DesktopAds::attach(engine::Node* overlay) {
     }
     overlay_ = overlay;
     scene->addChild(overlay, kOverlayZOrder);
+    DialogKeys::install();
     return true;
 }
 
@@ -203,7 +225,7 @@ void DesktopAds::closeOverlay() {
 void DesktopAds::showBreak(BreakKind kind) {
     const engine::Size win = engine::Director::shared().getWinSize();
     const bool rewarded = kind == BreakKind::Rewarded;
-    engine::Node* overlay = engine::Node::create();
+    engine::Node* overlay = AdOverlay::create([this, kind] { endBreak(kind, false); });
     overlay->setName(rewarded ? "sponsoredBreak" : "interstitialBreak");
     overlay->setContentSize(win);
     overlay->addChild(engine::LayerColor::createGradient({10, 4, 26, 255}, {64, 22, 112, 255}));
@@ -279,7 +301,7 @@ void DesktopAds::showOfferWall() {
         {"Reach level 5 in a word game", 1000, "offerWall1000"},
     };
     const engine::Size win = engine::Director::shared().getWinSize();
-    engine::Node* overlay = engine::Node::create();
+    engine::Node* overlay = AdOverlay::create([this] { closeOverlay(); });
     overlay->setName("offerWall");
     overlay->setContentSize(win);
     overlay->addChild(engine::LayerColor::createGradient({6, 14, 34, 250}, {20, 44, 90, 250}));

@@ -15,6 +15,7 @@
 // - "sendsupportemail", "sendinviteemail", "sendinvitesms": open a mailto: or sms:
 //   link with the system's URL opener (SDL); headless they are only logged.
 // Reports reach the game on the main thread, after the call or press that caused them.
+// The back key skips a break (not watched) and closes the wall, as their close buttons do.
 //
 // DesktopHost forwards: easyJavaCall commands to command() (true when handled),
 // easyJavaStringCall commands to stringCommand() (an answer when handled), and the

@@ -1,7 +1,5 @@
 #include "host/DesktopHost.h"
 
-#include <SDL.h>
-
 #include <random>
 
 #include "bridge/StoreEventHandler.h"
@@ -11,6 +9,7 @@
 #include "engine/core/MainThread.h"
 #include "host/DesktopAds.h"
 #include "host/DesktopStore.h"
+#include "host/HostQuestion.h"
 
 namespace host {
 namespace {
@@ -39,7 +38,13 @@ std::string makeDeviceId() {
 
 }  // namespace
 
-DesktopHost::DesktopHost(std::string screenRatio) : screenRatio_(std::move(screenRatio)), ask_(askWithMessageBox) {}
+DesktopHost::DesktopHost(std::string screenRatio) : screenRatio_(std::move(screenRatio)) {
+    ask_ = [this](std::function<void(bool)> answer) {
+        HostQuestion::ask(
+            {"quitQuestion", "Quill Reels", "Do you want to quit?\nYour progress is saved.", TipsQuit, "Quit"},
+            std::move(answer), !headless_);
+    };
+}
 
 std::optional<std::string> DesktopHost::call(const std::string& operation, const std::vector<std::string>& arguments) {
     const std::string first = arguments.empty() ? std::string() : arguments.front();
@@ -109,41 +114,28 @@ std::optional<std::string> DesktopHost::stringCommand(const std::string& name) {
     if (name == "screenRatio") return screenRatio_;
     if (name == "deviceid") return deviceId();
     if (name == "is_ad_loaded") return std::string("false");
+    if (name == "has_more_apps") return std::string("false");
     engine::log("DesktopHost: unknown string command %s", name.c_str());
     return std::string();
 }
 
 void DesktopHost::backKey() {
-    if (headless_) {
-        engine::log("DesktopHost: back key pressed (headless, no quit question)");
+    if (askingToQuit_) return;  // the question is on screen already
+    if (!ask_) {
+        engine::log("DesktopHost: back key pressed, nobody to ask whether to quit");
         return;
     }
-    if (!ask_ || !ask_()) return;
-    if (quit_) {
-        quit_();
-    } else {
-        engine::log("DesktopHost: quit confirmed but no quit handler is set");
-    }
-}
-
-bool DesktopHost::askWithMessageBox() {
-    const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Quit"},
-    };
-    SDL_MessageBoxData box{};
-    box.flags = SDL_MESSAGEBOX_INFORMATION;
-    box.window = SDL_GetKeyboardFocus();  // may be none: the box then stands alone
-    box.title = "Quill Reels";
-    box.message = "Quit Quill Reels?";
-    box.numbuttons = 2;
-    box.buttons = buttons;
-    int pressed = 0;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-        engine::log("DesktopHost: the quit question could not be shown: %s", SDL_GetError());
-        return false;
-    }
-    return pressed == 1;
+    askingToQuit_ = true;
+    ask_([this, alive = std::weak_ptr<bool>(alive_)](bool quit) {
+        if (alive.expired()) return;
+        askingToQuit_ = false;
+        if (!quit) return;
+        if (quit_) {
+            quit_();
+        } else {
+            engine::log("DesktopHost: quit confirmed but no quit handler is set");
+        }
+    });
 }
 
 std::string DesktopHost::deviceId() {

@@ -4,9 +4,11 @@
 // - "screenRatio": the --screen option ("16:9" by default).
 // - "deviceid": a random identifier made on first use and kept in the writable
 //   directory ("deviceid"), so the tournament knows the same player every start.
-// - "keybackclicked": with a window, asks "Quit Quill Reels?" in a message box and,
-//   on yes, hands over to the quit handler (the main loop sends the background event
-//   and ends); headless, it only logs.
+// - "keybackclicked" (the back key with no dialog on screen): asks whether to quit in
+//   the game's own dialog (HostQuestion "quitQuestion") and, on yes, hands over to the
+//   quit handler (the main loop sends the background event and ends). Only with a
+//   window may the question fall back to the system's message box.
+// - "has_more_apps": "false"; there is no page of more games on the desktop.
 // - "checkservercmd", the lobby and spin notices: nothing to do on the desktop.
 // - The store, adverts, offer wall, mail and text messages go to the sandbox store
 //   and the simulated advert network when they are attached (setStore, setAds).
@@ -16,6 +18,7 @@
 //
 // Operations this host does not know fail (the bridge logs "HAS EXCEPTION").
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,14 +36,15 @@ public:
 
     std::optional<std::string> call(const std::string& operation, const std::vector<std::string>& arguments) override;
 
-    // With a window the back key asks the quit question; headless (the default) it logs.
+    // Headless (the default) the quit question never falls back to the system's box.
     void setHeadless(bool headless) { headless_ = headless; }
     // Runs when the player confirms quitting on the back key.
     void setQuitHandler(std::function<void()> quit) { quit_ = std::move(quit); }
-    // Asks the quit question; true means quit. The default shows an SDL message box
-    // over the window that has the keyboard.
-    using QuitQuestion = std::function<bool()>;
+    // Asks the quit question and later calls `answer` once, true for quit. The default
+    // is the game's own dialog. Tests put their own here.
+    using QuitQuestion = std::function<void(std::function<void(bool quit)> answer)>;
     void setQuitQuestion(QuitQuestion ask) { ask_ = std::move(ask); }
+    bool isAskingToQuit() const { return askingToQuit_; }
 
     // The sandbox store and the advert network; both must outlive the host's use.
     void setStore(DesktopStore* store) { store_ = store; }
@@ -53,13 +57,14 @@ private:
     void command(const std::string& name);
     std::optional<std::string> stringCommand(const std::string& name);
     void backKey();
-    static bool askWithMessageBox();
 
     std::string screenRatio_;
     std::string deviceId_;
     bool headless_ = true;
     std::function<void()> quit_;
     QuitQuestion ask_;
+    bool askingToQuit_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // answers after the host is gone are dropped
     DesktopStore* store_ = nullptr;
     DesktopAds* ads_ = nullptr;
 };

@@ -51,8 +51,10 @@ bool DesktopPlatform::open() {
         // A window's surface is its own pixels sent to the screen, never a texture of a
         // second (OpenGL) renderer; the player's environment may still say otherwise.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                   flags);
         if (!window_) {
             engine::log("DesktopPlatform::open no window: %s", SDL_GetError());
             return false;

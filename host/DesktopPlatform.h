@@ -38,6 +38,7 @@ public:
         bool audio = true;                // open the sound card (never when headless)
         engine::Size surface{1136, 640};  // the drawing surface the game is told about
         std::string title = "Quill Reels";
+        bool fullscreen = false;          // start filling the display (F11 leaves it)
         RenderPath renderPath = RenderPath::Automatic;
     };
 

@@ -1,15 +1,18 @@
 #include "host/DesktopStore.h"
 
-#include <SDL.h>
-
 #include "Classes/store/ProductCatalogue.h"
 #include "bridge/StoreEventHandler.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "host/HostQuestion.h"
 
 namespace host {
 
-DesktopStore::DesktopStore(Decision decision) : decision_(decision), ask_(askWithMessageBox) {}
+DesktopStore::DesktopStore(Decision decision, bool systemBoxAllowed) : decision_(decision) {
+    ask_ = [systemBoxAllowed](const std::string& title, const std::string& message, Answer answer) {
+        HostQuestion::ask({"storeQuestion", title, message, TipsBuy, "Buy"}, std::move(answer), systemBoxAllowed);
+    };
+}
 
 bool DesktopStore::parseDecision(const std::string& text, Decision& out) {
     if (text == "confirm") {
@@ -18,6 +21,10 @@ bool DesktopStore::parseDecision(const std::string& text, Decision& out) {
     }
     if (text == "cancel") {
         out = Decision::Cancel;
+        return true;
+    }
+    if (text == "ask") {
+        out = Decision::Ask;
         return true;
     }
     return false;
@@ -33,8 +40,12 @@ std::string DesktopStore::describe(const std::string& productId) {
         return std::to_string(pack->amount) + " coins for " + pack->price;
     if (const StorePack* pack = ProductCatalogue::gemPack(ProductCatalogue::gemIndexOf(productId)))
         return std::to_string(pack->amount) + " gems for " + pack->price;
-    // Bundles and offers carry their price on their own pop-ups, not in the catalogue.
-    if (productId == ProductCatalogue::kNewbiePack) return "the starter pack (7200 coins and 50 gems)";
+    // Bundles and offers: the price their pop-ups show.
+    const std::string price = ProductCatalogue::offerPrice(productId);
+    const std::string forPrice = price.empty() ? "" : " for " + price;
+    if (productId == ProductCatalogue::kNewbiePack) return "the starter pack (7200 coins and 50 gems)" + forPrice;
+    if (productId == ProductCatalogue::kPromotion1) return "the special offer (60000 coins and 60 gems)" + forPrice;
+    if (productId == ProductCatalogue::kPromotion2) return "the mega offer (750000 coins and 350 gems)" + forPrice;
     return "the offer " + productId;
 }
 
@@ -43,47 +54,36 @@ void DesktopStore::buyCurrencyPack(const std::string& productId) {
         engine::log("DesktopStore: a purchase without a product identifier is refused");
         return;
     }
-    if (!confirmed(productId)) {
+    switch (decision_) {
+        case Decision::Confirm:
+            return report(productId, true);
+        case Decision::Cancel:
+            return report(productId, false);
+        case Decision::Ask:
+            break;
+    }
+    if (asking_ || !ask_) {
+        engine::log("DesktopStore: purchase of %s refused: %s", productId.c_str(),
+                    asking_ ? "another purchase waits for the player's answer" : "nobody to ask");
+        return;
+    }
+    asking_ = true;
+    ask_("Sandbox Store", "Buy " + describe(productId) + "?\n\nThis is the desktop sandbox store: nothing is charged.",
+         [this, alive = std::weak_ptr<bool>(alive_), productId](bool bought) {
+             if (alive.expired()) return;
+             asking_ = false;
+             report(productId, bought);
+         });
+}
+
+void DesktopStore::report(const std::string& productId, bool bought) {
+    if (!bought) {
         engine::log("DesktopStore: purchase of %s cancelled", productId.c_str());
         return;
     }
     engine::log("DesktopStore: purchase of %s confirmed (sandbox, nothing charged)", productId.c_str());
     // Reported after the call returns, as a store's answer would be.
     engine::MainThreadQueue::shared().post([productId] { StoreEventHandler::onMarketPurchase(productId); });
-}
-
-bool DesktopStore::confirmed(const std::string& productId) {
-    switch (decision_) {
-        case Decision::Confirm:
-            return true;
-        case Decision::Cancel:
-            return false;
-        case Decision::Ask:
-            break;
-    }
-    return ask_ && ask_("Sandbox store", "Buy " + describe(productId) +
-                                             "?\n\nThis is the desktop sandbox store: "
-                                             "nothing is charged.");
-}
-
-bool DesktopStore::askWithMessageBox(const std::string& title, const std::string& message) {
-    const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Buy"},
-    };
-    SDL_MessageBoxData box{};
-    box.flags = SDL_MESSAGEBOX_INFORMATION;
-    box.window = SDL_GetKeyboardFocus();
-    box.title = title.c_str();
-    box.message = message.c_str();
-    box.numbuttons = 2;
-    box.buttons = buttons;
-    int pressed = 0;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-        engine::log("DesktopStore: the confirmation could not be shown (%s); purchase cancelled", SDL_GetError());
-        return false;
-    }
-    return pressed == 1;
 }
 
 }  // namespace host

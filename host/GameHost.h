@@ -21,6 +21,8 @@ public:
     // live as long as the platform runs.
     static std::unique_ptr<GameHost> attach(DesktopPlatform& platform, const HostOptions& options,
                                             std::string& error);
+    // The absolute path of a readable file; false with `error` for none.
+    [[nodiscard]] static bool absoluteFile(const std::string& path, std::string& absolute, std::string& error);
 
 private:
     GameHost(const HostOptions& options, DesktopStore::Decision decision, DesktopAds::Supply supply, bool headless);

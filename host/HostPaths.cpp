@@ -8,8 +8,10 @@
 
 #include "engine/core/Log.h"
 
-#ifndef QUILL_BUILD_RESOURCE_DIR
-#define QUILL_BUILD_RESOURCE_DIR ""
+// Both relative to the program's folder; CMake derives them from the install and
+// build layouts (host/CMakeLists.txt).
+#if !defined(QUILL_INSTALLED_RESOURCES_FROM_BIN) || !defined(QUILL_BUILD_RESOURCES_FROM_BIN)
+#error "the build defines where the resources lie relative to the program"
 #endif
 
 namespace host {
@@ -19,12 +21,24 @@ bool isDirectory(const std::string& path) {
     return !path.empty() && std::filesystem::is_directory(path, ec);
 }
 
-std::string installedResources() {
+std::string programDirectory() {
     char* base = SDL_GetBasePath();
-    if (!base) return {};
-    std::filesystem::path bin(base);
+    if (!base) {
+        engine::log("resourceDirectory cannot tell where the program lies: %s", SDL_GetError());
+        return {};
+    }
+    std::string dir = base;
     SDL_free(base);
-    return (bin.parent_path().parent_path() / "share" / "quillreels" / "resources").string();
+    return dir;
+}
+
+std::vector<std::string> resourceCandidates(const std::string& programDir) {
+    if (programDir.empty()) return {};
+    const std::filesystem::path bin(programDir);
+    std::vector<std::string> candidates;
+    for (const char* relative : {QUILL_INSTALLED_RESOURCES_FROM_BIN, QUILL_BUILD_RESOURCES_FROM_BIN})
+        candidates.push_back((bin / relative).lexically_normal().string());
+    return candidates;
 }
 }  // namespace
 
@@ -34,11 +48,16 @@ std::string resourceDirectory(const HostOptions& options) {
             engine::log("resourceDirectory --resources %s is not a directory", options.resources.c_str());
         return options.resources;
     }
-    std::vector<std::string> candidates{QUILL_BUILD_RESOURCE_DIR, installedResources()};
+    const std::vector<std::string> candidates = resourceCandidates(programDirectory());
     for (const std::string& dir : candidates)
         if (isDirectory(dir)) return dir;
-    engine::log("resourceDirectory no generated resources yet; pictures and sounds of the game will be missing");
-    return QUILL_BUILD_RESOURCE_DIR;
+    std::string looked;
+    for (const std::string& dir : candidates) looked += (looked.empty() ? "" : " and ") + dir;
+    engine::log(
+        "resourceDirectory no resources beside the program (looked in %s); pictures and sounds of the "
+        "game will be missing",
+        looked.empty() ? "no folder" : looked.c_str());
+    return candidates.empty() ? std::string() : candidates.front();
 }
 
 std::string writableDirectory(const HostOptions& options) {

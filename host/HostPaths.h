@@ -6,9 +6,11 @@
 
 namespace host {
 
-// --resources, else the build tree's generated resources, else the installed ones
-// (<prefix>/share/quillreels/resources beside the binary's bin/). The first that exists;
-// when none does, the build tree's, with a log line.
+// --resources, else the resources found from the program's own folder: the installed
+// layout (<prefix>/bin/quillreels beside <prefix>/share/quillreels/resources), then the
+// build tree's (bin/ beside the generated resources/). No absolute path is built in, so
+// an installed or unpacked copy runs wherever it lies. When none exists, the installed
+// place, with a log line.
 std::string resourceDirectory(const HostOptions& options);
 // --data-dir, else the per-user preference directory SDL names; with a trailing '/'.
 // Empty when neither can be had.

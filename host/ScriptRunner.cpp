@@ -6,6 +6,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "engine/render/Letterbox.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/EditBox.h"
 #include "engine/scene/GlyphLabel.h"
 #include "engine/scene/Label.h"
@@ -124,17 +126,26 @@ bool ScriptRunner::parse(const std::string& script, std::string& error) {
             if (w.size() != 2 || !toNumber(w[1], c.seconds) || c.seconds < 0)
                 return fail("wait takes one number of seconds, not \"" + line + "\"");
             c.kind = Kind::Wait;
-        } else if (verb == "tap") {
+        } else if (verb == "tap" || verb == "tapshot") {
             double x = 0, y = 0;
             if (w.size() == 3 && toNumber(w[1], x) && toNumber(w[2], y)) {
-                c.kind = Kind::TapPoint;
+                c.kind = verb == "tap" ? Kind::TapPoint : Kind::TapPicture;
                 c.point = {static_cast<float>(x), static_cast<float>(y)};
-            } else if (w.size() == 2) {
+            } else if (w.size() == 2 && verb == "tap") {
                 c.kind = Kind::TapName;
                 c.text = w[1];
+            } else if (verb == "tap") {
+                return fail("tap takes a node name or an X Y point (y from the bottom), not \"" + line + "\"");
             } else {
-                return fail("tap takes a node name or an X Y point, not \"" + line + "\"");
+                return fail("tapshot takes the X Y pixel of a screenshot (y from the top), not \"" + line + "\"");
             }
+        } else if (verb == "type") {
+            // The text is the rest of the line after one space, spaces kept.
+            const size_t start = line.find("type") + 4;
+            if (start >= line.size() || line[start] != ' ' || line.size() == start + 1)
+                return fail("type takes the text to type, not \"" + line + "\"");
+            c.kind = Kind::Type;
+            c.text = line.substr(start + 1);
         } else if (verb == "key") {
             if (w.size() == 2 && (w[1] == "back" || w[1] == "escape")) {
                 c.kind = Kind::KeyBack;
@@ -186,6 +197,16 @@ bool ScriptRunner::run(ScriptHost& host, std::ostream& out, std::string& error) 
             case Kind::TapPoint:
                 host.tapAt(c.point);
                 break;
+            case Kind::TapPicture:
+                host.tapAt(pictureToDesign(c.point));
+                break;
+            case Kind::Type: {
+                engine::EditBox* box = engine::EditBox::getFocused();
+                if (!box) return fail("type: no field has the keyboard (tap one first)");
+                box->insertText(c.text);
+                host.advance(engine::Director::kFixedStep);
+                break;
+            }
             case Kind::TapName: {
                 engine::Node* root = host.sceneRoot();
                 bool anyNamed = false;
@@ -197,11 +218,22 @@ bool ScriptRunner::run(ScriptHost& host, std::ostream& out, std::string& error) 
                 host.tapAt({box.midX(), box.midY()});
                 break;
             }
+            // A field with the keyboard hears the keys first, as the window's keyboard does.
             case Kind::KeyBack:
-                host.backKey();
+                if (engine::EditBox* box = engine::EditBox::getFocused()) {
+                    box->close();
+                } else {
+                    host.backKey();
+                }
                 break;
             case Kind::Key:
-                host.pressKey(c.key);
+                if (engine::EditBox* box = engine::EditBox::getFocused(); box && c.key == engine::Key::Enter) {
+                    box->done();
+                } else if (box && c.key == engine::Key::Space) {
+                    box->insertText(" ");
+                } else {
+                    host.pressKey(c.key);
+                }
                 break;
             case Kind::Background:
                 host.background();
@@ -223,6 +255,11 @@ bool ScriptRunner::run(ScriptHost& host, std::ostream& out, std::string& error) 
 
 void ScriptRunner::dumpTree(engine::Node* root, std::ostream& out) {
     if (root) dumpNode(root, 0, out);
+}
+
+engine::Vec2 ScriptRunner::pictureToDesign(const engine::Vec2& pixel) {
+    engine::Director& director = engine::Director::shared();
+    return engine::Letterbox(director.getWinSize(), director.getFrameSize()).pixelToDesign(pixel);
 }
 
 engine::Node* ScriptRunner::findVisible(engine::Node* root, const std::string& name, bool& anyNamed) {

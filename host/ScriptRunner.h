@@ -3,8 +3,14 @@
 // comment, blank lines are skipped):
 //   wait SECONDS     run the game that long
 //   tap NAME         tap the centre of the visible node of that name
-//   tap X Y          tap a design-space point
-//   key NAME         a key: back (or escape), enter, space, left, right
+//   tap X Y          tap a point in design units: x from the left, y from the BOTTOM
+//                    (the game's own coordinates, as `dump` prints them)
+//   tapshot X Y      tap a pixel of a screenshot: x from the left, y from the TOP, in
+//                    the pixels of the frame `shot` writes (headless: the design size)
+//   type TEXT        type the rest of the line into the field that has the keyboard
+//   key NAME         a key: back (or escape), enter, space, left, right; while a field
+//                    has the keyboard, enter ends the entry (Done), escape puts the
+//                    keyboard away and space types a space, as at the keyboard
 //   background       the application goes to the background
 //   foreground       and comes back
 //   shot FILE.png    the current frame as a picture
@@ -22,12 +28,12 @@ namespace host {
 
 class ScriptRunner {
 public:
-    enum class Kind { Wait, TapName, TapPoint, KeyBack, Key, Background, Foreground, Shot, Dump };
+    enum class Kind { Wait, TapName, TapPoint, TapPicture, Type, KeyBack, Key, Background, Foreground, Shot, Dump };
     struct Command {
         Kind kind = Kind::Dump;
         int line = 0;
         double seconds = 0;
-        std::string text;  // node name or file
+        std::string text;  // node name, file or typed text
         engine::Vec2 point;
         engine::Key key = engine::Key::Enter;
     };
@@ -47,6 +53,9 @@ public:
     // The first node of that name that a player can see (it and every ancestor
     // visible), depth first in drawing order; `anyNamed` tells whether one exists at all.
     static engine::Node* findVisible(engine::Node* root, const std::string& name, bool& anyNamed);
+    // A screenshot pixel (from the top left) in design units, through the letterbox of
+    // the frame in the design.
+    static engine::Vec2 pictureToDesign(const engine::Vec2& pixel);
 
 private:
     std::vector<Command> commands_;

@@ -68,6 +68,8 @@ int main(int argc, char** argv) {
     config.headless = options.headless;
     config.audio = !options.headless;
     config.surface = surfaceFor(options.screen);
+    // The wide shape is the full-screen one: it fills the display, letterboxed.
+    config.fullscreen = options.screen == "FULLSCREEN";
     if (options.renderer == "gpu") config.renderPath = host::DesktopPlatform::RenderPath::Gpu;
     if (options.renderer == "software") config.renderPath = host::DesktopPlatform::RenderPath::Software;
     auto platform = host::DesktopPlatform::create(config);

@@ -1,15 +1,29 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds the optimised game with its resources,
-# starts the reference content and tournament server on loopback (HTTPS with a local
-# certificate authority made once), and starts the game in a window pointed at it.
-# With the server down the game plays its preloaded machines offline.
-# Arguments go to quillreels (for example --screen FULLSCREEN); without a display, try:
+# Sets up a fresh Debian 12 machine, builds the optimised game with its resources and
+# the server it starts (nothing else: no tests, no benchmarks), starts the reference
+# content and tournament server on loopback (HTTPS with a local certificate authority
+# made once), and starts the game in a window pointed at it. With the server down the
+# game plays its preloaded machines offline.
+# Arguments go to quillreels (for example --screen FULLSCREEN). A window needs a
+# display; without one, ask for a headless run, for example:
 #   scripts/play.sh --headless --seconds 2 --screenshot out.png
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+headless=0
+for arg in "$@"; do
+  [[ "$arg" == "--headless" ]] && headless=1
+done
+if ((!headless)) && [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  echo "play.sh: no display to open the game's window on (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2
+  echo "play.sh: run it on a desktop, or ask for a run without a window, for example:" >&2
+  echo "  scripts/play.sh --headless --seconds 2 --screenshot out.png" >&2
+  exit 1
+fi
+
 scripts/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j"$(nproc)"
+cmake --build --preset release -j"$(nproc)" --target quillreels quillreels-server resources
 
 build=build/release
 local_dir="$build/local-server"
@@ -41,4 +55,4 @@ then
 fi
 
 url="https://127.0.0.1:$port"
-"$build/bin/quillreels" --content-url "$url" --tournament-url "$url" --ca-file "$local_dir/ca.pem" "$@"
+"$build/bin/quillreels" --content-url "$url" --tournament-url "$url" --ca-file "$PWD/$local_dir/ca.pem" "$@"

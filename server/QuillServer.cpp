@@ -10,6 +10,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
+#include "server/OperatorEndpoints.h"
 
 namespace fs = std::filesystem;
 
@@ -28,30 +29,6 @@ std::string mimeTypeFor(const fs::path& file) {
     if (extension == ".png") return "image/png";
     if (extension == ".jpg") return "image/jpeg";
     return "application/octet-stream";
-}
-
-// A request path in the log cannot forge a line: anything unprintable is escaped.
-std::string printable(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            out += escaped;
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
-std::string utcStamp(time_t now) {
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
 }
 
 void serveFile(const fs::path& file, httplib::Response& res) {
@@ -178,12 +155,15 @@ void QuillServer::installRoutes() {
         return httplib::Server::HandlerResponse::Unhandled;
     });
     http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        double ms = std::chrono::duration<double, std::milli>(SteadyClock::now() - requestStart).count();
-        size_t bytes = res.body.empty() ? res.content_length_ : res.body.size();
-        char tail[96];
-        std::snprintf(tail, sizeof tail, " %d %zu %.1fms", res.status, bytes, ms);
-        writeAccessLine(utcStamp(engine::Clock::now()) + " " + printable(req.remote_addr) + " \"" +
-                        printable(req.method) + " " + printable(req.path) + "\"" + tail);
+        AccessRecord record{engine::Clock::now(),
+                            req.remote_addr,
+                            req.method,
+                            req.path,
+                            res.status,
+                            res.body.empty() ? res.content_length_ : res.body.size(),
+                            std::chrono::duration<double, std::milli>(SteadyClock::now() - requestStart).count()};
+        if (config_.operations) config_.operations->observe(record);
+        writeAccessLine(record.line(config_.accessLogFormat));
     });
 
     http_->Get(kServiceListPath, [this](const httplib::Request& req, httplib::Response& res) {
@@ -215,6 +195,9 @@ void QuillServer::installRoutes() {
             res.set_content(answer.body, answer.status == 200 ? "application/xml" : "text/plain");
         });
     }
+
+    // The operator's /healthz (and /metrics when asked), before the content tree takes every path.
+    if (config_.operations) config_.operations->addRoutes(*http_);
 
     http_->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         fs::path file;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 
+#include "server/AccessRecord.h"
 #include "server/ContentTree.h"
 #include "server/TournamentService.h"
 #include "server/TournamentStore.h"
@@ -24,6 +25,7 @@ class Server;
 
 namespace quillserver {
 
+class OperatorEndpoints;
 using AccessLogSink = std::function<void(std::string_view line)>;
 
 struct ServerConfig {
@@ -44,6 +46,9 @@ struct ServerConfig {
     int threads = 256;
     // Empty: the lines go to standard output.
     AccessLogSink accessLog;
+    LogFormat accessLogFormat = LogFormat::Text;
+    // /healthz, /metrics and the request counts (server/OperatorEndpoints.h); may be null.
+    std::shared_ptr<OperatorEndpoints> operations;
 };
 
 class QuillServer {

@@ -113,6 +113,9 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             }
         } else if (name == "--access-log") {
             if (!value(options.accessLogFile)) return std::nullopt;
+        } else if (OperatorOptions::Taken taken = options.operations.take(arguments, i, error);
+                   taken != OperatorOptions::Taken::No) {
+            if (taken == OperatorOptions::Taken::Bad) return std::nullopt;
         } else {
             error = "unknown option " + name;
             return std::nullopt;

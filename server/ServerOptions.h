@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "server/OperatorOptions.h"
+
 namespace quillserver {
 
 struct ServerOptions {
@@ -25,10 +27,12 @@ struct ServerOptions {
     std::string serviceKeyFile;
     int threads = 256;
     std::string accessLogFile;
+    OperatorOptions operations;  // --log-format, --server-log, --metrics-listen
     bool help = false;
 
     // The options, or nothing with `error` set to a sentence for the user.
     static std::optional<ServerOptions> parse(const std::vector<std::string>& arguments, std::string& error);
+    // The options above; OperatorOptions::usage() lists the operator's.
     static const char* usage();
 };
 

@@ -5,13 +5,16 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <mutex>
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "server/OperatorEndpoints.h"
 #include "server/QuillServer.h"
+#include "server/RedisStoreProbe.h"
 #include "server/RedisTournamentStore.h"
+#include "server/ServerLog.h"
 #include "server/ServerOptions.h"
+#include "server/SqliteStoreProbe.h"
 #include "server/SqliteTournamentStore.h"
 
 using namespace quillserver;
@@ -43,37 +46,39 @@ bool readServiceKey(const ServerOptions& options, std::string& key) {
     return true;
 }
 
-AccessLogSink openAccessLog(const std::string& path) {
-    if (path.empty()) return {};
-    auto file = std::make_shared<std::ofstream>(path, std::ios::app);
-    if (!*file) return nullptr;
-    auto mutex = std::make_shared<std::mutex>();
-    return [file, mutex](std::string_view line) {
-        std::lock_guard lock(*mutex);
-        *file << line << '\n' << std::flush;
-    };
+// /healthz and /metrics, reading the store the server was told to use.
+std::shared_ptr<OperatorEndpoints> openOperations(const ServerOptions& options) {
+    std::unique_ptr<StoreProbe> probe;
+    if (options.store == "redis") {
+        probe = std::make_unique<RedisStoreProbe>(options.redisHost, options.redisPort, options.redisPrefix);
+    } else {
+        probe = std::make_unique<SqliteStoreProbe>(options.dbFile);
+    }
+    return std::make_shared<OperatorEndpoints>(std::move(probe),
+                                               options.operations.metricsOnPublicPort(options.listen, options.port));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // SIGTERM and SIGINT are taken by one thread, which stops the server. They are
-    // blocked before any thread starts (the store's own threads included), so no
-    // other thread can be killed by them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // SIGTERM and SIGINT are taken by one thread, which stops the server; SIGHUP by the
+    // same thread, which opens the log files again. They are blocked before any thread
+    // starts (the store's own threads included), so no other thread can be killed by them.
+    sigset_t waitedSignals;
+    sigemptyset(&waitedSignals);
+    sigaddset(&waitedSignals, SIGTERM);
+    sigaddset(&waitedSignals, SIGINT);
+    sigaddset(&waitedSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &waitedSignals, nullptr);
 
     std::string error;
     std::optional<ServerOptions> options = ServerOptions::parse({argv + 1, argv + argc}, error);
     if (!options) {
-        std::cerr << "quillreels-server: " << error << "\n" << ServerOptions::usage();
+        std::cerr << "quillreels-server: " << error << "\n" << ServerOptions::usage() << OperatorOptions::usage();
         return 2;
     }
     if (options->help) {
-        std::cout << ServerOptions::usage();
+        std::cout << ServerOptions::usage() << OperatorOptions::usage();
         return 0;
     }
 
@@ -88,6 +93,14 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The logs first, so that every later line goes where the operator asked.
+    std::unique_ptr<ServerLog> logs = ServerLog::open(options->accessLogFile, options->operations.serverLogFile,
+                                                      options->operations.logFormat, error);
+    if (!logs) {
+        std::cerr << "quillreels-server: " << error << "\n";
+        return 1;
+    }
+
     ServerConfig config;
     config.host = options->listen;
     config.port = options->port;
@@ -97,11 +110,13 @@ int main(int argc, char** argv) {
     config.content = std::move(content);
     config.threads = options->threads;
     if (!readServiceKey(*options, config.serviceKey)) return 1;
-    config.accessLog = openAccessLog(options->accessLogFile);
-    if (!options->accessLogFile.empty() && !config.accessLog) {
-        engine::log("quillreels-server: cannot open the access log %s", options->accessLogFile.c_str());
+    config.accessLog = [&logs](std::string_view line) { logs->access(line); };
+    config.accessLogFormat = logs->format();
+    config.operations = openOperations(*options);
+    const OperatorOptions& operatorOptions = options->operations;
+    if (!operatorOptions.metricsHost.empty() && !operatorOptions.metricsOnPublicPort(options->listen, options->port) &&
+        !config.operations->listen(operatorOptions.metricsHost, operatorOptions.metricsPort))
         return 1;
-    }
     std::unique_ptr<TournamentStore> store = openStore(*options);
     if (!store) return 1;
 
@@ -109,9 +124,9 @@ int main(int argc, char** argv) {
     if (!server.bind()) return 1;
     engine::log("quillreels-server: serving %s (%s store)", server.baseUrl().c_str(), options->store.c_str());
 
-    std::thread signalWaiter([&server, stopSignals] {
+    std::thread signalWaiter([&server, &logs, waitedSignals] {
         int received = 0;
-        sigwait(&stopSignals, &received);
+        while (sigwait(&waitedSignals, &received) == 0 && received == SIGHUP) logs->reopen();
         if (received != SIGUSR1) engine::log("quillreels-server: signal %d, shutting down", received);
         server.stop();
     });

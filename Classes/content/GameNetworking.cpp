@@ -71,8 +71,11 @@ void GameNetworking::applyTrustSettings() const {
 }
 
 void GameNetworking::downloadTextFile(tagDownloadInput input) {
-    engine::HttpClient::shared().get(input.url, [input](const engine::HttpResponse& response) {
-        engine::log("GameNetworking response code %ld", response.statusCode);
+    const std::string url = input.url;
+    const size_t maxBytes = input.maxBytes;
+    auto done = [input = std::move(input)](const engine::HttpResponse& response) {
+        engine::log("GameNetworking response code %ld%s%s", response.statusCode, response.error.empty() ? "" : ": ",
+                    response.error.c_str());
         if (response.statusCode != 200 || !response.error.empty()) {
             if (input.onFailure) input.onFailure();
             return;
@@ -82,7 +85,8 @@ void GameNetworking::downloadTextFile(tagDownloadInput input) {
             engine::log("GameNetworking::downloadTextFile can not write %s", input.path.c_str());
         }
         if (input.onSuccess) input.onSuccess(response.body);
-    });
+    };
+    engine::HttpClient::shared().get(url, std::move(done), engine::Redirects::HttpsOnly, maxBytes);
 }
 
 // ==== Tournament =============================================================================

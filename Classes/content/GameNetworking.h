@@ -18,6 +18,8 @@
 struct tagDownloadInput {
     std::string url;
     std::string path;
+    // An answer larger than this fails as soon as it declares or sends more (0: any).
+    size_t maxBytes = 0;
     std::function<void(const std::string& text)> onSuccess;
     std::function<void()> onFailure;
 };

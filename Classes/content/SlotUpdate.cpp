@@ -1,6 +1,7 @@
 #include "Classes/content/SlotUpdate.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "Classes/content/CommonUtility.h"
 #include "Classes/content/GameNetworking.h"
@@ -11,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Plist.h"
+#include "engine/scene/Director.h"
 
 using engine::Array;
 using engine::Dictionary;
@@ -22,14 +24,8 @@ namespace {
 constexpr const char* kSlotlistPath = "/meridian/Service.php?zipv=";
 constexpr const char* kZipVersion = "1.2";
 constexpr const char* kAppID = "com.velcaro.quillreels";
-// Repeats after a first failure, shared as described in the header.
-constexpr int kMaxRepeats = 3;
-
 std::string writablePath() {
     return GameDataManager::getWriteableResourcePath();
-}
-std::string slotDirectory(int slotID) {
-    return writablePath() + "Slot" + std::to_string(slotID);
 }
 GameDataManager* registry() {
     return GameDataManager::sharedGameDataManager();
@@ -38,6 +34,17 @@ GameDataManager* registry() {
 // The registry's checksum text, or empty when it has none.
 std::string textOf(const String* text) {
     return text ? text->getString() : std::string();
+}
+
+const char* packageName(DownloadType type) {
+    return type == DownloadTypeIcon ? "icon" : "machine";
+}
+const char* addressKey(DownloadType type) {
+    return type == DownloadTypeIcon ? "IconURL" : "URL";
+}
+// The scheduler key of a job's retry.
+std::string retryKey(int slotID, DownloadType type) {
+    return std::string("SlotUpdate retry ") + packageName(type) + " " + std::to_string(slotID);
 }
 
 }  // namespace
@@ -57,6 +64,10 @@ std::string SlotUpdate::serverValue(int slotID, const std::string& key) const {
     return device ? device->valueForKey(key)->getString() : std::string();
 }
 
+bool SlotUpdate::isBusy() const {
+    return listRequestRunning_ || transferRunning_ || !resting_.empty() || !due_.empty();
+}
+
 // ---- The slot list -------------------------------------------------------------
 
 void SlotUpdate::getSlotlist() {
@@ -66,6 +77,9 @@ void SlotUpdate::getSlotlist() {
         engine::log("SlotUpdate::getSlotlist an update is already under way");
         return;
     }
+    // What a transfer that was killed left behind.
+    deleteFile(writablePath() + "icon.zip");
+    deleteFile(writablePath() + "slot.zip");
     GameNetworking::sharedNetworking()->applyTrustSettings();
     getSlotlistFromServer();
 }
@@ -78,6 +92,7 @@ void SlotUpdate::getSlotlistFromServer() {
     tagDownloadInput input;
     input.url = url;
     input.path = writablePath() + "service.plist";
+    input.maxBytes = kMaxSlotlistBytes;
     input.onSuccess = [this](const std::string& text) {
         listRequestRunning_ = false;
         engine::log("Done! Get service.plist success");
@@ -99,8 +114,8 @@ void SlotUpdate::getSlotlistFromServer() {
 
 void SlotUpdate::onGetSlotlistFailed() {
     engine::log("Get service.plist failure");
-    ++failureCount_;
-    if (failureCount_ <= kMaxRepeats) getSlotlistFromServer();
+    ++listFailures_;
+    if (listFailures_ <= kMaxRetries) getSlotlistFromServer();
 }
 
 void SlotUpdate::onGetSlotlistSuccess(Dictionary* list) {
@@ -134,16 +149,12 @@ void SlotUpdate::updateGameData() {
 // ---- Icon phase ----------------------------------------------------------------
 
 void SlotUpdate::downloadIcons() {
-    failureCount_ = 0;
     setdownloadtype(DownloadTypeIcon);
     engine::log("SlotUpdate:downloadIcons will start download");
     int count = static_cast<int>(registry()->getSlotlistCount());
     for (int i = 0; i < count; ++i) {
         int slotID = registry()->getSlotID(i);
-        if (slotID < 0 || registry()->getisIconPerloaded(i)) continue;
-        bool downloaded = registry()->getisIconDownload(i);
-        if (!downloaded || serverValue(slotID, "IconMD5") != textOf(registry()->getIconMD5(i)))
-            enqueueListed(slotID, "IconURL");
+        if (slotID >= 0 && isNeeded({slotID, DownloadTypeIcon})) enqueueListed(slotID, "IconURL");
     }
     if (downloadlist_->count() > 0) {
         iconPhase_ = true;
@@ -160,7 +171,6 @@ void SlotUpdate::endIconPhase() {
     registry()->addSlotLimitedUnlockOrder(serverSlotlist_->arrayForKey("SlotLimitedUnlockOrder"));
     registry()->flush();
     refreshLobby();
-    failureCount_ = 0;
     downloadlist_->removeAllObjects();
     setdownloadtype(DownloadTypeSlot);
     iconPhase_ = false;
@@ -168,20 +178,14 @@ void SlotUpdate::endIconPhase() {
 }
 
 void SlotUpdate::onIconInstalled(int slotID) {
-    deleteFile(writablePath() + "icon.zip");
-    registry()->setisIconDownloadWithID(slotID, true);
-    downloadlist_->removeObjectAtIndex(0);
-    if (downloadlist_->count() > 0) {
-        downloadHead();
-    } else {
-        endIconPhase();
-    }
+    engine::log("SlotUpdate: the icon package of slot %d is installed", slotID);
 }
 
 // ---- Machine phase -------------------------------------------------------------
 
 void SlotUpdate::downloadSlots() {
-    if (iconPhase_) return;
+    // Icon packages (the phase, or retries of it) go first; the machines follow them.
+    if (iconPhase_ || downloadtype_ == DownloadTypeIcon) return;
     engine::log("SlotUpdate::downloadSlots enter");
     bool wasEmpty = downloadlist_->count() == 0;
     Array* baseOrder = registry()->getSlotBaseOrder();
@@ -210,28 +214,34 @@ void SlotUpdate::downloadSlots() {
         int slotID = slotIDAt(k);
         if (registry()->getSlotIndexByID(slotID) >= 0 && needsRefresh(slotID)) enqueueListed(slotID, "URL");
     }
-    if (wasEmpty && downloadlist_->count() > 0) downloadHead();
+    if (!wasEmpty) return;
+    if (downloadlist_->count() > 0) {
+        downloadHead();
+    } else {
+        runDueRetries();
+    }
 }
 
 void SlotUpdate::downloadSlotWithID(int slotID) {
-    if (iconPhase_ || isQueued(slotID) || registry()->getSlotIndexByID(slotID) < 0) return;
+    if (iconPhase_ || downloadtype_ == DownloadTypeIcon || isQueued(slotID) || registry()->getSlotIndexByID(slotID) < 0)
+        return;
     if (registry()->getisSlotPerloadedWithID(slotID) || registry()->getisSlotDownloadWithID(slotID)) return;
-    enqueueListed(slotID, "URL");
+    // The player asked: a failed package does not wait for the end of its rest.
+    const Job job{slotID, DownloadTypeSlot};
+    if (resting_.erase(job) > 0)
+        engine::Director::shared().getScheduler().unschedule(retryKey(job.slotID, job.type), this);
+    due_.erase(std::remove(due_.begin(), due_.end(), job), due_.end());
+    if (serverValue(slotID, "URL").empty()) {
+        engine::log("SlotUpdate: slot %d has no URL in the slot list, not queued", slotID);
+        return;
+    }
+    enqueue(slotID);
     if (downloadlist_->count() == 1) downloadHead();
 }
 
 void SlotUpdate::onSlotInstalled(int slotID) {
-    deleteFile(writablePath() + "slot.zip");
-    registry()->setisInstalledWithID(slotID, true);
-    downloadlist_->removeObjectAtIndex(0);
     Game::sharedGame()->saveJustInstalledSlot(slotID);
     if (SlotCardView* cards = slotCards()) cards->reloadSlotCard(slotID);
-    if (downloadlist_->count() > 0) {
-        downloadHead();
-    } else {
-        Game::sharedGame()->save();
-        registry()->flush();
-    }
 }
 
 // ---- Transfers -----------------------------------------------------------------
@@ -242,7 +252,7 @@ std::string SlotUpdate::packagePath() const {
 
 void SlotUpdate::downloadHead() {
     int slotID = headSlotID();
-    std::string url = serverValue(slotID, downloadtype_ == DownloadTypeIcon ? "IconURL" : "URL");
+    std::string url = serverValue(slotID, addressKey(downloadtype_));
     transferRunning_ = true;
     DownloadListener listener;
     listener.onProgress = [this](double received, double total, int id) {
@@ -251,12 +261,12 @@ void SlotUpdate::downloadHead() {
         progressSlotID_ = id;
         engine::MainThreadQueue::shared().post([this] { downloadProgress(); });
     };
-    listener.onFinished = [this](bool succeeded, int) {
+    listener.onFinished = [this](bool succeeded, int, const std::string& reason) {
         transferRunning_ = false;
         if (succeeded) {
             onDownloadSuccess();
         } else {
-            onDownloadpFailed();
+            onDownloadpFailed(reason);
         }
     };
     download(url, packagePath(), slotID, std::move(listener));
@@ -264,45 +274,91 @@ void SlotUpdate::downloadHead() {
 
 void SlotUpdate::onDownloadSuccess() {
     engine::log("SlotUpdate::onDownloadSuccess");
-    int slotID = headSlotID();
+    const int slotID = headSlotID();
     if (slotID < 0) return;
     const bool icon = downloadtype_ == DownloadTypeIcon;
     const std::string target = serverValue(slotID, icon ? "IconMD5" : "MD5");
     const std::string downloaded = getFileMD5(packagePath());
     engine::log("SlotUpdate::onDownloadSuccess targetMD5: %s", target.c_str());
     engine::log("SlotUpdate::onDownloadSuccess file downloaded MD5: %s", downloaded.c_str());
-    // An error page or a damaged file is a failed transfer: it uses up a repeat,
-    // and the registry never calls a package downloaded that was not verified.
-    if (target.empty() || downloaded != target) {
-        engine::log("SlotUpdate::onDownloadSuccess MD5 different, will redownload");
-        onDownloadpFailed();
-        return;
-    }
-    bool installed = false;
-    if (icon) {
-        registry()->setIconMD5WithID(slotID, target);
-        createDirectory(slotDirectory(slotID));
-        installed = unzip(packagePath(), slotDirectory(slotID));
-        if (!installed) engine::log("SlotUpdate::onDownloadSuccess before onInstalledIconFailed");
-    } else {
-        registry()->setisSlotDownloadWithID(slotID, true);
-        registry()->setMD5WithID(slotID, target);
-        installed = unzip(packagePath(), slotDirectory(slotID));
-        if (!installed) engine::log("SlotUpdate::onDownloadSuccess unpacking failed, slot %d stays queued", slotID);
-    }
-    registry()->save();
-    if (!installed) return;
+    // An error page or a damaged file is a failed transfer, and the registry never
+    // calls a package installed that was not verified.
+    if (target.empty()) return onDownloadpFailed("the slot list gives no MD5 for it");
+    if (downloaded != target) return onDownloadpFailed("its MD5 " + downloaded + " is not the listed " + target);
+
+    PackageInstall install;
+    install.slotID = slotID;
+    install.package = icon ? MachineFolder::Package::Icon : MachineFolder::Package::Art;
+    install.md5 = target;
+    install.otherPackageMD5 = textOf(icon ? registry()->getMD5WithID(slotID) : registry()->getIconMD5WithID(slotID));
+    install.recordInRegistry = [slotID, icon, target] {
+        if (icon) {
+            registry()->setIconMD5WithID(slotID, target);
+            registry()->setisIconDownloadWithID(slotID, true);
+        } else {
+            registry()->setisSlotDownloadWithID(slotID, true);
+            registry()->setMD5WithID(slotID, target);
+            registry()->setisInstalledWithID(slotID, true);
+        }
+        return registry()->save();
+    };
+    std::string reason;
+    if (!installPackage(packagePath(), install, &reason)) return onDownloadpFailed(reason);
+    deleteFile(packagePath());
     if (icon) {
         onIconInstalled(slotID);
     } else {
         onSlotInstalled(slotID);
     }
+    nextInQueue();
 }
 
-void SlotUpdate::onDownloadpFailed() {
+void SlotUpdate::onDownloadpFailed(const std::string& reason) {
+    const int slotID = headSlotID();
+    if (slotID < 0) return;
+    const Job job{slotID, downloadtype_};
+    deleteFile(packagePath());  // nothing refused stays behind
     ++failureCount_;
-    engine::log("SlotUpdate::onDownloadpFailed will retry, retry time %d", failureCount_);
-    if (failureCount_ <= kMaxRepeats && headSlotID() >= 0) downloadHead();
+    const int attempts = ++failures_[job];
+    if (attempts <= kMaxRetries) {
+        engine::log(
+            "SlotUpdate::onDownloadpFailed the %s package of slot %d failed: %s; tried again in %g s "
+            "(retry %d of %d)",
+            packageName(job.type), slotID, reason.c_str(), retryDelaySeconds_, attempts, kMaxRetries);
+        scheduleRetry(job);
+    } else {
+        engine::log(
+            "SlotUpdate::onDownloadpFailed the %s package of slot %d failed: %s; not tried again before the "
+            "next start",
+            packageName(job.type), slotID, reason.c_str());
+    }
+    nextInQueue();
+}
+
+void SlotUpdate::nextInQueue() {
+    downloadlist_->removeObjectAtIndex(0);
+    if (downloadlist_->count() > 0) {
+        downloadHead();
+    } else {
+        onQueueDrained();
+    }
+}
+
+void SlotUpdate::onQueueDrained() {
+    if (iconPhase_) {
+        endIconPhase();
+        return;
+    }
+    if (downloadtype_ == DownloadTypeIcon) {
+        // Retried icons are in: the lobby shows them, and their machines may follow.
+        refreshLobby();
+        setdownloadtype(DownloadTypeSlot);
+        downloadSlots();
+        return;
+    }
+    Game::sharedGame()->save();
+    registry()->flush();
+    runDueRetries();
 }
 
 void SlotUpdate::downloadProgress() {
@@ -322,6 +378,53 @@ void SlotUpdate::refreshLobby() const {
     if (LobbyOnScreen* lobby = Game::sharedGame()->getCurHomeLayer()) lobby->updateUI();
 }
 
+// ---- Retries -------------------------------------------------------------------
+
+void SlotUpdate::scheduleRetry(const Job& job) {
+    resting_.insert(job);
+    engine::Director::shared().getScheduler().scheduleOnce(
+        [this, job](float) {
+            resting_.erase(job);
+            if (std::find(due_.begin(), due_.end(), job) == due_.end()) due_.push_back(job);
+            runDueRetries();
+        },
+        this, retryKey(job.slotID, job.type), retryDelaySeconds_);
+}
+
+void SlotUpdate::runDueRetries() {
+    if (due_.empty() || transferRunning_ || listRequestRunning_ || iconPhase_ || downloadlist_->count() > 0) return;
+    const bool icons =
+        std::any_of(due_.begin(), due_.end(), [](const Job& job) { return job.type == DownloadTypeIcon; });
+    setdownloadtype(icons ? DownloadTypeIcon : DownloadTypeSlot);
+    std::vector<Job> otherKind;
+    for (const Job& job : due_) {
+        if (job.type != downloadtype_) {
+            otherKind.push_back(job);
+        } else if (isNeeded(job) && !isQueued(job.slotID) && !serverValue(job.slotID, addressKey(job.type)).empty()) {
+            enqueue(job.slotID);
+        }
+    }
+    due_ = std::move(otherKind);
+    if (downloadlist_->count() > 0) {
+        downloadHead();
+        return;
+    }
+    setdownloadtype(DownloadTypeSlot);
+    runDueRetries();
+}
+
+bool SlotUpdate::isNeeded(const Job& job) const {
+    const int i = registry()->getSlotIndexByID(job.slotID);
+    if (i < 0) return false;
+    if (job.type == DownloadTypeIcon) {
+        return !registry()->getisIconPerloaded(i) &&
+               (!registry()->getisIconDownload(i) ||
+                serverValue(job.slotID, "IconMD5") != textOf(registry()->getIconMD5(i)));
+    }
+    return !registry()->getisSlotPerloaded(i) && (!registry()->getisSlotDownload(i) || !registry()->getisInstalled(i) ||
+                                                  serverValue(job.slotID, "MD5") != textOf(registry()->getMD5(i)));
+}
+
 // ---- The queue -----------------------------------------------------------------
 
 bool SlotUpdate::isQueued(int slotID) const {
@@ -337,12 +440,13 @@ void SlotUpdate::enqueue(int slotID) {
 }
 
 void SlotUpdate::enqueueListed(int slotID, const char* addressKey) {
-    // A machine the server no longer offers would fail every repeat and hold up
-    // the whole queue behind it.
+    // A machine the server no longer offers would fail every try.
     if (serverValue(slotID, addressKey).empty()) {
         engine::log("SlotUpdate: slot %d has no %s in the slot list, not queued", slotID, addressKey);
         return;
     }
+    // A job that failed in this run waits for its retry.
+    if (hasFailed({slotID, downloadtype_})) return;
     enqueue(slotID);
 }
 

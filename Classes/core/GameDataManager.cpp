@@ -1,26 +1,19 @@
 #include "Classes/core/GameDataManager.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <filesystem>
+#include <map>
+#include <regex>
 
 #include "Classes/core/Game.h"
-#include "engine/core/AtomicFile.h"
-#include "engine/core/Clock.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Plist.h"
 
 namespace {
 
-constexpr const char* kFileName = "GameData.plist";
+namespace fs = std::filesystem;
 
-bool pathExists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
+constexpr const char* kFileName = "GameData.plist";
 
 const char* flagText(bool flag) {
     return flag ? "1" : "0";
@@ -29,6 +22,51 @@ const char* flagText(bool flag) {
 engine::Dictionary* readPackagedRegistry() {
     std::string packaged = engine::FileUtils::shared().fullPathForFilename(kFileName);
     return engine::plist::readDictionaryFromFile(packaged);
+}
+
+size_t machineCount(engine::Dictionary* registry) {
+    engine::Array* list = registry ? registry->arrayForKey("Slotlist") : nullptr;
+    return list ? list->count() : 0;
+}
+
+// What the game needs of a registry: a "Slotlist" holding machine n at position n - 1,
+// and at least one machine when the packaged registry has any.
+bool isUsableRegistry(engine::Dictionary* registry, size_t minimumMachines) {
+    engine::Array* list = registry ? registry->arrayForKey("Slotlist") : nullptr;
+    if (!list || list->count() < minimumMachines) return false;
+    for (size_t i = 0; i < list->count(); ++i) {
+        engine::Dictionary* entry = list->dictionaryAt(i);
+        if (!entry || !entry->hasKey("SlotID") || entry->valueForKey("SlotID")->intValue() != static_cast<int>(i) + 1)
+            return false;
+    }
+    return true;
+}
+
+engine::Dictionary* newMachineEntry(int n) {
+    engine::Dictionary* entry = engine::Dictionary::create();
+    entry->setString(std::to_string(n), "SlotID");
+    for (const char* flag : {"isSlotDownload", "isSlotPerloaded", "isInstalled", "isIconDownload", "isIconPerloaded"})
+        entry->setString("0", flag);
+    entry->setString("", "IconMD5");
+    entry->setString("", "MD5");
+    return entry;
+}
+
+// The machine folders in the writable directory whose install record checks out;
+// machine numbers have at most four digits, so a stray folder cannot make the
+// rebuilt registry grow without end.
+std::map<int, InstallRecord> installedMachines() {
+    static const std::regex folderName(R"(Slot([0-9]{1,4}))");
+    std::map<int, InstallRecord> installed;
+    std::error_code ec;
+    for (const auto& item : fs::directory_iterator(GameDataManager::getWriteableResourcePath(), ec)) {
+        std::smatch match;
+        const std::string name = item.path().filename().string();
+        if (!std::regex_match(name, match, folderName) || !item.is_directory(ec)) continue;
+        const int slotID = std::stoi(match[1].str());
+        if (std::optional<InstallRecord> record = MachineFolder(slotID).verifiedRecord()) installed[slotID] = *record;
+    }
+    return installed;
 }
 
 }  // namespace
@@ -51,26 +89,23 @@ std::string GameDataManager::getWriteableResourcePath() {
     return cached;
 }
 
-bool GameDataManager::writeCCDictionary2Plist(engine::Dictionary* dictionary, const std::string& path) {
-    if (!dictionary) {
-        engine::log("GameDataManager::writeCCDictionary2Plist nothing to write to %s", path.c_str());
-        return false;
-    }
-    return engine::plist::writeToFile(dictionary, path);
-}
-
 // ---- Opening -------------------------------------------------------------------------
 
 void GameDataManager::open() {
     engine::Dictionary* loaded = nullptr;
+    std::vector<int> recovered;
     if (getWriteableResourcePath().empty()) {
         // Nowhere to keep it: the packaged registry serves this run and nothing is written.
         engine::log("GameDataManager::open no writable directory; the registry is not kept this run");
         loaded = readPackagedRegistry();
     } else {
+        // The folders first: a rebuild below must see each machine's one version.
+        recovered = MachineFolder::recoverInterruptedInstalls();
         gameDataPath_ = getWriteableResourcePath() + kFileName;
-        engine::removeLeftoverTemporaries(gameDataPath_);  // from a save that was killed
-        copyGameData2Cache();
+        const size_t minimumMachines = machineCount(readPackagedRegistry()) > 0 ? 1 : 0;
+        file_.emplace(gameDataPath_, [minimumMachines](std::string_view text) {
+            return isUsableRegistry(engine::plist::readDictionaryFromText(text), minimumMachines);
+        });
         loaded = loadWritableCopy();
     }
     gameData_ = loaded ? loaded : engine::Dictionary::create();
@@ -84,57 +119,91 @@ void GameDataManager::open() {
             engine::log("GameDataManager::open no SlotBaseOrder in the registry or the packaged GameData.plist");
         }
     }
+    recordRecoveredInstalls(recovered);
 }
 
-void GameDataManager::copyGameData2Cache() {
-    std::string target = getWriteableResourcePath() + kFileName;
-    if (pathExists(target)) {
-        engine::log("GameData.plist exist:%s", target.c_str());
-        return;
+engine::Dictionary* GameDataManager::loadWritableCopy() {
+    engine::LastGoodFile::Loaded loaded = file_->load();
+    switch (loaded.source) {
+        case engine::LastGoodFile::Source::Main:
+            engine::log("GameData.plist exist:%s", gameDataPath_.c_str());
+            return engine::plist::readDictionaryFromText(loaded.text);
+        case engine::LastGoodFile::Source::LastGood:
+            engine::log("GameDataManager::open %s is missing or damaged; the last good copy is loaded",
+                        gameDataPath_.c_str());
+            return engine::plist::readDictionaryFromText(loaded.text);
+        case engine::LastGoodFile::Source::Nothing:
+            break;
     }
-    engine::log("GameData.plist not exist ,Copy GameData.plist to %s", target.c_str());
-    copyPackagedFile();
+    if (file_->isWriteBlocked()) {
+        // It can neither be read nor kept aside, so it is not replaced either: the
+        // packaged registry serves this run and nothing is written over the file.
+        gameDataPath_.clear();
+        return readPackagedRegistry();
+    }
+    if (!loaded.setAside) return copyGameData2Cache();
+    return rebuildFromInstalledMachines();
 }
 
-bool GameDataManager::copyPackagedFile() {
-    std::string target = getWriteableResourcePath() + kFileName;
+engine::Dictionary* GameDataManager::copyGameData2Cache() {
+    engine::log("GameData.plist not exist ,Copy GameData.plist to %s", gameDataPath_.c_str());
     std::string packaged = engine::FileUtils::shared().fullPathForFilename(kFileName);
     std::optional<std::string> bytes = engine::FileUtils::shared().readFile(packaged);
     if (!bytes) {
         engine::log("GameDataManager::copyGameData2Cache no packaged GameData.plist at %s", packaged.c_str());
-        return false;
+        return nullptr;
     }
     // The bytes go over unchanged, and atomically: a kill here leaves no half file.
-    return engine::replaceFileAtomically(target, *bytes);
+    if (!file_->save(*bytes)) engine::log("GameDataManager::copyGameData2Cache the copy was not written");
+    return engine::plist::readDictionaryFromText(*bytes);
 }
 
-engine::Dictionary* GameDataManager::loadWritableCopy() {
-    if (!pathExists(gameDataPath_)) return nullptr;
-    if (engine::Dictionary* loaded = engine::plist::readDictionaryFromFile(gameDataPath_)) return loaded;
-    // A registry that cannot be read would otherwise cost the player every download:
-    // keep it for inspection and start again from the packaged copy.
-    if (!setAsideDamagedFile()) {
-        // It cannot be kept aside, so it is not replaced either: the packaged registry
-        // serves this run and nothing is written over the damaged file.
-        gameDataPath_.clear();
-        return readPackagedRegistry();
+engine::Dictionary* GameDataManager::rebuildFromInstalledMachines() {
+    engine::Dictionary* packaged = readPackagedRegistry();
+    engine::Dictionary* rebuilt = packaged ? packaged : engine::Dictionary::create();
+    engine::Array* list = rebuilt->arrayForKey("Slotlist");
+    if (!list) {
+        list = engine::Array::create();
+        rebuilt->setObject(list, "Slotlist");
     }
-    if (!copyPackagedFile()) return nullptr;
-    return engine::plist::readDictionaryFromFile(gameDataPath_);
+    gameData_ = rebuilt;
+    const std::map<int, InstallRecord> installed = installedMachines();
+    // Machines the slot list added after the packaged ones keep their numbers.
+    const int highest = installed.empty() ? 0 : installed.rbegin()->first;
+    for (int n = static_cast<int>(list->count()) + 1; n <= highest; ++n) list->addObject(newMachineEntry(n));
+    for (const auto& [slotID, record] : installed) setInstalledFromRecord(slotID, record);
+    engine::log(
+        "GameDataManager::open %s and its last good copy are damaged; rebuilt from the packaged registry "
+        "and %zu installed machines",
+        gameDataPath_.c_str(), installed.size());
+    if (!file_->save(engine::plist::writeToText(rebuilt)))
+        engine::log("GameDataManager::open the rebuilt registry was not written");
+    return rebuilt;
 }
 
-bool GameDataManager::setAsideDamagedFile() {
-    const std::string base = gameDataPath_ + ".damaged-" + std::to_string(static_cast<long long>(engine::Clock::now()));
-    std::string target = base;
-    for (int n = 1; pathExists(target); ++n) target = base + "-" + std::to_string(n);
-    if (::rename(gameDataPath_.c_str(), target.c_str()) != 0) {
-        engine::log("GameDataManager::open %s is damaged and cannot be moved aside (%s); it is left as it is",
-                    gameDataPath_.c_str(), std::strerror(errno));
-        return false;
+void GameDataManager::recordRecoveredInstalls(const std::vector<int>& slotIDs) {
+    bool changed = false;
+    for (int slotID : slotIDs) {
+        std::optional<InstallRecord> record = MachineFolder(slotID).record();
+        if (!record || getSlotIndexByID(slotID) < 0) continue;
+        setInstalledFromRecord(slotID, *record);
+        changed = true;
     }
-    engine::log("GameDataManager::open %s is damaged; moved to %s, copying the packaged registry again",
-                gameDataPath_.c_str(), target.c_str());
-    return true;
+    if (changed) save();
+}
+
+void GameDataManager::setInstalledFromRecord(int n, const InstallRecord& record) {
+    const int i = getSlotIndexByID(n);
+    if (i < 0) return;
+    if (record.art) {
+        setisInstalled(i, true);
+        setMD5(i, record.art->md5);
+        if (!getisSlotPerloaded(i)) setisSlotDownload(i, true);
+    }
+    if (record.icon) {
+        setIconMD5(i, record.icon->md5);
+        if (!getisIconPerloaded(i)) setisIconDownload(i, true);
+    }
 }
 
 // ---- By position ---------------------------------------------------------------------
@@ -343,7 +412,8 @@ bool GameDataManager::save() {
         engine::log("GameDataManager::save no writable directory; the registry stays in memory");
         return false;
     }
-    return writeCCDictionary2Plist(gameData_.get(), gameDataPath_);
+    if (!gameData_) return false;
+    return file_->save(engine::plist::writeToText(gameData_.get()));
 }
 
 bool GameDataManager::flush() {

@@ -5,15 +5,23 @@
 // lobby's base order ("SlotBaseOrder") and the machines open at any level
 // ("SlotLimitedUnlockOrder"). Every value in the file is text; flags are "1"/"0".
 //
-// The packaged "GameData.plist" is copied out on first start. A writable copy that
-// cannot be read (damaged) is moved aside as "GameData.plist.damaged-<time>" and the
-// packaged one is copied again, so a bad file never stops the game and is never lost.
-// Files are replaced atomically: a kill during save leaves the old or the new file.
+// The packaged "GameData.plist" is copied out on first start. Every save also writes a
+// last-good copy ("GameData.plist.last-good"), each atomically. A writable registry
+// that cannot be read, or that reads but lacks what the game needs (a "Slotlist" of
+// machines 1..n in order), is damaged: it is moved aside as
+// "GameData.plist.damaged-<time>" and the last-good copy is loaded. When both are
+// damaged the registry is rebuilt from the packaged one plus the machine folders that
+// are really installed (their install records verified), so an installed machine is
+// never forgotten. Opening also finishes or undoes machine installs that a kill
+// interrupted (MachineFolder) and records the versions that made it into place.
 //
 // Positions are checked: a position outside "Slotlist" fails a guarded check
 // ("Assert error") and the getter answers false, -1 or nothing.
+#include <optional>
 #include <string>
 
+#include "Classes/core/MachineFolder.h"
+#include "engine/core/LastGoodFile.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Value.h"
 
@@ -24,10 +32,6 @@ public:
     // The writable directory with a trailing "/"; asked of the platform once and
     // kept, unless the platform had no answer yet (then asked again next time).
     static std::string getWriteableResourcePath();
-
-    // Writes `dictionary` as an XML property list (every scalar a "string" element,
-    // keys in the dictionary's order), replacing the file atomically. False on failure.
-    static bool writeCCDictionary2Plist(engine::Dictionary* dictionary, const std::string& path);
 
     virtual engine::Dictionary* getgameData() const { return gameData_.get(); }
     virtual void setgameData(engine::Dictionary* data) { gameData_ = data; }
@@ -68,6 +72,11 @@ public:
     void setMD5WithID(int n, const std::string& md5);
     void setIconMD5WithID(int n, const std::string& md5);
 
+    // Marks what a machine folder's record says is installed: the art package as
+    // installed and downloaded with its MD5, the icon package as downloaded with its MD5
+    // (a preloaded package is not marked downloaded).
+    void setInstalledFromRecord(int n, const InstallRecord& record);
+
     // Appends machine n to "Slotlist" and has the game context give the profile a
     // default entry for it, so the profile's per-machine arrays keep the same length.
     void addItem2GameData(int n, bool isSlotDownload, bool isSlotPerloaded, bool isIconDownload, bool isIconPerloaded,
@@ -88,7 +97,9 @@ public:
     void genSlotOrder(engine::Array* out) const;
 
     // ---- Storage --------------------------------------------------------------------
-    // Writes the registry; false when the write failed (the previous file stays).
+    // Writes the registry as an XML property list (every scalar a "string" element,
+    // keys in the dictionary's order), then its last-good copy; false when the write
+    // failed or the registry lacks what the game needs (the previous file stays).
     bool save();
     // Writes, then reloads the file so memory holds exactly what was written.
     bool flush();
@@ -96,11 +107,13 @@ public:
 private:
     GameDataManager() = default;
     void open();
-    void copyGameData2Cache();
-    // The writable file's dictionary; a damaged file is set aside and replaced.
+    // The writable registry: the file, its last-good copy, the packaged copy on a first
+    // start, or a rebuilt one; nullptr when none can be had.
     engine::Dictionary* loadWritableCopy();
-    bool setAsideDamagedFile();
-    bool copyPackagedFile();
+    engine::Dictionary* copyGameData2Cache();
+    engine::Dictionary* rebuildFromInstalledMachines();
+    // Records the versions that interrupted installs left in place.
+    void recordRecoveredInstalls(const std::vector<int>& slotIDs);
     engine::Array* slotlist() const;
     engine::Dictionary* entryAt(int i) const;
     bool flagAt(int i, const char* key) const;
@@ -109,4 +122,5 @@ private:
 
     engine::RefPtr<engine::Dictionary> gameData_;
     std::string gameDataPath_;
+    std::optional<engine::LastGoodFile> file_;
 };

@@ -1,5 +1,9 @@
 #include "Classes/core/ScrambledText.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -111,15 +115,20 @@ std::string encrypt_float(float value, const std::string& key) {
 
 // The unscrambled text may hold any byte; the C readers stop at the first one that is
 // not part of a number, and at an embedded zero byte, which is what the format wants.
+// They read as atoi, atoll and atof do, except that a number beyond the type's range
+// (a damaged or edited entry) reads as the nearest end of it instead of being undefined.
 int decrypt_int(const std::string& text, const std::string& key) {
-    return std::atoi(zeph_decrypt(text, key).c_str());
+    return static_cast<int>(std::clamp<long long>(decrypt_longlong(text, key), INT_MIN, INT_MAX));
 }
 long long decrypt_longlong(const std::string& text, const std::string& key) {
-    return std::atoll(zeph_decrypt(text, key).c_str());
+    return std::strtoll(zeph_decrypt(text, key).c_str(), nullptr, 10);
 }
 double decrypt_double(const std::string& text, const std::string& key) {
-    return std::atof(zeph_decrypt(text, key).c_str());
+    return std::strtod(zeph_decrypt(text, key).c_str(), nullptr);
 }
 float decrypt_float(const std::string& text, const std::string& key) {
-    return static_cast<float>(std::atof(zeph_decrypt(text, key).c_str()));
+    const double value = decrypt_double(text, key);
+    // Infinities and NaN narrow as they are; a finite double beyond float may not.
+    if (!std::isfinite(value)) return static_cast<float>(value);
+    return static_cast<float>(std::clamp<double>(value, -FLT_MAX, FLT_MAX));
 }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "Classes/core/Game.h"
 #include "Classes/core/GameDataManager.h"
@@ -17,7 +18,40 @@
 namespace {
 
 constexpr int kCollectionItems = 5;
+constexpr int kCollectionLevels = 5;  // a machine whose five are claimed stands at 6
 constexpr int kMaxSlotLevel = 5;
+// The largest whole number a double holds exactly: the bound of stored amounts and times.
+constexpr double kMaxWhole = 9007199254740992.0;
+
+// The total experience from level 1 to each level up to User::kMaxUserLevel + 1.
+const std::vector<double>& experienceTotals() {
+    static const std::vector<double> totals = [] {
+        std::vector<double> t(User::kMaxUserLevel + 1, 0.0);
+        for (size_t level = 2; level <= t.size(); ++level)
+            t[level - 1] = t[level - 2] + User::requireExpForSingleLevel(static_cast<int>(level));
+        return t;
+    }();
+    return totals;
+}
+
+// A stored number as the game may use it: outside [low, high], or not a number, it
+// becomes the nearest end (NaN the low one) and the log says so.
+double checked(const std::string& key, double value, double low, double high) {
+    double kept = std::isnan(value) ? low : std::clamp(value, low, high);
+    if (kept != value || std::isnan(value))
+        engine::log("User::loadUserInfo %s holds %.17g, outside %.17g to %.17g; %.17g is used", key.c_str(), value, low,
+                    high, kept);
+    return kept;
+}
+
+int checkedInt(const std::string& key, double value, int low, int high) {
+    return static_cast<int>(checked(key, value, low, high));
+}
+
+// A scrambled whole number (the fraction of a value written with decimals dropped).
+long long scrambled(const std::string& key, double low, double high) {
+    return static_cast<long long>(checked(key, SaveAppData::decodeDoubleForKey(key), low, high));
+}
 
 std::string machineKey(const char* pattern, int n) {
     char key[64];
@@ -70,11 +104,7 @@ User* User::create() {
     return engine::makeAutoreleased<User>();
 }
 
-User::User() : slotUpgradeArray_(engine::Array::create()), slotCollectionArray_(engine::Array::create()) {
-    expTable_[0] = 0;
-    for (int level = 2; level <= kExpTableSize; ++level)
-        expTable_[level - 1] = expTable_[level - 2] + requireExpForSingleLevel(level);
-}
+User::User() : slotUpgradeArray_(engine::Array::create()), slotCollectionArray_(engine::Array::create()) {}
 
 // ---- Experience and level -----------------------------------------------------------
 
@@ -94,15 +124,20 @@ double User::requireExpForSingleLevel(int level) {
 
 double User::requireTotalExpToLevel(int level) const {
     if (level < 1) return 0;
-    if (level <= kExpTableSize) return expTable_[level - 1];
-    double total = expTable_[kExpTableSize - 1];
-    for (int k = kExpTableSize + 1; k <= level; ++k) total += requireExpForSingleLevel(k);
-    return total;
+    const std::vector<double>& totals = experienceTotals();
+    return totals[static_cast<size_t>(std::min(level, kMaxUserLevel + 1)) - 1];
+}
+
+int User::levelForExp(double experience) const {
+    const std::vector<double>& totals = experienceTotals();
+    // The first level whose total is beyond the experience, less one.
+    auto beyond = std::upper_bound(totals.begin(), totals.begin() + kMaxUserLevel, experience);
+    return std::max(1, static_cast<int>(beyond - totals.begin()));
 }
 
 void User::addExp(double amount) {
     userExp_ += amount;
-    while (userExp_ > requireTotalExpToLevel(userLevel_ + 1)) {
+    while (userLevel_ < kMaxUserLevel && userExp_ > requireTotalExpToLevel(userLevel_ + 1)) {
         ++userLevel_;
         isNeedLevelUp_ = true;
         // Every tenth level opens one more machine of the lobby.
@@ -228,41 +263,53 @@ void User::loadUserInfo() {
         return;
     }
 
-    // Experience and the first-launch time are written with decimals and read back as
-    // whole numbers; the 64-bit reader keeps values beyond the 32-bit range intact.
-    userExp_ = static_cast<double>(SaveAppData::decodeLongLongForKey("User_UserExp"));
-    userLevel_ = SaveAppData::decodeIntForKey("User_UserLevel");
-    unLockLevel_ = SaveAppData::decodeIntForKey("User_UnlockSlot");
-    isBuyNewbiePack_ = SaveAppData::decodeIntForKey("User_IsBuyNewbiePack");
-    userCoins_ = SaveAppData::decodeIntForKey("User_UserCoins");
-    userGems_ = SaveAppData::decodeIntForKey("User_UserGems");
-    numOfDiamond_ = SaveAppData::decodeIntForKey("numOfDiamond");
-    firstLaunchTime_ = SaveAppData::decodeLongLongForKey("firstLaunchTime");
+    loadScrambledValues();
+    loadPlainValues();
+    loadSlotArrays();
+}
 
+void User::loadScrambledValues() {
+    // Experience and the first-launch time are written with decimals and read back as
+    // whole numbers. The level must be one the experience has earned: a stored level
+    // beyond it (or beyond the curve) is clamped, so nothing loops on it.
+    userExp_ = static_cast<double>(scrambled("User_UserExp", 0, kMaxWhole));
+    userLevel_ = static_cast<int>(scrambled("User_UserLevel", 1, levelForExp(userExp_)));
+    unLockLevel_ = SaveAppData::decodeIntForKey("User_UnlockSlot");
+    isBuyNewbiePack_ = static_cast<int>(scrambled("User_IsBuyNewbiePack", 0, 1));
+    // Coins are a 32-bit whole number on disk.
+    userCoins_ = static_cast<double>(scrambled("User_UserCoins", 0, INT_MAX));
+    userGems_ = static_cast<int>(scrambled("User_UserGems", 0, INT_MAX));
+    numOfDiamond_ = static_cast<int>(scrambled("numOfDiamond", 0, INT_MAX));
+    firstLaunchTime_ = scrambled("firstLaunchTime", 0, kMaxWhole);
+}
+
+void User::loadPlainValues() {
     engine::SettingsStore& store = engine::SettingsStore::shared();
-    matchModeWinCoins_ = store.getDoubleForKey("MatchModeWinCoins");
-    matchModeBetCoins_ = store.getDoubleForKey("MatchModeBetCoins");
-    totalMatchModeWin_ = store.getDoubleForKey("TotalMatchModeWin");
-    totalMatchModeBet_ = store.getDoubleForKey("TotalMatchModeBet");
-    totalCollectBonusCount_ = store.getIntegerForKey("TotalCollectBonusCount");
-    totalCollectBonusCoins_ = store.getDoubleForKey("TotalCollectBonusCoins");
-    totalCollectBonusGems_ = store.getIntegerForKey("totalCollectBonusGems");
-    totalBuyCoins_ = store.getDoubleForKey("TotalBuyCoins");
-    totalBuyGems_ = store.getIntegerForKey("totalBuyGems");
-    freeCoinsFromTapjoy_ = store.getDoubleForKey("FreeCoinsFromTapjoy");
-    initCoins_ = store.getDoubleForKey("InitCoins");
-    totalWinCoins_ = store.getDoubleForKey("TotalWinCoins");
-    totalBetCoins_ = store.getDoubleForKey("TotalBetCoins");
-    facebookGift_ = store.getDoubleForKey("FacebookGift");
+    // Amounts and counts are sums of what was won, bet, bought or collected: never
+    // negative, and within what a double keeps exact.
+    auto amount = [&store](const char* key) { return checked(key, store.getDoubleForKey(key), 0, kMaxWhole); };
+    auto count = [&store](const char* key) { return checkedInt(key, store.getDoubleForKey(key), 0, INT_MAX); };
+    matchModeWinCoins_ = amount("MatchModeWinCoins");
+    matchModeBetCoins_ = amount("MatchModeBetCoins");
+    totalMatchModeWin_ = amount("TotalMatchModeWin");
+    totalMatchModeBet_ = amount("TotalMatchModeBet");
+    totalCollectBonusCount_ = count("TotalCollectBonusCount");
+    totalCollectBonusCoins_ = amount("TotalCollectBonusCoins");
+    totalCollectBonusGems_ = count("totalCollectBonusGems");
+    totalBuyCoins_ = amount("TotalBuyCoins");
+    totalBuyGems_ = count("totalBuyGems");
+    freeCoinsFromTapjoy_ = amount("FreeCoinsFromTapjoy");
+    initCoins_ = amount("InitCoins");
+    totalWinCoins_ = amount("TotalWinCoins");
+    totalBetCoins_ = amount("TotalBetCoins");
+    facebookGift_ = amount("FacebookGift");
     isFirstPlayMatchMode_ = store.getBoolForKey("IsFirstPlayMatchMode");
     isFirstGetPatch_ = store.getBoolForKey("isFirstGetPatch");
     isFirstOpenChest_ = store.getBoolForKey("isFirstOpenChest");
     isNeedUploadMatchScore_ = store.getBoolForKey("isNeedUploadMatchScore");
-    beginCollectDiamondTime_ = static_cast<long long>(store.getDoubleForKey("beginCollectDiamondTime"));
-    userBetInDiamondBonus_ = store.getDoubleForKey("userBetInDiamondBonus");
-    userBonusPoolSpinCount_ = store.getIntegerForKey("userBonusPoolSpinCount");
-
-    loadSlotArrays();
+    beginCollectDiamondTime_ = static_cast<long long>(amount("beginCollectDiamondTime"));
+    userBetInDiamondBonus_ = amount("userBetInDiamondBonus");
+    userBonusPoolSpinCount_ = count("userBonusPoolSpinCount");
 }
 
 void User::loadSlotArrays() {
@@ -279,14 +326,17 @@ void User::loadSlotArrays() {
             continue;
         }
         engine::Dictionary* upgrade = engine::Dictionary::create();
-        upgrade->setObject(text(SaveAppData::decodeIntForKey(machineKey("User_Slot%dLevel", n))), "SlotLevel");
-        upgrade->setObject(text(SaveAppData::decodeIntForKey(machineKey("User_Slot%dExp", n))), "SlotExp");
+        upgrade->setObject(text(scrambled(machineKey("User_Slot%dLevel", n), 0, kMaxSlotLevel)), "SlotLevel");
+        upgrade->setObject(text(scrambled(machineKey("User_Slot%dExp", n), 0, INT_MAX)), "SlotExp");
         upgrades->addObject(upgrade);
 
         engine::Array* collection = engine::Array::create();
-        collection->addObject(text(SaveAppData::decodeIntForKey(machineKey("User_Slot%dCollectionLevel%d", n, 0))));
+        collection->addObject(
+            text(scrambled(machineKey("User_Slot%dCollectionLevel%d", n, 0), 1, kCollectionLevels + 1)));
+        // The five counts are added up as an int.
         for (int item = 1; item <= kCollectionItems; ++item)
-            collection->addObject(text(SaveAppData::decodeIntForKey(machineKey("User_Slot%dItem%d", n, item))));
+            collection->addObject(
+                text(scrambled(machineKey("User_Slot%dItem%d", n, item), 0, INT_MAX / kCollectionItems)));
         collections->addObject(collection);
     }
     setslotUpgradeArray(upgrades);

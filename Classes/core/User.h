@@ -12,16 +12,20 @@
 // - coins are stored as a 32-bit whole number: the fraction is dropped and a balance
 //   beyond the 32-bit range is kept as 2,147,483,647 (or -2,147,483,648);
 // - experience is stored with six decimals and reloads as a whole number;
+// - every stored number is checked as it is loaded: one outside its range (negative,
+//   not a number, beyond an integer's range, a level the experience has not earned)
+//   is clamped to the nearest valid value with a log line, so a damaged or edited
+//   file can neither hang the game nor show a balance of -500;
+// - the level curve ends at kMaxUserLevel: nothing loops on a stored level;
 // - per-machine accessors take machine numbers from 1 to getSlotlistCount(); the
 //   collection accessors answer 0 (9999 for the total) beyond that.
-#include <array>
-
 #include "engine/core/Ref.h"
 #include "engine/core/Value.h"
 
 class User : public engine::Ref {
 public:
-    static constexpr int kExpTableSize = 700;
+    // The highest player level; the experience table reaches one level beyond it.
+    static constexpr int kMaxUserLevel = 10000;
 
     static User* create();
     User();
@@ -108,10 +112,11 @@ public:
     // From level - 1 to level: 0 for level 1 (and below), 5000 * L^1.877 up to level 60,
     // linear above it with the slope of level 60; whole thousands.
     static double requireExpForSingleLevel(int level);
-    // From level 1 to `level`: 0 below level 1; the table up to 700, then summed on.
+    // From level 1 to `level`: 0 below level 1, from a table built once; a level beyond
+    // kMaxUserLevel + 1 costs what that one does.
     double requireTotalExpToLevel(int level) const;
     // Adds experience and takes every level it earns (a threshold must be exceeded,
-    // not just reached); each tenth level opens one more machine.
+    // not just reached), up to kMaxUserLevel; each tenth level opens one more machine.
     void addExp(double amount);
     double curLevelExp() const;
     double curLevelTotalExp() const;
@@ -146,6 +151,10 @@ public:
     void saveJustDownloadedSlotLevel(int n);
 
 private:
+    // The highest level `experience` has reached (at least 1).
+    int levelForExp(double experience) const;
+    void loadScrambledValues();
+    void loadPlainValues();
     int machineCount() const;
     bool isMachineNumber(int n) const;
     engine::Dictionary* upgradeEntry(int n) const;
@@ -153,8 +162,6 @@ private:
     void loadSlotArrays();
     void saveSlotLevel(int n) const;
     void saveSlotCollection(int n) const;
-
-    std::array<double, kExpTableSize> expTable_{};
 
     double userCoins_ = 0;
     double userExp_ = 0;

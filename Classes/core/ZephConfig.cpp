@@ -1,7 +1,21 @@
 #include "Classes/core/ZephConfig.h"
 
 #include "engine/core/Clock.h"
+#include "engine/core/Log.h"
 #include "engine/core/SettingsStore.h"
+
+namespace {
+
+// A stored time in whole seconds. A damaged value (negative, not a number, beyond what
+// a double keeps exact) reads as 0, so no clock below ever subtracts from it out of range.
+long long storedSeconds(const engine::SettingsStore& store, const char* key) {
+    const double seconds = store.getDoubleForKey(key);
+    if (seconds >= 0 && seconds <= 9007199254740992.0) return static_cast<long long>(seconds);
+    engine::log("ZephConfig::loadState %s holds %.17g, not a time; 0 is used", key, seconds);
+    return 0;
+}
+
+}  // namespace
 
 ZephConfig* ZephConfig::sharedConfig() {
     static ZephConfig* instance = [] {
@@ -18,7 +32,7 @@ void ZephConfig::loadState() {
     musicOff_ = store.getBoolForKey("musicOff");
     effectOff_ = store.getBoolForKey("effectOff");
     notificationOff_ = store.getBoolForKey("notificationOff");
-    lastLaunchDate_ = static_cast<long long>(store.getDoubleForKey("lastLaunchDate"));
+    lastLaunchDate_ = storedSeconds(store, "lastLaunchDate");
     dailyGiftCounter_ = store.getIntegerForKey("dailyGiftCounter");
     // Read as a flag, so any stored count comes back as 0 or 1.
     launchCount_ = store.getBoolForKey("launchCount") ? 1 : 0;
@@ -27,14 +41,14 @@ void ZephConfig::loadState() {
     isPaidUser_ = store.getBoolForKey("isPaidUser");
     adColonyAdsReady_ = store.getBoolForKey("adColonyAdsReady");
     userName_ = engine::String::create(store.getStringForKey("username", ""));
-    lastBonusTime_ = static_cast<long long>(store.getDoubleForKey("lastBonusTime"));
+    lastBonusTime_ = storedSeconds(store, "lastBonusTime");
     fbid_ = store.getStringForKey("fbid");
     fbname_ = store.getStringForKey("fbname");
     quillMD5Slot1_ = store.getStringForKey("QuillMD5Slot1");
     matchModeDataMD5_ = store.getStringForKey("MatchModeDataMD5");
     quillBaseUrl_ = store.getStringForKey("QuillBaseUrl");
     inviteAwardClaimed_ = store.getBoolForKey("InviteAwardClaimed");
-    lastGiftSendDate_ = static_cast<long long>(store.getDoubleForKey("LastGiftSendDate"));
+    lastGiftSendDate_ = storedSeconds(store, "LastGiftSendDate");
 
     if (!launchedBefore_) {
         // The marker goes to disk at once; in memory it stays false for this whole

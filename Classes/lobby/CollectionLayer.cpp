@@ -6,6 +6,7 @@
 #include "Classes/lobby/HomeLayer.h"
 #include "Classes/lobby/LoadingLayer.h"
 #include "Classes/ui/DialogMenu.h"
+#include "Classes/ui/GrantToast.h"
 #include "Classes/ui/ShadowLabelTTF.h"
 #include "Classes/ui/UtilityTools.h"
 #include "engine/audio/AudioEngine.h"
@@ -23,6 +24,9 @@ void pressSound() {
 }
 
 const char* const kRewardIcons[4] = {"GoldenCoin.png", "GreenJewel.png", "ExpStar.png", "GoldenCoin.png"};
+// The table's fourth amount: a claim pays nothing for it, so the screen does not offer it
+// (it would read as a second coin prize that never comes).
+constexpr int kUngrantedReward = 3;
 
 ShadowLabelTTF* amountLabel(float size) {
     return ShadowLabelTTF::create("x0", "Arial-BoldMT", size, engine::Color3B::white(), {-2, -2},
@@ -84,6 +88,19 @@ bool CollectionLayer::buildUI() {
         add(itemLabels_[k], x + 34, y - 46, 4, ("collectionItemCount" + std::to_string(k + 1)).c_str());
     }
 
+    // What the screen is for, over the item row, and what the numbers below are.
+    auto caption = [&](const std::string& words, float x, float y, float fontSize, const char* name) {
+        engine::Label* label = engine::Label::create(words, "Helvetica-Bold", fontSize);
+        label->setName(name);
+        label->setColor({255, 222, 120});
+        label->enableShadow({40, 12, 60, 255}, {2, -2});
+        add(label, x, y, 3, name);
+    };
+    caption("Open chests on the reels to collect all five items", size.width / 2, size.height / 2 + 118, 26,
+            "collectionHint");
+    caption("ITEMS", 230, 176, 22, "collectionItemsCaption");
+    caption("REWARD", size.width / 2 + 180, 176, 22, "collectionRewardCaption");
+
     // Progress and claim at the lower left, rewards at the lower right.
     progress_ = amountLabel(88);
     add(progress_, 230, 112, 3, "collectionProgress");
@@ -94,6 +111,7 @@ bool CollectionLayer::buildUI() {
     }
     for (int k = 0; k < 4; ++k) {
         const float x = size.width / 2 + 80 + k * 100.0f, y = 118;
+        if (k == kUngrantedReward) continue;
         rewardIcons_[k] = engine::Sprite::createFromFrameOrFile(kRewardIcons[k]);
         if (rewardIcons_[k]) rewardIcons_[k]->setScale(0.8f);
         add(rewardIcons_[k], x, y + 14, 3, ("collectionRewardIcon" + std::to_string(k + 1)).c_str());
@@ -127,6 +145,7 @@ void CollectionLayer::updateUI() {
     }
     const int level = user->getSlotCollectionLevel(slotID_);
     for (int k = 1; k <= 4; ++k) {
+        if (!rewardLabels_[k - 1]) continue;
         const int amount = game->getCollectionReward(slotID_, level, k);
         const int shown = amount < 1000 ? amount : amount / 1000;
         rewardLabels_[k - 1]->setString(rewardText(amount));
@@ -169,11 +188,14 @@ void CollectionLayer::actionClaim(engine::Ref*) {
         user->modifSlotCollectionItem(slotID_, -game->getCollectionNeedItem(slotID_, level, k), k);
     user->modifSlotCollectionLevel(slotID_, 1);
     updateUI();
-    user->earnCoins(game->getCollectionReward(slotID_, level, 1));
-    user->addGems(game->getCollectionReward(slotID_, level, 2));
+    const int coins = game->getCollectionReward(slotID_, level, 1);
+    const int gems = game->getCollectionReward(slotID_, level, 2);
+    user->earnCoins(coins);
+    user->addGems(gems);
     user->addExp(game->getCollectionReward(slotID_, level, 3));
     game->save();
     game->refreshUserLabel();
+    GrantToast::show(coins, gems);
     pressSound();
     engine::AudioEngine::shared().playEffect("win_voice.wav");
 }
@@ -184,6 +206,11 @@ void CollectionLayer::actionPlay(engine::Ref*) {
     if (auto* home = dynamic_cast<HomeLayer*>(Game::sharedGame()->getCurHomeLayer())) home->releaseObject();
     LoadingLayer::LoadSlot(slotID_, 0);
     pressSound();
+}
+
+bool CollectionLayer::closeByBackKey() {
+    actionClose(nullptr);
+    return true;
 }
 
 void CollectionLayer::actionClose(engine::Ref*) {

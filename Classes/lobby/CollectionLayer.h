@@ -1,12 +1,15 @@
 #pragma once
 // A machine's collection: the five items the chests on its reels hand out, what the
 // current collection level needs and pays, and the claim once every item is there.
-// Five levels; after the fifth claim (level 6) nothing more is needed or paid.
+// Five levels; after the fifth claim (level 6) nothing more is needed or paid. A claim
+// shows what it paid (GrantToast); the back key closes the screen. The rewards shown are
+// the coins, gems and experience a claim pays; the table's fourth amount, which a claim
+// does not pay, is not shown.
 //
 // Node names: "collectionBackground", "collectionTitle", "collectionProgress",
 // "collectionClaim", "collectionClose", "collectionPlay", "collectionReward<k>" and
-// "collectionRewardIcon<k>" (k 1-4), "collectionItem<k>" and "collectionItemCount<k>"
-// (k 1-5).
+// "collectionRewardIcon<k>" (k 1-3), "collectionItem<k>" and "collectionItemCount<k>"
+// (k 1-5), the captions "collectionHint", "collectionItemsCaption", "collectionRewardCaption".
 #include <string>
 
 #include "Classes/ui/NoTouchLayer.h"
@@ -28,6 +31,7 @@ public:
     void actionClaim(engine::Ref* sender);
     void actionPlay(engine::Ref* sender);
     void actionClose(engine::Ref* sender);
+    bool closeByBackKey() override;
 
     int getSlotID() const { return slotID_; }
     bool isClaimShown() const;

@@ -13,6 +13,7 @@
 #include "Classes/store/NewbiePackerLayer.h"
 #include "Classes/store/PromotionsLayer.h"
 #include "Classes/ui/Click.h"
+#include "Classes/ui/DialogKeys.h"
 #include "Classes/ui/UtilityTools.h"
 #include "bridge/StoreController.h"
 #include "engine/audio/AudioEngine.h"
@@ -42,6 +43,11 @@ constexpr int kBounceTag = 6101;
 constexpr float kTopBarHeight = 90;
 constexpr float kBottomBarY = 50;
 constexpr float kExpBarX = 230;  // beside the level ball, whatever the width
+
+// Only a plain "false" hides the button: a host that does not know the question keeps it.
+bool hostHasMoreApps() {
+    return StoreController::easyJavaStringCall("has_more_apps") != "false";
+}
 
 HomeLayer::RankingListMaker& rankingListMaker() {
     static HomeLayer::RankingListMaker maker;
@@ -152,6 +158,9 @@ bool HomeLayer::buildUI() {
 
     slotScrollView_ = SlotScrollView::make(this);
     settingLayer_ = SettingLayer::make();
+    // The back key closes the settings as their close button does.
+    if (SettingLayer* settings = settingLayer_.get())
+        settings->setBackKeyAction([settings] { settings->closeView(nullptr); });
     newbiePack_ = NewbiePackerLayer::make();
     promotion1_ = PromotionsLayer::make(1);
     promotion2_ = PromotionsLayer::make(2);
@@ -231,10 +240,14 @@ void HomeLayer::buildBottomBar(float W) {
     }
     addButton(this, "SettingButton.png", &HomeLayer::actionSetting, "settings", {leftX - 140, kBottomBarY - 4}, 2);
     addButton(this, "FreeCoinsButton.png", &HomeLayer::actionFreeCoins, "freeCoins", {leftX + 52, kBottomBarY - 4}, 2);
-    engine::Menu* more = addButton(this, "GameCenterButton.png", &HomeLayer::actionMoreApps, "moreApps",
-                                   {rightX - 98, kBottomBarY - 4}, 2);
-    engine::Menu* ranking =
-        addButton(this, "RankingButton.png", &HomeLayer::actionRanking, "ranking", {rightX + 98, kBottomBarY - 4}, 2);
+    // A host with no page of more games (it answers "has_more_apps" with "false") gets no
+    // button that would do nothing; the ranking button then stands alone in its piece.
+    const bool moreApps = hostHasMoreApps();
+    engine::Menu* more = moreApps ? addButton(this, "GameCenterButton.png", &HomeLayer::actionMoreApps, "moreApps",
+                                              {rightX - 98, kBottomBarY - 4}, 2)
+                                  : nullptr;
+    engine::Menu* ranking = addButton(this, "RankingButton.png", &HomeLayer::actionRanking, "ranking",
+                                      {moreApps ? rightX + 98 : rightX, kBottomBarY - 4}, 2);
     for (engine::Menu* menu : {more, ranking})
         if (menu) menu->setScale(0.96f);
 }
@@ -338,6 +351,17 @@ void HomeLayer::releaseObject() {
 
 // ==== Showing and leaving =====================================================================
 
+void HomeLayer::onEnter() {
+    engine::Director::shared().getKeypadDispatcher().addDelegate(this);
+}
+
+bool HomeLayer::keyPressed(engine::Key key) {
+    if (key != engine::Key::Left && key != engine::Key::Right) return false;
+    if (!slotScrollView_ || !DialogKeys::handlersOnScreen(getParent()).empty()) return false;
+    if (slotScrollView_->page(key == engine::Key::Right ? 1 : -1)) pressSound();
+    return true;
+}
+
 void HomeLayer::onShown() {
     engine::Layer::onShown();
     if (!ZephConfig::sharedConfig()->getMusicOff()) engine::AudioEngine::shared().playBackgroundMusic(kMusic, true);
@@ -348,6 +372,7 @@ void HomeLayer::onShown() {
 }
 
 void HomeLayer::onExit() {
+    engine::Director::shared().getKeypadDispatcher().removeDelegate(this);
     engine::AudioEngine::shared().stopBackgroundMusic();
     engine::Layer::onExit();
 }

@@ -9,6 +9,9 @@
 // three hours runs. A stored time in the future (the clock was turned back) becomes
 // three hours ago, so the countdown starts full.
 //
+// The more-apps button stands only where the host has more games to show (a host that
+// answers "has_more_apps" with "false" has none).
+//
 // Node names: "homeBackground", "coinBalance", "gemBalance", "levelNumber", "expBar",
 // "bonusBar", "bonusCountdown", "collectBonus", "buyCoins", "buyGems", "settings",
 // "freeCoins", "moreApps", "ranking", "slotCarousel" (the cards: SlotCard.h).
@@ -17,6 +20,7 @@
 #include "Classes/content/SlotUpdate.h"
 #include "Classes/core/LobbyOnScreen.h"
 #include "Classes/lobby/LeaderboardLobby.h"
+#include "engine/scene/KeypadDispatcher.h"
 #include "engine/scene/Layer.h"
 
 namespace engine {
@@ -35,7 +39,11 @@ class PromotionsLayer;
 class SettingLayer;
 class SlotScrollView;
 
-class HomeLayer : public engine::Layer, public LobbyOnScreen, public SlotUpdate::SlotCardView, public LeaderboardLobby {
+class HomeLayer : public engine::Layer,
+                  public LobbyOnScreen,
+                  public SlotUpdate::SlotCardView,
+                  public LeaderboardLobby,
+                  public engine::KeypadDelegate {
 public:
     static constexpr int kBonusWaitSeconds = 10800;
     static constexpr int kBonusReadySeconds = 10799;
@@ -94,6 +102,10 @@ public:
     PromotionsLayer* getPromotionsLayer(int n) const { return n == 1 ? promotion1_.get() : promotion2_.get(); }
     bool isBonusReady() const { return bonusReady_; }
 
+    // Left and Right page the carousel while no pop-up stands over the lobby.
+    bool keyPressed(engine::Key key) override;
+
+    void onEnter() override;
     void onShown() override;
     void onExit() override;
 

@@ -1,5 +1,6 @@
 #include "Classes/lobby/SlotCard.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -24,6 +25,7 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/MenuItemImage.h"
+#include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/ProgressBar.h"
 #include "engine/scene/Sprite.h"
 
@@ -34,6 +36,7 @@ constexpr float kCentreX = SlotCard::kWidth / 2;
 // Where the collection base stands, low on the right of the card.
 constexpr float kCollectionX = 352;
 constexpr float kCollectionY = 66;
+constexpr float kDownloadBarWidth = 110;  // the collection base's width, in its place
 constexpr engine::Color3B kLockedTint{120, 120, 130};
 
 void pressSound() {
@@ -141,19 +144,24 @@ bool SlotCard::build() {
                       numbered("cardDownload", slotID_));
     add(download_, kCentreX, 238, 4);
     // The download bar takes the collection's place while the collection is hidden: low on
-    // the right, clear of the title painted in the card picture and of the pearls, and
-    // shrunk to the collection base's width so it stays on the card.
-    downloadBarBg_ = add(engine::Sprite::createFromFrameOrFile("DownloadProgressBarBg.png"), kCollectionX, kCollectionY, 4);
-    const float barScale = downloadBarBg_ && collectionBase_ && downloadBarBg_->getContentSize().width > 0
-                               ? collectionBase_->getContentSize().width / downloadBarBg_->getContentSize().width
-                               : 1;
-    if (downloadBarBg_) downloadBarBg_->setScale(barScale);
+    // the right, clear of the title painted in the card picture and of the pearls. It
+    // keeps its full height there (its frame stretched as a nine-slice, so the rounded
+    // ends stay round) and reads the share downloaded.
+    if (engine::NineSliceSprite* frame = engine::NineSliceSprite::create("DownloadProgressBarBg.png")) {
+        frame->setContentSize({kDownloadBarWidth, frame->getContentSize().height});
+        frame->setAnchorPoint({0.5f, 0.5f});
+        downloadBarBg_ = add(frame, kCollectionX, kCollectionY, 4);
+    }
     if (engine::Sprite* fill = engine::Sprite::createFromFrameOrFile("DownloadProgressBar.png")) {
         downloadBar_ = engine::ProgressBar::create(fill);
         downloadBar_->setName(numbered("cardDownloadBar", slotID_));
-        downloadBar_->setScale(barScale);
+        downloadBar_->setScaleX((kDownloadBarWidth - 8) / fill->getContentSize().width);
         add(downloadBar_, kCollectionX, kCollectionY, 5);
     }
+    downloadPercent_ =
+        ShadowLabelTTF::create("0%", "Helvetica-Bold", 22, engine::Color3B::white(), {2, -2}, engine::Color3B::black());
+    downloadPercent_->setName(numbered("cardDownloadPercent", slotID_));
+    add(downloadPercent_, kCollectionX, kCollectionY, 6);
 
     lock_ = add(engine::Sprite::createFromFrameOrFile("LockIcon.png"), kCentreX, 262, 4);
     if (lock_) lock_->setName(numbered("cardLock", slotID_));
@@ -204,6 +212,7 @@ void SlotCard::applyState() {
     show(download_, open && !installed);
     show(downloadBarBg_, false);
     show(downloadBar_, false);
+    show(downloadPercent_, false);
     if (locked_) showPlayButtons(false);
     // A locked machine's picture is dimmed under its lock.
     if (mainButton_ && !mainButton_->getChildren().empty())
@@ -238,12 +247,17 @@ void SlotCard::setDownloadProgress(int percent) {
         downloadBar_->setVisible(true);
         downloadBar_->setPercentage(static_cast<float>(percent));
     }
+    if (downloadPercent_) {
+        downloadPercent_->setVisible(true);
+        downloadPercent_->setString(std::to_string(std::clamp(percent, 0, 100)) + "%");
+    }
 }
 
 void SlotCard::updateOnDownloadFinish() {
     if (download_) download_->setVisible(false);
     if (downloadBarBg_) downloadBarBg_->setVisible(false);
     if (downloadBar_) downloadBar_->setVisible(false);
+    if (downloadPercent_) downloadPercent_->setVisible(false);
     if (collection_) collection_->setVisible(true);
     if (collectionBase_) collectionBase_->setVisible(true);
     // The card picture comes with the machine's icon package; rebuild the button if

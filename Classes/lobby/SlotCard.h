@@ -9,7 +9,8 @@
 //
 // Node names, with <n> the machine number: "slotCard<n>" (the sprite), "cardButton<n>",
 // "cardLock<n>", "cardLockLevel<n>", "cardStar<n>_<1-5>", "cardPearl<n>_<1-5>",
-// "cardCollection<n>", "cardDownload<n>", "cardDownloadBar<n>", "cardNormal<n>",
+// "cardCollection<n>", "cardDownload<n>", "cardDownloadBar<n>" (with its reading
+// "cardDownloadPercent<n>"), "cardNormal<n>",
 // "cardMatch<n>"; the coming-soon card "slotCardComingSoon" with "cardComingSoon".
 #include "engine/core/Ref.h"
 
@@ -85,6 +86,7 @@ private:
     engine::Menu* download_ = nullptr;
     engine::Node* downloadBarBg_ = nullptr;
     engine::ProgressBar* downloadBar_ = nullptr;
+    ShadowLabelTTF* downloadPercent_ = nullptr;
     engine::Menu* normal_ = nullptr;
     engine::Menu* match_ = nullptr;
 };

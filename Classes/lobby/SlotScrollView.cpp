@@ -6,17 +6,20 @@
 #include "Classes/core/GameDataManager.h"
 #include "Classes/lobby/HomeLayer.h"
 #include "Classes/lobby/SlotCard.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Value.h"
 #include "engine/scene/Autorelease.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItemImage.h"
 #include "engine/scene/Sprite.h"
 
 namespace {
 constexpr float kCardWidth = SlotCard::kWidth;
-constexpr float kWideMargin = 100;
 constexpr float kCentreRise = 20;  // the card row sits a little above the middle
+constexpr float kArrowWidth = 100;  // "Prev@2x.png" and "Next@2x.png"
 }  // namespace
 
 SlotScrollView::SlotScrollView(HomeLayer* home) : home_(home) {}
@@ -31,14 +34,21 @@ SlotScrollView* SlotScrollView::make(HomeLayer* home) {
     return carousel;
 }
 
-float SlotScrollView::leftMargin(int machines, float width) {
-    const int fits = static_cast<int>(width / kCardWidth);
-    return machines < fits ? (width - kCardWidth * machines) / 2 : kWideMargin;
+int SlotScrollView::wholeCards(float width) {
+    return std::max(1, static_cast<int>(width / kCardWidth));
 }
 
-int SlotScrollView::centreIndex(float offsetX, float width, float margin) {
+float SlotScrollView::windowWidth(float width) {
+    return kCardWidth * static_cast<float>(wholeCards(width));
+}
+
+float SlotScrollView::leftMargin(int cards, float window) {
+    return cards < wholeCards(window) ? (window - kCardWidth * static_cast<float>(cards)) / 2 : 0;
+}
+
+int SlotScrollView::centreIndex(float offsetX, float window, float margin) {
     const float shifted = std::trunc(-offsetX);
-    return static_cast<int>((width / 2 + shifted - margin + 10) / kCardWidth - 1);
+    return static_cast<int>((window / 2 + shifted - margin + 10) / kCardWidth - 1);
 }
 
 engine::Node* SlotScrollView::getContainer() const {
@@ -47,20 +57,23 @@ engine::Node* SlotScrollView::getContainer() const {
 
 void SlotScrollView::build() {
     const engine::Size visible = engine::Director::shared().getVisibleSize();
+    const float window = windowWidth(visible.width), H = visible.height;
     if (!view_) {
-        view_ = engine::ScrollView::create(visible);
+        view_ = engine::ScrollView::create({window, H});
         view_->setName("slotCarousel");
+        view_->setPosition((visible.width - window) / 2, 0);
         view_->setDirection(engine::ScrollDirection::Horizontal);
+        view_->setSnapStep({kCardWidth, 0});
         view_->setDelegate(this);
         if (home_) home_->addChild(view_.get(), 2);
+        buildArrows();
     }
 
     GameDataManager* registry = GameDataManager::sharedGameDataManager();
     auto* order = engine::Array::create();
     registry->genSlotOrder(order);
     const int n = static_cast<int>(order->count());
-    const float W = visible.width, H = visible.height;
-    margin_ = leftMargin(n, W);
+    margin_ = leftMargin(n + 1, window);
 
     auto* container = engine::Layer::create();
     container->setName("slotCarouselCards");
@@ -82,15 +95,60 @@ void SlotScrollView::build() {
         container->addChild(soon->getSprite());
         cards_.emplace_back(soon);
     }
-    container->setContentSize(n == 1 ? visible : engine::Size(2 * margin_ + kCardWidth * (n + 1), H));
+    container->setContentSize({std::max(window, 2 * margin_ + kCardWidth * static_cast<float>(n + 1)), H});
 
     view_->setContainer(container);
-    // The carousel opens at its start; an offset outside the scroll range would only
-    // jump back at the first touch.
-    const engine::Vec2 low = view_->minContainerOffset(), high = view_->maxContainerOffset();
-    const engine::Vec2 start(std::clamp(kWideMargin, low.x, high.x), std::clamp(kWideMargin, low.y, high.y));
-    view_->setContentOffset(start, false);
+    // The carousel opens at its start.
+    view_->setContentOffset(view_->snappedOffset({0, 0}), false);
     updateVisibility(view_->getContentOffset().x);
+    updateArrows();
+}
+
+void SlotScrollView::buildArrows() {
+    if (!home_) return;
+    const engine::Size visible = engine::Director::shared().getVisibleSize();
+    const float side = (visible.width - windowWidth(visible.width)) / 2;
+    // In the margin beside the window; where the margin is narrow they stand smaller,
+    // over the cards' outer edges.
+    const float scale = std::min(1.0f, std::max(0.6f, (side - 8) / kArrowWidth));
+    const float inset = std::max(side / 2, kArrowWidth * scale / 2 + 4);
+    auto arrow = [&](const char* picture, const char* grey, const char* name, float x, int direction) {
+        engine::MenuItemImage* item =
+            engine::MenuItemImage::create(picture, grey, grey, [this, direction](engine::MenuItem*) {
+                if (page(direction)) engine::AudioEngine::shared().playEffect("button.wav");
+            });
+        if (!item) return item;
+        item->setName(name);
+        item->setScale(scale);
+        engine::Menu* menu = engine::Menu::create({item});
+        item->setPosition(0, 0);
+        menu->setPosition(x, visible.height / 2 + kCentreRise);
+        home_->addChild(menu, 3);
+        return item;
+    };
+    prev_ = arrow("Prev@2x.png", "PrevGray@2x.png", "carouselPrev", inset, -1);
+    next_ = arrow("Next@2x.png", "NextGray@2x.png", "carouselNext", visible.width - inset, +1);
+}
+
+void SlotScrollView::updateArrows() {
+    if (!view_) return;
+    const float x = view_->getContentOffset().x;
+    const engine::Vec2 low = view_->minContainerOffset(), high = view_->maxContainerOffset();
+    const bool scrolls = low.x < high.x;
+    for (engine::MenuItemImage* arrow : {prev_, next_})
+        if (arrow) arrow->getParent()->setVisible(scrolls);
+    if (prev_) prev_->setEnabled(x < high.x - 0.5f);
+    if (next_) next_->setEnabled(x > low.x + 0.5f);
+}
+
+bool SlotScrollView::page(int direction) {
+    if (!view_ || direction == 0) return false;
+    // From where the row is heading, so quick presses each move one more card.
+    const engine::Vec2 from = view_->snappedOffset(view_->getTargetOffset());
+    const engine::Vec2 to = view_->snappedOffset({from.x - kCardWidth * static_cast<float>(direction), from.y});
+    if (to == from) return false;
+    view_->setContentOffset(to, true);
+    return true;
 }
 
 void SlotScrollView::updateUI() {
@@ -102,7 +160,7 @@ void SlotScrollView::updateUI() {
 
 void SlotScrollView::updateVisibility(float offsetX) {
     const engine::Size visible = engine::Director::shared().getVisibleSize();
-    const int k = centreIndex(offsetX, visible.width, margin_);
+    const int k = centreIndex(offsetX, windowWidth(visible.width), margin_);
     for (size_t i = 0; i < cards_.size(); ++i) {
         const int index = static_cast<int>(i);
         const bool shown = index >= k - 3 && index <= k + 4;
@@ -129,10 +187,14 @@ void SlotScrollView::setDownloadProgress(int slotID, int percent) {
 void SlotScrollView::scrollToSlotCard(int slotID) {
     SlotCard* card = cardFor(slotID);
     if (!card || !view_) return;
-    const float x = card->getSprite()->getPositionX();
-    const engine::Vec2 offset(std::trunc(std::min(kCardWidth - x, 0.0f)), view_->getContentOffset().y);
+    const engine::Size visible = engine::Director::shared().getVisibleSize();
+    const int whole = wholeCards(visible.width);
+    const float left = card->getSprite()->getPositionX() - kCardWidth / 2;  // its left edge
+    const float before = kCardWidth * static_cast<float>((whole - 1) / 2);  // cards kept to its left
+    const engine::Vec2 offset = view_->snappedOffset({before - left, view_->getContentOffset().y});
     view_->setContentOffset(offset, false);
     updateVisibility(offset.x);
+    updateArrows();
 }
 
 void SlotScrollView::hideAllMatchNormalButton() {
@@ -141,4 +203,5 @@ void SlotScrollView::hideAllMatchNormalButton() {
 
 void SlotScrollView::scrollViewDidScroll(engine::ScrollView* view) {
     updateVisibility(view->getContentOffset().x);
+    updateArrows();
 }

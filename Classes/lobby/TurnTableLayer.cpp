@@ -132,6 +132,7 @@ void TurnTableLayer::showPrize() {
             RewardADLuckyWheel, ButtonCallback::createUnretained([this] { refuseAdvert(nullptr); }),
             ButtonCallback::createUnretained([this] { watchAdvert(nullptr); }));
         if (offer) {
+            offer->setPrizeText("Your prize: " + prizeText());
             addChild(offer, 99);
             return;
         }
@@ -139,8 +140,13 @@ void TurnTableLayer::showPrize() {
     if (!winDialog_ || winDialog_->getParent()) return;
     engine::AudioEngine::shared().playEffect("win_voice.wav");
     winDialog_->setTitle("Congratulations!");
-    winDialog_->setTips("You have won " + std::to_string(amount_) + (kind_ == Gems ? " gems!" : " coins!"));
+    winDialog_->setTips("You have won " + prizeText() + "!");
     addChild(winDialog_.get(), 6);
+}
+
+std::string TurnTableLayer::prizeText() const {
+    const char* unit = kind_ == Gems ? (amount_ == 1 ? " gem" : " gems") : (amount_ == 1 ? " coin" : " coins");
+    return std::to_string(amount_) + unit;
 }
 
 void TurnTableLayer::refuseAdvert(engine::Ref*) {

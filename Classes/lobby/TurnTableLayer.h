@@ -8,6 +8,8 @@
 //
 // Node names: "wheelFrame", "wheel", "wheelPointer", "wheelSpin", "wheelHint"; the prize
 // dialog is a TipsLayer ("tipsCentre" is its OK).
+#include <string>
+
 #include "Classes/store/LuckyWheelADScreen.h"
 #include "Classes/ui/NoTouchLayer.h"
 
@@ -58,6 +60,8 @@ private:
     bool buildUI();
     void showHint();
     void showPrize();
+    // "300 coins", "2 gems": the prize in words.
+    std::string prizeText() const;
     void refuseAdvert(engine::Ref* sender);
     void watchAdvert(engine::Ref* sender);
 

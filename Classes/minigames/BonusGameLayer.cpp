@@ -27,7 +27,7 @@ constexpr float kButtonsY = 88;
 constexpr float kRollX = 200;
 constexpr float kTakeX = 760;
 constexpr const char* kFont = "Helvetica-Bold";
-constexpr const char* kTriesText = "You have    tries left ...";
+constexpr const char* kTriesText = "Rolls left:    ";
 constexpr const char* kStepKey = "riskStep";
 const engine::Color3B kGold(255, 214, 64);
 const engine::Color3B kEdge(90, 30, 0);
@@ -109,8 +109,8 @@ bool BonusGameLayer::buildUI() {
     }
     addText(box, "Win between 1 and 100!", 35, Vec2(kCentreX, 545), "bonusTitle");
     Label* triesText = addText(box, kTriesText, 35, Vec2(kCentreX, 492), "bonusTriesText");
-    // The count stands in the gap the text leaves after "You have".
-    Label* before = Label::create("You have  ", kFont, 35);
+    // The count stands in the gap the text leaves after "Rolls left:".
+    Label* before = Label::create("Rolls left:  ", kFont, 35);
     const float gapX = kCentreX - triesText->getContentSize().width / 2 + before->getContentSize().width;
     triesLabel_ = addText(box, "", 40, Vec2(gapX, 494), "bonusTries");
     triesLabel_->setColor(kGold);
@@ -167,8 +167,8 @@ bool BonusGameLayer::buildUI() {
     continueDialog_ = TipsLayer::make(TipsCancel, TipsNone, TipsOK);
     if (continueDialog_) {
         continueDialog_->setName("bonusContinueDialog");
-        continueDialog_->setTitle("Continue Risk?");
-        continueDialog_->setTips("Use 5 gems to continue Risk!");
+        continueDialog_->setTitle("Roll Again?");
+        continueDialog_->setTips("Use 5 gems to roll once more!");
         TipsLayer* dialog = continueDialog_.get();
         continueDialog_->setLBtCallback(ButtonCallback::createUnretained([dialog] { dialog->shutOff(); }));
         continueDialog_->setRBtCallback(ButtonCallback::createUnretained([this] { buyRollWithGems(); }));

@@ -165,8 +165,8 @@ bool PokerDoubleLayer::buildUI() {
     continueDialog_ = TipsLayer::make(TipsCancel, TipsNone, TipsOK);
     if (continueDialog_) {
         continueDialog_->setName("doubleContinueDialog");
-        continueDialog_->setTitle("Continue Double?");
-        continueDialog_->setTips("Use 5 gems to continue Double Game!");
+        continueDialog_->setTitle("Keep Doubling?");
+        continueDialog_->setTips("Use 5 gems for one more card!");
         // The dialog is this screen's own: its callbacks must not keep the screen alive.
         continueDialog_->setLBtCallback(ButtonCallback::createUnretained([this] { giveUp(); }));
         continueDialog_->setRBtCallback(ButtonCallback::createUnretained([this] { continueWithGems(); }));
@@ -437,6 +437,7 @@ void PokerDoubleLayer::gameLost() {
     AudioEngine::shared().playEffect("lose_voice.wav");
     if (User* user = Game::sharedGame()->getUser()) user->payCoins(stake_);
     adjustLuckyModeWin(-static_cast<float>(stake_));
+    handBackWin(0);
     // Stored at once, so closing the game now cannot bring the lost coins back.
     Game::sharedGame()->save();
     RefPtr<PokerDoubleLayer> self(this);
@@ -448,6 +449,7 @@ void PokerDoubleLayer::giveUp() {
     switchOffButtons();
     if (User* user = Game::sharedGame()->getUser()) user->payCoins(stake_);
     adjustLuckyModeWin(-static_cast<float>(stake_));
+    handBackWin(0);
     Game::sharedGame()->save();
     leave();
 }
@@ -460,6 +462,7 @@ void PokerDoubleLayer::actionTake(engine::Ref*) {
     const long long gain = currentWin_ - stake_;
     if (User* user = Game::sharedGame()->getUser()) user->earnCoins(static_cast<double>(gain));
     adjustLuckyModeWin(static_cast<float>(gain));
+    handBackWin(currentWin_);
     Game::sharedGame()->save();
     Game::sharedGame()->refreshUserLabel();
     RefPtr<PokerDoubleLayer> self(this);
@@ -500,7 +503,7 @@ void PokerDoubleLayer::removeOwnOffer() {
 }
 
 void PokerDoubleLayer::refreshWinLabel() {
-    winLabel_->setString("WINS:" + std::to_string(currentWin_));
+    winLabel_->setString("WINS: " + std::to_string(currentWin_));
 }
 
 Slot* PokerDoubleLayer::currentSlot() {
@@ -511,6 +514,12 @@ void PokerDoubleLayer::adjustLuckyModeWin(float delta) {
     Slot* slot = currentSlot();
     if (slot && slot->getplayType() == PlayTypeLuckyMode)
         slot->setMatchModeWinCoins(slot->getMatchModeWinCoins() + delta);
+}
+
+void PokerDoubleLayer::handBackWin(long long win) {
+    // The machine's LAST WIN shows what the spin came to: the doubled win, or nothing.
+    Slot* slot = currentSlot();
+    if (slot && slot->getplayType() == PlayTypeNormal) slot->setlastWin(static_cast<float>(win));
 }
 
 // ---- Music ------------------------------------------------------------------------------

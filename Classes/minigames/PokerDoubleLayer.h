@@ -117,6 +117,8 @@ private:
     // The machine on screen, for the Lucky Mode run win; nullptr outside a machine.
     static Slot* currentSlot();
     static void adjustLuckyModeWin(float delta);
+    // The win the machine shows as its last when the game ends.
+    static void handBackWin(long long win);
 
     int stake_;
     long long currentWin_;  // a long streak outgrows an int

@@ -1,5 +1,6 @@
 #include "Classes/slot/Slot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -309,6 +310,7 @@ void Slot::slotSpin() {
     if (restOfFreeSpinTimes_ >= 1) {
         // A free spin charges nothing, adds no experience and counts nothing.
         --restOfFreeSpinTimes_;
+        ++spinsStarted_;
         changeState2(SlotSpinning);
         startClean();
         slotLayer_->updateUI();
@@ -330,11 +332,19 @@ void Slot::slotSpin() {
         slotLayer_->updateUI();
         return;
     }
+    if (advertPaid_ && !restoreBetAfterCycle_) {
+        // An advert pays for the smallest spin; the player's bet waits for the cycle's end.
+        betAfterAdvertSpin_ = betIndex_;
+        restoreBetAfterCycle_ = true;
+        selectBet(0);
+    }
     const float totalBet = getTotalBet();
     if (profile->getUserCoins() < totalBet && !advertPaid_) {
         coinsNotEnough();
         return;
     }
+    ++spinsStarted_;
+    cycleReport_ = {};
 
     if (boosted) profile->consumeGems(gemCost);
     if (!advertPaid_) profile->payCoins(totalBet);
@@ -564,6 +574,7 @@ void Slot::showBonusOrScatter() {
 }
 
 void Slot::enterBonusFunc(int numOfBonus) {
+    cycleReport_.bonusGame = true;
     if (LineResult* line = spinResult_ ? spinResult_->getwinBonusLine() : nullptr)
         for (const auto& symbol : *line->getBonusSymbols()) static_cast<Symbol*>(symbol.get())->removeReadBombEffect();
     slotLayer_->pushBonusGame(numOfBonus);
@@ -575,6 +586,7 @@ void Slot::enterFreespinFunc(int numOfScatter) {
         for (const auto& symbol : *spinResult_->getscatterSymbolArray())
             static_cast<Symbol*>(symbol.get())->removeReadBombEffect();
     restOfFreeSpinTimes_ += config_.freeSpinsForScatters(numOfScatter);
+    cycleReport_.freeSpinsWon = true;
     slotLayer_->notifactionFreeSpin(restOfFreeSpinTimes_);
     // Free spins pay without a multiple.
     enableBooster_ = false;
@@ -623,6 +635,7 @@ void Slot::enterSpecialWinFunc() {
         big->runAction(riseTo(gridCenter_, scale));
     };
     RefPtr<Slot> self(this);
+    cycleReport_.specialSymbol = true;
     switch (spinResult_->getspecialWinType()) {
         case SpecialWinExp:
             slotLayer_->playEffect("exp_out.wav");
@@ -835,6 +848,7 @@ void Slot::showSpecialWinChest() {
 void Slot::onSlotSpinOver() {
     User* profile = user();
     if (profile) profile->setTotalWinCoins(profile->getTotalWinCoins() + lastWin_);
+    cycleReport_.biggestWin = std::max(cycleReport_.biggestWin, lastWin_);
     if (++cycleEndsSinceSave_ >= kSaveEveryCycleEnds) {
         Game::sharedGame()->save();
         cycleEndsSinceSave_ = 0;
@@ -848,6 +862,11 @@ void Slot::onSlotSpinOver() {
         slotLayer_->closeNotification();
         slotLayer_->setSpinBoosterIcon(BoosterNone);
     }
+    if (restoreBetAfterCycle_) {
+        restoreBetAfterCycle_ = false;
+        selectBet(betAfterAdvertSpin_);
+        slotLayer_->updateUI();
+    }
     changeState2(SlotIdle);
     if (profile && profile->getisNeedLevelUp()) {
         const int level = profile->getUserLevel();
@@ -857,9 +876,14 @@ void Slot::onSlotSpinOver() {
         profile->earnCoins(bonus);
         profile->setisNeedLevelUp(false);
         profile->setisUnlockNewSlot(false);
+        // The balance behind the dialog already holds the bonus.
+        slotLayer_->updateUI();
         SlotUpdate::sharedSlotUpdate()->downloadSlots();
     }
-    if (lastWin_ > 0) slotLayer_->doubleButtonActive();
+    if (lastWin_ > 0) {
+        slotLayer_->doubleButtonActive();
+        cycleReport_.doubleOffered = true;
+    }
     if (playType_ == PlayTypeLuckyMode && run_.endsWithThisCycle()) matchModeEnd();
 }
 

@@ -113,8 +113,30 @@ public:
     void onSlotExit();
     void slotExit();
     void changeState2(SlotState state);
-    // A watched advert pays the next spin (it does not start it).
+    // A watched advert pays the next spin (it does not start it). That spin plays at the
+    // first entry of the bet table; the chosen bet comes back when its cycle is over.
     void setNextSpinPaidByAdvert(bool paid) { advertPaid_ = paid; }
+    bool isNextSpinPaidByAdvert() const { return advertPaid_; }
+
+    // ---- How far the spin cycle is (the screen's slam-stop, skip, turbo, autoplay) --------
+    // The reels are dropping: the grid they land on is drawn (or about to be) and
+    // nothing else happened yet.
+    bool isDropping() const { return state_ == SlotSpinning || state_ == SlotReadySpin; }
+    // A spin cycle (its cascade, banners, free spins) is under way.
+    bool isCycleRunning() const { return state_ != SlotIdle && state_ != SlotInit && state_ != SlotAskUserName; }
+    // A chest won on the reels waits for the player's choice.
+    bool isChestWaiting() const { return chestWaiting_; }
+    // Spins started during this visit, paid and free.
+    int getSpinsStarted() const { return spinsStarted_; }
+    // What the spins since the last paid one brought, its free spins included.
+    struct CycleReport {
+        bool freeSpinsWon = false;
+        bool bonusGame = false;
+        bool specialSymbol = false;
+        bool doubleOffered = false;
+        float biggestWin = 0;  // the largest single spin's win
+    };
+    const CycleReport& getCycleReport() const { return cycleReport_; }
     // A treasure-map piece was found during this visit: leaving asks first.
     bool getPieceFoundThisVisit() const { return pieceFound_; }
     int getCycleEndsSinceSave() const { return cycleEndsSinceSave_; }
@@ -242,6 +264,11 @@ private:
     bool chestWaiting_ = false;
     engine::RefPtr<engine::Sprite> chestItemPicture_;
     bool advertPaid_ = false;
+    // The bet to select again when the advert-paid spin's cycle is over.
+    size_t betAfterAdvertSpin_ = 0;
+    bool restoreBetAfterCycle_ = false;
+    int spinsStarted_ = 0;
+    CycleReport cycleReport_;
     bool fiveInARow_ = false;
     LuckyModeRun run_;
 };

@@ -57,7 +57,7 @@ bool SpinResult::initWithSymbolsArray(engine::Array* grid, Slot* slot, SpinResul
                 engine::log("SpinResult::initWithSymbolsArray reel %zu row %zu is empty", reel + 1, row);
                 return false;
             }
-            ids.id[reel][row] = symbol->getID();
+            ids.set(static_cast<int>(reel), static_cast<int>(row), symbol->getID());
         }
     }
     checkType_ = checkType;

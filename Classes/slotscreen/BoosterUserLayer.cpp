@@ -52,6 +52,8 @@ void BoosterUserLayer::detach() {
 bool BoosterUserLayer::buildUI() {
     using namespace engine;
     layer_ = NoTouchLayer::create(Color4B(0, 0, 0, 180));
+    // The back key closes it as its close button does.
+    layer_->setBackKeyAction([this] { actionClose(nullptr); });
     layer_->setName("boosterDialog");
     const Size win = Director::shared().getWinSize();
     Sprite* background = Sprite::createFromFrameOrFile("DialogBg.png");
@@ -168,7 +170,7 @@ void BoosterUserLayer::choose(int index) {
         // The toggle flipped itself on the press; it shows what the machine holds.
         updateUI();
         screen_->actionBuyGem(nullptr);
-        screen_->popBubble("Not enough gems,please buy more");
+        screen_->popBubble("Not enough gems. Please buy more");
         return;
     }
     select(index);

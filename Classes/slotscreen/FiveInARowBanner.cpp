@@ -1,5 +1,6 @@
 #include "Classes/slotscreen/FiveInARowBanner.h"
 
+#include "engine/scene/Autorelease.h"
 #include "engine/scene/CompositeActions.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EaseActions.h"
@@ -23,9 +24,15 @@ Action* glow(float in, float out) {
 
 }  // namespace
 
-LayerColor* FiveInARowBanner::build() {
+FiveInARowBanner::FiveInARowBanner() : LayerColor(Color4B(255, 255, 255, 255), Director::shared().getWinSize()) {}
+
+void FiveInARowBanner::draw(Renderer&, const DrawState&) {
+    // Fully transparent: only the pictures on it show.
+}
+
+FiveInARowBanner* FiveInARowBanner::build() {
     const Size win = Director::shared().getWinSize();
-    LayerColor* banner = LayerColor::create(Color4B(0, 0, 0, 0), win);
+    FiveInARowBanner* banner = autoreleased(new FiveInARowBanner());
     banner->setName("fiveInARow");
     Sprite* shine = picture("FIAR_Shine.png");
     shine->setPosition(0.7f * win.width, 0.5f * win.height);

@@ -44,6 +44,8 @@ LevelUpLayer* LevelUpLayer::make() {
 bool LevelUpLayer::buildUI() {
     using namespace engine;
     setName("levelUpDialog");
+    // The back key is its back button (which may offer the advert first).
+    setBackKeyAction([this] { actionBackGame(nullptr); });
     const Size win = Director::shared().getWinSize();
     Node* box = Node::create();
     box->setContentSize({960, 640});
@@ -155,6 +157,7 @@ void LevelUpLayer::actionBackGame(engine::Ref*) {
 
 void LevelUpLayer::refuseOffer() {
     RewardAD::sharedRewardAD()->cleanWatchADTipsLayer();
+    Game::sharedGame()->refreshAllUIs();
     close();
 }
 

@@ -2,13 +2,16 @@
 
 #include "Classes/slot/Slot.h"
 #include "Classes/slot/Symbol.h"
+#include "Classes/ui/DialogKeys.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
 
 namespace {
 
@@ -16,6 +19,11 @@ using namespace engine;
 
 constexpr const char* kKinds[4] = {"5inaR", "4inaR", "3inaR", "2inaR"};
 constexpr float kButtonY = 82;
+constexpr float kPayFontSize = 24;   // the pays, read at a glance beside each symbol
+constexpr float kRuleFontSize = 22;  // the special symbols' rules
+constexpr float kIndent = 26;        // a rule's second line stands under its words, not its bullet
+const Color3B kPayColour(255, 255, 255);
+const Color3B kCountColour(255, 255, 0);
 
 void playButton() {
     AudioEngine::shared().playEffect("button.wav");
@@ -187,8 +195,9 @@ Node* PayTableLayer::tableNode(int symbolID) {
     for (int row = 0; row < 4; ++row) {
         const int count = 5 - row;
         const float y = -4 - 28.0f * static_cast<float>(row);
-        text(block, std::to_string(count), 28, Color3B(255, 255, 0), {x, y + 6}, "Arial", {30, 40});
-        Label* pay = text(block, payText(symbolID, count), 16, Color3B(255, 255, 255), {x + 30, y}, "Arial", {100, 40});
+        text(block, std::to_string(count), 28, kCountColour, {x, y + 6}, "Arial", {30, 40});
+        Label* pay =
+            text(block, payText(symbolID, count), kPayFontSize, kPayColour, {x + 30, y + 2}, "Arial-BoldMT", {100, 40});
         pay->setName("pay" + std::to_string(symbolID) + "x" + std::to_string(count));
     }
     return block;
@@ -202,7 +211,7 @@ void PayTableLayer::loadView1() {
     title->setAnchorPoint({0.5f, 1});
     title->setPositionX(kWidth / 2);
     title->enableOutline(Color4B(255, 236, 255, 255), 2);
-    Label* note = text(page, "All line payouts are multiplied by line bet", 32, Color3B(255, 255, 0), {0, 545});
+    Label* note = text(page, "All line pays are multiplied by the bet per line", 32, Color3B(255, 255, 0), {0, 545});
     note->setAnchorPoint({0.5f, 1});
     note->setPositionX(kWidth / 2);
     // Rows packed from under the note so the bottom row's "2" pays stay above the
@@ -224,28 +233,27 @@ void PayTableLayer::loadView2() {
     Node* wild = tableNode(0);
     wild->setPosition(40, 600);
     page->addChild(wild);
-    const char* wildLines[] = {"Wild symbols can", "subsitute any other symbol", "except bonus and scatter"};
-    for (int i = 0; i < 3; ++i) text(page, wildLines[i], 22, Color3B(255, 255, 255), {40, 470 - 28.0f * i});
+    const char* wildLines[] = {"Wild symbols can", "substitute for any other", "symbol except bonus", "and scatter."};
+    for (int i = 0; i < 4; ++i) text(page, wildLines[i], kRuleFontSize, kPayColour, {40, 470 - 28.0f * i});
 
     Sprite* scatter = Symbol::spriteForFrame("200.png");
     scatter->setAnchorPoint({0, 1});
     scatter->setScale(6.0f / 7.0f);
     scatter->setPosition(350, 600);
     page->addChild(scatter);
-    const char* scatterLines[] = {"3 or more Scatter", "symbols anywhere",  "win free spins",
+    const char* scatterLines[] = {"3 or more scatter", "symbols anywhere",  "win free spins:",
                                   "5 = 20 free spins", "4 = 10 free spins", "3 = 5 free spins"};
-    for (int i = 0; i < 6; ++i) text(page, scatterLines[i], 22, Color3B(255, 255, 255), {350, 470 - 28.0f * i});
+    for (int i = 0; i < 6; ++i) text(page, scatterLines[i], kRuleFontSize, kPayColour, {350, 470 - 28.0f * i});
 
     Sprite* bonus = Symbol::spriteForFrame("100.png");
     bonus->setAnchorPoint({0, 1});
     bonus->setScale(6.0f / 7.0f);
     bonus->setPosition(650, 600);
     page->addChild(bonus);
-    const char* bonusLines[] = {
-        "3 or more bonus symbols", "on an active payline start", "the bonus game.", "in the bonus game,you'll",
-        "choose symbols from a",   "group to increase your",     "score.",          "your score is multiplied by",
-        "the bet amount to",       "determine your winnings"};
-    for (int i = 0; i < 10; ++i) text(page, bonusLines[i], 20, Color3B(255, 255, 255), {650, 470 - 26.0f * i});
+    const char* bonusLines[] = {"3 or more bonus symbols", "on an active payline start", "the bonus game.",
+                                "In the bonus game you",   "choose symbols from a",      "group to increase your",
+                                "score. Your score is",    "multiplied by the bet",      "to give your win."};
+    for (int i = 0; i < 9; ++i) text(page, bonusLines[i], kRuleFontSize, kPayColour, {650, 470 - 28.0f * i});
 }
 
 Node* PayTableLayer::payLineNode(int lineID) {
@@ -255,43 +263,57 @@ Node* PayTableLayer::payLineNode(int lineID) {
     number->setAnchorPoint({0, 1});
     number->setPosition(-20, 28);
     block->addChild(number);
-    Sprite* thumbnail = Sprite::createFromFrameOrFile("linethumbnail" + std::to_string(lineID) + ".png");
-    if (!thumbnail) thumbnail = Sprite::create(slot_->machineFile("linethumbnail" + std::to_string(lineID) + ".png"));
+    // A thumbnail is a frame of the machine's sheet or a file of its folder; asking the
+    // application's folder first would only log a miss for every line.
+    const std::string name = "linethumbnail" + std::to_string(lineID) + ".png";
+    Sprite* thumbnail = nullptr;
+    if (SpriteFrameCache::shared().hasSpriteFrame(name)) {
+        thumbnail = Sprite::createWithSpriteFrameName(name);
+    } else if (const std::string file = slot_->machineFile(name); FileUtils::shared().isFileExist(file)) {
+        thumbnail = Sprite::create(file);
+    } else {
+        log("PayTableLayer::payLineNode machine %d has no %s", slot_->getslotID(), name.c_str());
+    }
     if (thumbnail) {
+        thumbnail->setName("payLineThumbnail" + std::to_string(lineID));
         thumbnail->setAnchorPoint({0, 1});
         thumbnail->setPosition(45, 28);
-        thumbnail->setScale(0.391f, 0.395f);
+        const float width = thumbnail->getContentSize().width;
+        thumbnail->setScale(width > 0 ? thumbnailWidth_ / width : 1);
         block->addChild(thumbnail);
     }
     return block;
 }
 
 void PayTableLayer::loadPayTable3ByKind(Node* page, int lines) {
-    // Rows of blocks from the top; the first ten blocks of a dense page are smaller.
+    // Rows of blocks from the top, every block of a page the same size.
     std::vector<int> rows;
-    float gapX = 300, gapY = 130, scale = 1.0f;
+    float gapX = 300, gapY = 130;
     if (lines == 10) {
         rows = {3, 3, 4};
+        thumbnailWidth_ = 150;
     } else if (lines == 15) {
         rows = {5, 5, 5};
-        gapX = 180;
+        gapX = 175;
         gapY = 120;
+        thumbnailWidth_ = 115;
     } else if (lines == 20) {
         rows = {5, 5, 5, 5};
-        gapX = 180;
-        gapY = 95;
+        gapX = 175;
+        gapY = 94;
+        thumbnailWidth_ = 115;
     } else {
         return;
     }
+    // A block reaches from its number (20 left of its origin) to its thumbnail's right edge.
+    const float blockLeft = -20, blockRight = 45 + thumbnailWidth_;
     int line = 1;
     for (size_t row = 0; row < rows.size(); ++row) {
-        const float width = gapX * static_cast<float>(rows[row] - 1);
+        const float width = gapX * static_cast<float>(rows[row] - 1) + (blockRight - blockLeft);
+        const float firstX = (kWidth - width) / 2 - blockLeft;
         for (int column = 0; column < rows[row]; ++column, ++line) {
             Node* block = payLineNode(line);
-            const float s = lines > 10 && line <= 10 ? 0.875f : scale;
-            block->setScale(s);
-            block->setPosition((kWidth - width) / 2 - 80 + gapX * static_cast<float>(column),
-                               450 - gapY * static_cast<float>(row));
+            block->setPosition(firstX + gapX * static_cast<float>(column), 462 - gapY * static_cast<float>(row));
             page->addChild(block);
         }
     }
@@ -303,8 +325,8 @@ void PayTableLayer::loadView3() {
     title->setAnchorPoint({0.5f, 1});
     title->setHorizontalAlignment(TextHAlignment::Center);
     title->setPositionX(kWidth / 2);
-    Label* note = text(page, "All active lines pay left to right except the scatter and bonus", 32,
-                       Color3B(122, 251, 35), {0, 545}, "Arial");
+    Label* note = text(page, "Active lines pay left to right, except scatter and bonus", 32, Color3B(122, 251, 35),
+                       {0, 545}, "Arial");
     note->setAnchorPoint({0.5f, 1});
     note->setPositionX(kWidth / 2);
     loadPayTable3ByKind(page, slot_->getLines());
@@ -315,13 +337,44 @@ void PayTableLayer::loadView4() {
     Label* title = text(page, "GAME RULES", 82, Color3B(255, 255, 0), {0, 630}, "Verdana-Bold");
     title->setAnchorPoint({0.5f, 1});
     title->setPositionX(kWidth / 2);
-    const char* lines[] = {"\u2022 All active lines pay left to right except",
-                           "the scatter and bonus",
-                           "\u2022 Wild symbols can subsitute any other",
+    const char* lines[] = {"\u2022 All active lines pay left to right, except",
+                           "scatter and bonus symbols",
+                           "\u2022 Wild symbols can substitute for any other",
                            "symbol except bonus and scatter",
-                           "\u2022 All line payouts are multiplied by line bet",
+                           "\u2022 All line pays are multiplied by the bet per line",
                            "\u2022 Only the highest win is paid on",
                            "each payline"};
-    for (int i = 0; i < 7; ++i)
-        text(page, lines[i], 30, Color3B(255, 255, 255), {110, 500 - 46.0f * i}, "Verdana-Bold");
+    for (int i = 0; i < 7; ++i) {
+        const bool bullet = lines[i][0] == '\xe2';
+        text(page, lines[i], 30, Color3B(255, 255, 255), {(bullet ? 90 : 90 + kIndent), 500 - 46.0f * i},
+             "Verdana-Bold");
+    }
+}
+
+// ==== Keys ===================================================================================
+
+void PayTableLayer::onEnter() {
+    Director::shared().getKeypadDispatcher().addDelegate(this);
+    DialogKeys::install();
+}
+
+void PayTableLayer::onExit() {
+    Director::shared().getKeypadDispatcher().removeDelegate(this);
+}
+
+bool PayTableLayer::keyPressed(Key key) {
+    if (key == Key::Left) {
+        prev();
+        return true;
+    }
+    if (key == Key::Right) {
+        next();
+        return true;
+    }
+    return false;
+}
+
+bool PayTableLayer::closeByBackKey() {
+    backToGame();
+    return true;
 }

@@ -1,11 +1,14 @@
 #pragma once
 // The machine's help, pushed over the slot screen: four pages turned with Prev and
-// Next - the pays of the nine ordinary symbols, the wild, scatter and bonus symbols,
-// the paylines, and the game rules. Prev is off on page 1 and Next on page 4; a press
-// at either end does nothing and plays no sound.
+// Next (or the Left and Right keys) - the pays of the nine ordinary symbols, the wild,
+// scatter and bonus symbols, the paylines, and the game rules. Prev is off on page 1
+// and Next on page 4; a press at either end does nothing and plays no sound. The back
+// key goes back to the game.
 #include <string>
 
+#include "Classes/ui/DialogKeyHandler.h"
 #include "engine/core/Value.h"
+#include "engine/scene/KeypadDispatcher.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/MenuItemImage.h"
@@ -13,7 +16,7 @@
 
 class Slot;
 
-class PayTableLayer : public engine::LayerColor {
+class PayTableLayer : public engine::LayerColor, public engine::KeypadDelegate, public DialogKeyHandler {
 public:
     static constexpr float kWidth = 960;
     static constexpr float kHeight = 640;
@@ -42,6 +45,15 @@ public:
     bool isPrevEnabled() const { return prev_ && prev_->isEnabled(); }
     bool isNextEnabled() const { return next_ && next_->isEnabled(); }
 
+    // Left turns back a page, Right on; the back key goes back to the game.
+    bool keyPressed(engine::Key key) override;
+    bool closeByBackKey() override;
+    // The pay table is a screen of its own: its keys are its own (keyPressed).
+    bool pressByEnterKey() override { return false; }
+    bool keepsOtherKeys() const override { return false; }
+    void onEnter() override;
+    void onExit() override;
+
 private:
     PayTableLayer();
     bool buildUI(Slot* slot);
@@ -62,6 +74,7 @@ private:
     engine::RefPtr<engine::Node> views_[4];
     int index_ = 1;
     int maxIndex_ = 4;
+    float thumbnailWidth_ = 150;             // the payline page's thumbnails, for its line count
     engine::MenuItemImage* prev_ = nullptr;  // children of their menus
     engine::MenuItemImage* next_ = nullptr;
 };

@@ -2,22 +2,27 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 #include "Classes/core/Game.h"
 #include "Classes/core/User.h"
+#include "Classes/core/ZephConfig.h"
 #include "Classes/lobby/LoadingLayer.h"
 #include "Classes/minigames/BonusGameLayer.h"
 #include "Classes/minigames/PokerDoubleLayer.h"
+#include "Classes/slot/ChestOffer.h"
 #include "Classes/slot/Slot.h"
 #include "Classes/slot/SpinResult.h"
 #include "Classes/slot/Symbol.h"
 #include "Classes/slotscreen/AnimationBigWin.h"
+#include "Classes/slotscreen/AutoplayPanel.h"
 #include "Classes/slotscreen/BoosterUserLayer.h"
 #include "Classes/slotscreen/FiveInARowBanner.h"
 #include "Classes/slotscreen/LevelUpLayer.h"
 #include "Classes/slotscreen/LineSprite.h"
 #include "Classes/slotscreen/NotifactionBox.h"
 #include "Classes/slotscreen/PayTableLayer.h"
+#include "Classes/slotscreen/PlayPace.h"
 #include "Classes/slotscreen/WinCoinsAnimation.h"
 #include "Classes/specials/BonusPool.h"
 #include "Classes/specials/SpecialSymbolWidgets.h"
@@ -30,6 +35,7 @@
 #include "Classes/ui/BubbleLabel.h"
 #include "Classes/ui/ButtonCallback.h"
 #include "Classes/ui/Click.h"
+#include "Classes/ui/NoTouchLayer.h"
 #include "Classes/ui/TipsLayer.h"
 #include "Classes/ui/UtilityTools.h"
 #include "bridge/StoreController.h"
@@ -43,6 +49,7 @@
 #include "engine/scene/InstantActions.h"
 #include "engine/scene/IntervalActions.h"
 #include "engine/scene/Menu.h"
+#include "engine/scene/MenuItemToggle.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextureCache.h"
 
@@ -57,6 +64,8 @@ constexpr int kStarTurnTag = 7003;
 // Top and bottom bar rows of the 1136 x 640 play area.
 constexpr float kTopRow = 608;
 constexpr float kBottomRow = 62;
+// The floating red text of short coins and gems.
+constexpr float kBubbleY = 500;
 // The balances' glyph scale, and the gap kept to the icon and the Buy button beside them.
 constexpr float kBalanceScale = 0.257f;
 constexpr float kBalanceMargin = 4;
@@ -121,6 +130,7 @@ bool SlotLayer::init() {
     }
     slot_->slotReadySpin();
     Game::sharedGame()->setCurSlot(slot_.get());
+    pace_ = std::make_unique<PlayPace>(*this);
     buildUI();
     slot_->loadAfterUIBuild();
     initAnimation();
@@ -282,14 +292,23 @@ void SlotLayer::buildBottomBar() {
     bottom->setPosition(win.width / 2, 0);
     addChild(bottom, 2);
 
-    MenuItem* paytable = addButton("SlotScenePaytableButton.png", "paytable", &SlotLayer::actionPaytable, at(62, 40));
-    MenuItem* booster = addButton("SlotSceneBoosterButton.png", "booster", &SlotLayer::actionBooster, at(190, 40));
-    // The two left buttons share the bar with the bets: a little smaller than the rest.
+    // The two left buttons share the bar with the bets: a little smaller than the rest,
+    // and the first clear of the screen's left edge.
+    MenuItem* paytable = addButton("SlotScenePaytableButton.png", "paytable", &SlotLayer::actionPaytable, at(68, 40));
+    MenuItem* booster = addButton("SlotSceneBoosterButton.png", "booster", &SlotLayer::actionBooster, at(194, 40));
     for (MenuItem* item : {paytable, booster})
-        if (item) item->setScale(0.86f);
-    betPerLine_ = addNumber("LineNumberFont.png", 88, 120, 0.24f, "betPerLine", at(338, 86));
+        if (item) item->setScale(0.8f);
+    // Each bet number says what it is.
+    for (const auto& [word, name, x] : {std::tuple{"LineBetWord.png", "betPerLineCaption", 338.0f},
+                                        std::tuple{"TotalBetWord.png", "totalBetCaption", 502.0f}}) {
+        Sprite* caption = picture(word);
+        caption->setName(name);
+        caption->setPosition(at(x, 114));
+        addChild(caption, 2);
+    }
+    betPerLine_ = addNumber("LineNumberFont.png", 88, 120, 0.24f, "betPerLine", at(338, 84));
     MenuItem* bet = addButton("SlotSceneBetButton.png", "bet", &SlotLayer::actionBet, at(338, 36));
-    totalBet_ = addNumber("LineNumberFont.png", 88, 120, 0.20f, "totalBet", at(502, 86));
+    totalBet_ = addNumber("LineNumberFont.png", 88, 120, 0.20f, "totalBet", at(502, 84));
     MenuItem* maxBet = addButton("SlotSceneMaxBetButton.png", "maxBet", &SlotLayer::actionMaxBet, at(502, 36));
     Sprite* caption = picture(playType_ == PlayTypeLuckyMode ? "TotalWinWord.png" : "LastWinWord.png");
     caption->setName("winCaption");
@@ -308,8 +327,52 @@ void SlotLayer::buildBottomBar() {
     boosterBadge_->setPosition(at(1010, 14));
     boosterBadge_->setVisible(false);
     addChild(boosterBadge_, 4);
-    for (MenuItem* item : {spin_, bet, maxBet, paytable, booster})
+    for (MenuItem* item : {bet, maxBet, paytable, booster})
         if (item) spinButtons_.push_back(item);
+    buildPaceButtons();
+}
+
+void SlotLayer::buildPaceButtons() {
+    // Turbo and autoplay stand between the win and Spin; the spins autoplay has left
+    // show on the top of the Spin button.
+    MenuItem* off = UtilityTools::createButtonItem("SlotSceneTurboButton.png", {});
+    MenuItem* on = UtilityTools::createButtonItem("SlotSceneTurboOnButton.png", {});
+    if (off && on) {
+        MenuItemToggle* toggle = MenuItemToggle::create({off, on}, [this](MenuItem* sender) { actionTurbo(sender); });
+        toggle->setName("turbo");
+        toggle->setSelectedIndex(pace_->isTurboOn() ? 1 : 0);
+        Menu* menu = Menu::create({toggle});
+        menu->setName("turboMenu");
+        menu->setPosition(at(850, 98));
+        toggle->setPosition(0, 0);
+        addChild(menu, 2);
+    }
+    autoplay_ = addButton("SlotSceneAutoButton.png", "autoplay", &SlotLayer::actionAutoplay, at(850, 38));
+    if (autoplay_) {
+        // Lucky Mode plays every spin by hand.
+        if (playType_ == PlayTypeLuckyMode) autoplay_->getParent()->setVisible(false);
+        spinButtons_.push_back(autoplay_);
+    }
+
+    Sprite* badge = picture("AutoplayBadge.png");
+    badge->setName("autoplayBadge");
+    badge->setPosition(at(1010, 136));
+    badge->setVisible(false);
+    addChild(badge, 5);
+    const Size size = badge->getContentSize();
+    Label* caption = Label::create("AUTO", "AardvarkBold", 17);
+    caption->setName("autoplayCaption");
+    caption->setColor(Color3B(255, 214, 92));
+    caption->setAnchorPoint({1, 0.5f});
+    caption->setPosition(size.width * 0.5f - 2, size.height * 0.52f);
+    badge->addChild(caption, 1);
+    autoplayLeft_ = Label::create("0", "AardvarkBold", 26);
+    autoplayLeft_->setName("autoplayLeft");
+    autoplayLeft_->enableShadow(Color4B(0, 0, 0, 200), Vec2(1, -1));
+    autoplayLeft_->setAnchorPoint({0, 0.5f});
+    autoplayLeft_->setPosition(size.width * 0.5f + 4, size.height * 0.52f);
+    badge->addChild(autoplayLeft_, 1);
+    autoplayBadge_ = badge;
 }
 
 void SlotLayer::buildLuckyModeCorner() {
@@ -515,6 +578,10 @@ void SlotLayer::playEffect(const std::string& file) {
 // ==== Button actions ========================================================================
 
 void SlotLayer::actionSpin(Ref*) {
+    if (pace_) pace_->pressSpin();
+}
+
+void SlotLayer::spinNow() {
     if (!slot_ || slot_->getstate() != SlotIdle) return;
     animationSpinBtn();
     slot_->slotSpin();
@@ -537,9 +604,10 @@ void SlotLayer::actionBet(Ref*) {
 void SlotLayer::actionMaxBet(Ref*) {
     AudioEngine::shared().playEffect("button.wav");
     if (!slot_ || slot_->getstate() != SlotIdle) return;
+    pace_->stopAutoplay(AutoplayRun::Stop::Pressed);
     slot_->setMaxBet();
     updateUI();
-    actionSpin(nullptr);
+    spinNow();
 }
 
 void SlotLayer::actionPaytable(Ref*) {
@@ -562,6 +630,50 @@ void SlotLayer::actionDouble(Ref*) {
     if (routes().toDoubleUp) routes().toDoubleUp(stake);
     doubleButtonDeactive();
     if (playType_ == PlayTypeLuckyMode && slot_->getIsMatchModeStart() && matchClick_) matchClick_->setPause(true);
+}
+
+void SlotLayer::actionTurbo(Ref* sender) {
+    AudioEngine::shared().playEffect("button.wav");
+    auto* toggle = dynamic_cast<MenuItemToggle*>(sender);
+    pace_->setTurbo(toggle ? toggle->getSelectedIndex() == 1 : !pace_->isTurboOn());
+}
+
+void SlotLayer::actionAutoplay(Ref*) {
+    AudioEngine::shared().playEffect("button.wav");
+    // The run waits for the first draw to land; during a spin the button is off.
+    if (!slot_ || playType_ == PlayTypeLuckyMode) return;
+    if (slot_->getstate() != SlotIdle && slot_->getstate() != SlotReadySpin) return;
+    if (!autoplayPanel_) autoplayPanel_ = AutoplayPanel::make(*pace_);
+    if (!autoplayPanel_ || autoplayPanel_->getParent()) return;
+    autoplayPanel_->refresh();
+    addChild(autoplayPanel_.get(), kPopupDrawOrder);
+}
+
+bool SlotLayer::isDialogOpen() {
+    // Pop-ups go on the screen or on its scene; each takes the touches of the screen.
+    auto blocks = [](Node* parent) {
+        if (!parent) return false;
+        for (const auto& child : parent->getChildren())
+            if (dynamic_cast<const NoTouchLayer*>(child.get()) && child->isVisible()) return true;
+        return false;
+    };
+    if (blocks(this) || blocks(getParent())) return true;
+    const ChestOffer* chest = slot_ ? slot_->getChestPanel() : nullptr;
+    return slot_ && slot_->isChestWaiting() && chest && chest->isShown();
+}
+
+void SlotLayer::showAutoplayLeft() {
+    const AutoplayRun& run = pace_->getAutoplay();
+    if (autoplayLeft_) autoplayLeft_->setString(std::to_string(run.getSpinsLeft()));
+    if (autoplayBadge_) autoplayBadge_->setVisible(run.isRunning());
+}
+
+bool SlotLayer::keyPressed(Key key) {
+    if (key != Key::Space && key != Key::Enter) return false;
+    // A dialog over the machine has the keys; the machine does not spin under it.
+    if (!isRunning() || isDialogOpen()) return false;
+    actionSpin(nullptr);
+    return true;
 }
 
 void SlotLayer::openShop(bool coins) {
@@ -605,12 +717,12 @@ void SlotLayer::levelUp(int level, double bonusCoins, int unlockIndex) {
 }
 
 void SlotLayer::showBuyGemsTips() {
-    showTips(gemsDialog_.get(), "Not Enough Gems!", "You don't have enough gems. Wanna buy some?", "");
+    showTips(gemsDialog_.get(), "Not Enough Gems!", "You don't have enough gems. Do you want to buy some?", "");
 }
 
 void SlotLayer::showAreYouQuit() {
-    showTips(quitDialog_.get(), "Quit Game\uFF1F",
-             "You will lose all the treasure map pieces you have collected. Continue to Quit?", "");
+    showTips(quitDialog_.get(), "Quit Game?",
+             "You will lose all the treasure map pieces you have collected. Quit anyway?", "");
 }
 
 void SlotLayer::showFirstGetPuzzlePatchTips() {
@@ -630,7 +742,7 @@ void SlotLayer::showBonusPoolMan() {
 
 void SlotLayer::showWinBonusPool(int coins) {
     char text[96];
-    std::snprintf(text, sizeof text, "You have won %d coins", coins);
+    std::snprintf(text, sizeof text, "You have won %d coins!", coins);
     showTips(poolWinDialog_.get(), "Congratulations!", text, "congrats_voice.wav");
     // The pool widget read the amount before it is cleared here.
     if (User* user = profile()) user->setuserBetInDiamondBonus(0);
@@ -640,7 +752,7 @@ void SlotLayer::showSlotLevelupDialog() {
     const User* user = profile();
     if (!user || !slot_) return;
     char text[160];
-    std::snprintf(text, sizeof text, "Your have won %d star in this slot. You max bet have beed raised to %d",
+    std::snprintf(text, sizeof text, "You now have %d of 5 stars on this machine. Your max bet has been raised to %d!",
                   user->getSlotLevelWithID(slotID_), static_cast<int>(slot_->getNowMaxBet()));
     showTips(slotLevelDialog_.get(), "Congratulations!", text, "win_voice.wav");
 }
@@ -654,9 +766,10 @@ void SlotLayer::closeNotification() {
 }
 
 void SlotLayer::popBubble(const std::string& text) {
+    // Over the top row of the reels, clear of the top bar and its balances.
     const Size win = Director::shared().getWinSize();
     BubbleLabel::popTipsShadow(text, "AardvarkBold", 40, Color3B(255, 0, 0), Vec2(0, -2), Color3B(255, 255, 255), this,
-                               Vec2(win.width / 2, 600), 3.0f);
+                               Vec2(win.width / 2, kBubbleY), 3.0f);
 }
 
 bool SlotLayer::canOfferCoinsAdvert() {
@@ -781,9 +894,26 @@ void SlotLayer::pushBonusGame(int numOfBonus) {
 
 // ==== Life cycle ============================================================================
 
+void SlotLayer::onEnter() {
+    scheduleUpdate();
+    Director::shared().getKeypadDispatcher().addDelegate(this);
+}
+
+void SlotLayer::onExit() {
+    Director::shared().getKeypadDispatcher().removeDelegate(this);
+    unscheduleUpdate();
+    if (pace_) pace_->screenExited();
+}
+
+void SlotLayer::update(float dt) {
+    if (pace_) pace_->update(dt);
+}
+
 void SlotLayer::onShown() {
     updateUI();
-    if (slot_) AudioEngine::shared().playBackgroundMusic(slot_->machineFile("slot_bgm.mp3"), true);
+    // Music switched off stays off on the machines too.
+    if (slot_ && !ZephConfig::sharedConfig()->getMusicOff())
+        AudioEngine::shared().playBackgroundMusic(slot_->machineFile("slot_bgm.mp3"), true);
     if (playType_ != PlayTypeLuckyMode) return;
     User* user = profile();
     if (user && user->getisFirstPlayMatchMode()) {
@@ -812,6 +942,9 @@ void SlotLayer::releaseDialogs() {
 }
 
 SlotLayer::~SlotLayer() {
+    pace_.reset();
+    if (autoplayPanel_) autoplayPanel_->removeFromParent(true);
+    autoplayPanel_ = nullptr;
     releaseDialogs();
     if (Game::sharedGame()->getCurSlot() == slot_.get()) Game::sharedGame()->setCurSlot(nullptr);
     for (auto& line : lines_) line->removeFromParent(true);

@@ -7,8 +7,10 @@
 // showers, banners, and every dialog.
 //
 // Node names, for scripts and tests (`tap NAME`, `dump`):
-//   Buttons   home, buyCoin, buyGem, paytable, booster, bet, maxBet, double, spin
-//   Numbers   coinBalance, gemBalance, level, betPerLine, totalBet, winAmount
+//   Buttons   home, buyCoin, buyGem, paytable, booster, bet, maxBet, double, spin,
+//             turbo (a toggle), autoplay
+//   Numbers   coinBalance, gemBalance, level, betPerLine, totalBet, winAmount,
+//             autoplayLeft (on the Spin button while autoplay runs, in autoplayBadge)
 //   Parts     slotScreen (this layer), sidePanelLeft, sidePanelRight, centreBackground,
 //             rightPanel, topBar, bottomBar, coinIcon, gemIcon, levelStar, levelRing,
 //             expBarFrame, expBar, winCaption, spinRing, boosterBadge, bonusPool,
@@ -18,7 +20,11 @@
 //   Dialogs   boosterDialog (boosterX2 ... boosterX10, boosterClose), levelUpDialog
 //             (levelUpLevel, levelUpCoins, levelUpUnlocked, levelUpBack), gemsDialog,
 //             quitDialog, infoDialog, puzzleTipsDialog, poolWinDialog, slotLevelDialog
-//             (message dialogs: tipsLeft, tipsCentre, tipsRight), shop
+//             (message dialogs: tipsLeft, tipsCentre, tipsRight), shop, autoplayPanel
+//
+// Pace (PlayPace): Spin stays pressable through a spin cycle - a press lands dropping
+// reels at once, ends a win's show at once, or stops autoplay; Space and Enter press it
+// while no dialog is open.
 //
 // Index
 //   Creation and layout        scene, create, buildUI, layout helpers
@@ -28,6 +34,7 @@
 //   Win presentation           line sprites, coin shower, five in a row, big win
 //   Life cycle                 onShown, leaving, destruction
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +42,7 @@
 #include "Classes/slot/rules/SlotEnums.h"
 #include "Classes/store/SlotADScreen.h"
 #include "engine/scene/GlyphLabel.h"
+#include "engine/scene/KeypadDispatcher.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/LayerColor.h"
@@ -44,6 +52,7 @@
 #include "engine/scene/Sprite.h"
 
 class AnimationBigWin;
+class AutoplayPanel;
 class BonusPool;
 class BoosterUserLayer;
 class BuyLayer;
@@ -51,12 +60,13 @@ class Click;
 class LevelUpLayer;
 class LineSprite;
 class NotifactionBox;
+class PlayPace;
 class Slot;
 class SpinResult;
 class TipsLayer;
 class WinCoinsAnimation;
 
-class SlotLayer : public engine::Layer, public SlotScreen, public SlotADScreen {
+class SlotLayer : public engine::Layer, public SlotScreen, public SlotADScreen, public engine::KeypadDelegate {
 public:
     static constexpr float kPlayWidth = 1136;
     static constexpr float kPlayHeight = 640;
@@ -93,6 +103,19 @@ public:
     void actionBuyGem(engine::Ref* sender = nullptr);
     void actionBuyCoin(engine::Ref* sender);
     void actionBuyCoin() override { actionBuyCoin(nullptr); }
+    void actionTurbo(engine::Ref* sender = nullptr);
+    void actionAutoplay(engine::Ref* sender = nullptr);
+
+    // ---- Pace ---------------------------------------------------------------------------
+    // Starts a spin now (the machine at rest): what a press of Spin does then.
+    void spinNow();
+    // A dialog waits for the player over the machine (a pop-up, the shop, an offer, the
+    // chest): keys do not spin, and turbo, a skip and autoplay stop.
+    bool isDialogOpen();
+    // Shows the spins autoplay has left on the Spin button, or hides them.
+    void showAutoplayLeft();
+    PlayPace& getPace() const { return *pace_; }
+    bool keyPressed(engine::Key key) override;
 
     // ---- The spin controller's screen (SlotScreen) --------------------------------------
     engine::Node* getSlotScreenNode() override { return this; }
@@ -169,7 +192,10 @@ public:
     static Routes& routes();
 
 protected:
+    void onEnter() override;
     void onShown() override;
+    void onExit() override;
+    void update(float dt) override;
 
 private:
     SlotLayer(PlayType playType, int slotID);
@@ -179,6 +205,7 @@ private:
     void buildTopBar();
     void buildBottomBar();
     void buildLuckyModeCorner();
+    void buildPaceButtons();
     void buildDialogs();
     void initAnimation();
     // x of a play-area position on this screen, y measured from the bottom.
@@ -229,7 +256,12 @@ private:
     BonusPool* bonusPool_ = nullptr;
     engine::MenuItem* spin_ = nullptr;
     engine::MenuItem* double_ = nullptr;
-    std::vector<engine::MenuItem*> spinButtons_;  // the eight buttons a spin switches off
+    engine::MenuItem* autoplay_ = nullptr;
+    engine::Node* autoplayBadge_ = nullptr;
+    engine::Label* autoplayLeft_ = nullptr;
+    // The buttons a spin switches off (Spin stays on: a press lands or skips).
+    std::vector<engine::MenuItem*> spinButtons_;
+    std::unique_ptr<PlayPace> pace_;
 
     // Dialogs and win presentation, kept for the screen's life.
     engine::RefPtr<BoosterUserLayer> boosterDialog_;
@@ -241,4 +273,5 @@ private:
     engine::RefPtr<AnimationBigWin> bigWin_;
     std::vector<engine::RefPtr<LineSprite>> lines_;
     engine::RefPtr<engine::Node> waitingLayer_;
+    engine::RefPtr<AutoplayPanel> autoplayPanel_;
 };

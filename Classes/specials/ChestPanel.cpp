@@ -41,6 +41,7 @@ bool ChestPanel::init(engine::Node* screen, Handlers handlers) {
         panel_->setAnchorPoint(Vec2(0.5f, 0.5f));
     }
     panel_->setName("chestPanel");
+    panel_->setScale(kScale);
     panel_->setVisible(false);
 
     cancel_ = addButton("Cancel.png", "chestCancel", 0.192f, 0.118f, std::move(handlers.cancel));
@@ -116,13 +117,13 @@ void ChestPanel::hideClosedChestButtons() {
 void ChestPanel::showCoinsWon(int coins) {
     hideClosedChestButtons();
     char text[64];
-    std::snprintf(text, sizeof text, "You have won %d coins", coins);
+    std::snprintf(text, sizeof text, "You have won %d coins!", coins);
     text_->setString(text);
 }
 
 void ChestPanel::showItemWon() {
     hideClosedChestButtons();
-    text_->setString("You have won 1 collection item");
+    text_->setString("You have won 1 collection item!");
 }
 
 void ChestPanel::showOK() {

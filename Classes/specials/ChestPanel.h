@@ -23,6 +23,9 @@ public:
     static constexpr int kDrawOrder = 4;
     static constexpr float kWidth = 714;
     static constexpr float kHeight = 558;
+    // Drawn at three quarters, the panel fits between the slot screen's top bar and its
+    // bottom bar, so the balances and Spin stay in sight.
+    static constexpr float kScale = 0.75f;
     // The gap in the text is where the yellow amount stands.
     static constexpr const char* kOfferText = "Win up to                   coins and collections.";
 

@@ -68,6 +68,7 @@ bool PuzzleGame::initWithSlot(Slot* slot) {
         addChild(patch, 1);
         patches_->addObject(patch);
     }
+    buildPlacesAndCaptions();
     const std::string torchPlist = slot->machineFile("Torch.plist");
     for (int i = 0; i < 2; ++i) {
         Sprite* stand = Symbol::spriteForFrame("Torch.png");
@@ -88,6 +89,34 @@ bool PuzzleGame::initWithSlot(Slot* slot) {
     return true;
 }
 
+void PuzzleGame::buildPlacesAndCaptions() {
+    using namespace engine;
+    const Size size = getContentSize();
+    for (int i = 1; i <= kTotalPatches; ++i) {
+        Sprite* place = Symbol::spriteForFrame("PuzzlePatch" + std::to_string(i) + ".png");
+        place->setName("puzzlePlace" + std::to_string(i));
+        place->setAnchorPoint(Vec2(0, 0));
+        place->setColor(Color3B(120, 84, 48));
+        place->setOpacity(kPlaceOpacity);
+        addChild(place, 0);
+    }
+    Label* title = Label::create("TREASURE MAP", "AardvarkBold", 17);
+    title->setName("puzzleTitle");
+    title->setColor(Color3B(255, 214, 92));
+    title->enableShadow(Color4B(0, 0, 0, 200), Vec2(1, -1));
+    title->setPosition(size.width / 2, size.height + 36);
+    addChild(title, 4);
+    count_ = Label::create("0/9", "AardvarkBold", 20);
+    count_->setName("puzzleCount");
+    count_->enableShadow(Color4B(0, 0, 0, 200), Vec2(1, -1));
+    count_->setPosition(size.width / 2, size.height + 14);
+    addChild(count_, 4);
+}
+
+void PuzzleGame::refreshCount() {
+    if (count_) count_->setString(std::to_string(found_) + "/" + std::to_string(kTotalPatches));
+}
+
 void PuzzleGame::removeFromScreen() {
     if (bigPatchSymbol_) bigPatchSymbol_->removeFromParent();
     removeFromParent();
@@ -106,6 +135,7 @@ bool PuzzleGame::findPatch() {
     using namespace engine;
     if (found_ >= kTotalPatches) return false;
     ++found_;
+    refreshCount();
     if (Sprite* patch = patchAt(found_ - 1)) {
         patch->stopAllActions();
         patch->setVisible(true);
@@ -165,6 +195,7 @@ void PuzzleGame::patchCollectCompleted() {
         }
     }
     found_ = 0;
+    refreshCount();
     for (int i = 0; i < kTotalPatches; ++i) {
         engine::Sprite* patch = patchAt(i);
         if (!patch) continue;
@@ -175,6 +206,8 @@ void PuzzleGame::patchCollectCompleted() {
 }
 
 void PuzzleGame::setComplete() {
+    // The whole map is the board's picture then, not pieces found.
+    if (count_) count_->setVisible(false);
     for (int i = 0; i < kTotalPatches; ++i) {
         engine::Sprite* patch = patchAt(i);
         if (!patch) continue;

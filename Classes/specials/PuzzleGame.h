@@ -5,13 +5,18 @@
 // white flash and opens the treasure-map game. Every visit starts with an empty
 // board (nothing is stored); in Lucky Mode play the board shows the whole map.
 //
+// An empty board still says what it is for: the nine places show as faint outlines of
+// their pieces, titled "TREASURE MAP" with the count found so far ("0/9").
+//
 // The board is added to the slot screen at draw order 3 and the big piece picture at
 // draw order 4 when it is made; removeFromScreen takes both off again. While on
 // screen the board swallows the touches that begin on it (priority 0).
 //
-// Node names: "puzzleBoard", "puzzlePatch1" .. "puzzlePatch9", "bigPatchSymbol".
+// Node names: "puzzleBoard", "puzzlePatch1" .. "puzzlePatch9", "puzzlePlace1" ..
+// "puzzlePlace9" (the outlines), "puzzleTitle", "puzzleCount", "bigPatchSymbol".
 #include "Classes/slot/PieceBoard.h"
 #include "engine/core/Value.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/TouchDispatcher.h"
 
@@ -22,6 +27,8 @@ public:
     static constexpr int kBigPatchDrawOrder = 4;
     static constexpr int kFlashDrawOrder = 5;
     static constexpr int kTouchPriority = 0;
+    // How strongly the outline of a place not yet found shows.
+    static constexpr uint8_t kPlaceOpacity = 120;
 
     // The empty board on the machine's screen; nullptr without a machine or screen.
     static PuzzleGame* make(Slot* slot);
@@ -51,6 +58,8 @@ private:
     bool initWithSlot(Slot* slot);
     engine::Sprite* patchAt(int index) const;
     void setTorchGravity(float gravityY);
+    void buildPlacesAndCaptions();
+    void refreshCount();
     void completionAnimation();
     // The white flash is opaque: the map is collected and the game pushed.
     void patchCollectCompleted();
@@ -61,5 +70,6 @@ private:
     engine::RefPtr<engine::Array> patches_;
     engine::RefPtr<engine::Sprite> bigPatchSymbol_;
     engine::RefPtr<engine::ParticleSystem> torches_[2];
+    engine::Label* count_ = nullptr;  // a child of the board
     int found_ = 0;
 };

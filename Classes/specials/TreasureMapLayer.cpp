@@ -113,12 +113,12 @@ void TreasureMapLayer::buildUI() {
     Label* title = Label::create("You have completed the treasure map!", kFont, 35);
     title->setPosition(centre.x, 565);
     addChild(title, 2);
-    Label* ask = Label::create("Open    chest to find the treasure", kFont, 35);
+    Label* ask = Label::create("Find the treasure! Chests to open:    ", kFont, 35);
     ask->setPosition(centre.x, 505);
     addChild(ask, 2);
-    // The number stands in the gap after "Open".
+    // The number stands in the gap at the end of the line.
     const float gapX = ask->getPositionX() - ask->getContentSize().width / 2 +
-                       Label::create("Open  ", kFont, 35)->getContentSize().width;
+                       Label::create("Find the treasure! Chests to open:  ", kFont, 35)->getContentSize().width;
     picksLabel_ = Label::create("5", kFont, 40);
     picksLabel_->setName("treasurePicksLeft");
     picksLabel_->setColor(kPicked);

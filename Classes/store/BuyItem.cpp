@@ -1,5 +1,6 @@
 #include "Classes/store/BuyItem.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "Classes/core/Game.h"
@@ -75,12 +76,18 @@ bool BuyItem::buildUI(const StorePack& pack) {
     amount->setPosition(178, 62);
     tile_->addChild(amount, 1);
 
+    // The struck-through amount shows what the pack would hold without its bonus; one
+    // that is not smaller (the smallest gem pack has none) would strike out the same number.
     engine::Label* oldAmount = engine::Label::create(pack.oldAmount, kSmallFont, 24);
     oldAmount->setName("oldAmount");
     oldAmount->setColor(kOldAmountColor);
     oldAmount->setPosition(150, 24);
+    const bool discounted = std::atoi(pack.oldAmount) < pack.amount;
+    oldAmount->setVisible(discounted);
     tile_->addChild(oldAmount, 1);
-    if (engine::Sprite* strike = engine::Sprite::createFromFrameOrFile("Linethrough.png")) {
+    engine::Sprite* strike = discounted ? engine::Sprite::createFromFrameOrFile("Linethrough.png") : nullptr;
+    if (strike) {
+        strike->setName("oldAmountStrike");
         const float textWidth = oldAmount->getContentSize().width;
         strike->setScaleX((textWidth > 0 ? textWidth + 10 : 60) / strike->getContentSize().width);
         strike->setScaleY(0.5f);

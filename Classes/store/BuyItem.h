@@ -1,11 +1,12 @@
 #pragma once
 // One pack of the shop on a 311 x 92 tile: the tile picture is itself the button that
 // asks the store to buy the pack; over it the pack's icon, the amount granted, the
-// struck-through smaller amount, the price and the bonus badge (Part of the shop's
+// struck-through smaller amount, the price and the bonus badge (on one of the shop's
 // two pages, owned by its BuyLayer).
 //
 // Node names: the tile button "buyCoins<i>" or "buyGems<i>" (i the pack index), and
-// inside the tile "amount", "oldAmount", "price", "badge", "badgeText".
+// inside the tile "amount", "oldAmount" (with its stroke "oldAmountStrike"), "price",
+// "badge", "badgeText".
 #include "Classes/store/BuyType.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/Node.h"

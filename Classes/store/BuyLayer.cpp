@@ -49,6 +49,7 @@ BuyLayer* BuyLayer::make() {
 
 BuyLayer::~BuyLayer() {
     if (!layer_) return;
+    layer_->setBackKeyAction(nullptr);
     layer_->removeAllChildren(true);
     layer_->removeFromParent(true);
 }
@@ -67,6 +68,9 @@ engine::MenuItem* BuyLayer::addButton(engine::Node* parent, const char* image, v
 
 bool BuyLayer::buildUI() {
     layer_ = NoTouchLayer::create(kBackdrop);
+    // The back key closes the shop as its close button does. The shop owns its layer and
+    // clears this before letting it go.
+    layer_->setBackKeyAction([this] { actionClose(nullptr); });
     engine::Sprite* dialog = engine::Sprite::createFromFrameOrFile("DialogBg.png");
     if (!dialog) {
         engine::log("BuyLayer::buildUI no DialogBg.png; the shop cannot be shown");
@@ -130,6 +134,8 @@ void BuyLayer::selectTab(engine::MenuItem* chosen, engine::MenuItem* other) {
     other->setColor(kTabNotChosen);
 }
 
+// The free-coins tab stays on both pages: a row of tabs that loses one on a page
+// reads as a fault, and free coins are as welcome to a player shopping for gems.
 void BuyLayer::showBuyCoinsLayer() {
     showingCoins_ = true;
     coinsPage_->setVisible(true);
@@ -143,7 +149,7 @@ void BuyLayer::showBuyGemsLayer() {
     gemsPage_->setVisible(true);
     coinsPage_->setVisible(false);
     selectTab(gemsTab_, coinsTab_);
-    freeCoins_->setVisible(false);
+    freeCoins_->setVisible(true);
 }
 
 void BuyLayer::actionClose(engine::Ref*) {

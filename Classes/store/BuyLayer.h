@@ -4,8 +4,9 @@
 // store to buy it; the reward arrives later through the purchase report, not here.
 //
 // The opener adds getLayer() to its screen at draw order 5 and keeps the BuyLayer
-// retained while it is shown; closing only removes the layer, so the same shop can be
-// shown again by adding its layer once more.
+// retained while it is shown; closing (its close button or the back key) only removes
+// the layer, so the same shop can be shown again by adding its layer once more. The
+// free-coins tab stands on both pages.
 //
 // Node names: "buyDialog", "buyClose", "buyCoinsTab", "buyGemsTab", "buyFreeCoins",
 // "buyCoinsPage", "buyGemsPage", and the packs' tiles (BuyItem).

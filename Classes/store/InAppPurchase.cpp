@@ -8,6 +8,7 @@
 #include "Classes/store/NewbiePackerLayer.h"
 #include "Classes/store/ProductCatalogue.h"
 #include "Classes/store/PromotionsLayer.h"
+#include "Classes/ui/GrantToast.h"
 #include "bridge/StoreController.h"
 #include "engine/core/Log.h"
 
@@ -64,6 +65,17 @@ void InAppPurchase::buy(const std::string& productId) {
 
 void InAppPurchase::grantPurchase(const std::string& productId) {
     engine::log("InAppPurchase::grantPurchase %s", productId.c_str());
+    Game* game = Game::sharedGame();
+    const User* user = game->getUser();
+    const double coinsBefore = user ? user->getUserCoins() : 0;
+    const long long gemsBefore = user ? user->getGems() : 0;
+    grant(productId);
+    if (!user) return;
+    game->refreshUserLabel();
+    GrantToast::show(user->getUserCoins() - coinsBefore, user->getGems() - gemsBefore);
+}
+
+void InAppPurchase::grant(const std::string& productId) {
     const BuyCoinsType coins = ProductCatalogue::coinIndexOf(productId);
     const BuyGemsType gems = ProductCatalogue::gemIndexOf(productId);
     if (coins != BuyCoinsNone) {

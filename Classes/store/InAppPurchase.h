@@ -21,9 +21,12 @@ public:
     // Grants a reported purchase. Identifiers are compared whole: a coin pack, else a
     // gem pack, else the starter pack and the two promotions, else an offer-wall reward
     // ("tapjoyfreecash_<n>" / "tapjoyfreegems_<n>", n from the leading digits, nothing
-    // when n < 1), else the six new promotions; anything else is ignored.
+    // when n < 1), else the six new promotions; anything else is ignored. What was
+    // granted is shown at once over the screen (GrantToast) and the balances on it are
+    // brought up to date.
     void grantPurchase(const std::string& productId);
 
 private:
+    void grant(const std::string& productId);
     InAppPurchase() = default;
 };

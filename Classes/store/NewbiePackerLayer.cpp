@@ -37,6 +37,7 @@ void NewbiePackerLayer::popup(engine::Node* parent, int z) {
     User* user = Game::sharedGame()->getUser();
     const long long since = user ? static_cast<long long>(engine::Clock::now()) - user->getfirstLaunchTime() : 0;
     if (clock_) clock_->startCountDown(static_cast<int>(kOfferSeconds - since), kOfferSeconds);
+    showCountdown(clock_ != nullptr);
 }
 
 void NewbiePackerLayer::onExit() {

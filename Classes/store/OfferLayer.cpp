@@ -2,6 +2,7 @@
 
 #include "Classes/store/BuyLayer.h"
 #include "Classes/store/InAppPurchase.h"
+#include "Classes/store/ProductCatalogue.h"
 #include "Classes/ui/Click.h"
 #include "Classes/ui/DialogMenu.h"
 #include "Classes/ui/UtilityTools.h"
@@ -16,6 +17,14 @@
 
 namespace {
 constexpr engine::Color3B kPressedTint{149, 149, 149};
+constexpr engine::Color3B kGold{255, 222, 60};
+// The buy row, inside the frame under the offer's wording: the price on the left, the
+// button on the right.
+// The row fits between the wording's last line and the frame, the button a little smaller.
+constexpr float kBuyRowY = 0.11f;
+constexpr float kPriceX = 0.35f;
+constexpr float kButtonX = 0.64f;
+constexpr float kButtonScale = 0.8f;
 
 engine::Sprite* offerPicture() {
     engine::Sprite* picture = engine::Sprite::create("PromotionBg.jpg");
@@ -65,11 +74,26 @@ bool OfferLayer::buildUI(const std::string& detailPicture) {
         engine::log("OfferLayer::buildUI no picture %s", detailPicture.c_str());
     }
 
-    countdown_ = engine::Label::create("00:00:00", "AardvarkBold", 20);
+    countdown_ = engine::Label::create("00:00:00", "AardvarkBold", 26);
     countdown_->setName("offerCountdown");
     countdown_->setPosition(size.width * 0.887f, size.height * 0.702f);
     background_->addChild(countdown_, 2);
+    countdownCaption_ = engine::Label::create("ENDS IN", "Helvetica-Bold", 18);
+    countdownCaption_->setName("offerCountdownCaption");
+    countdownCaption_->setColor({230, 215, 255});
+    countdownCaption_->setPosition(size.width * 0.887f, size.height * 0.702f + 28);
+    background_->addChild(countdownCaption_, 2);
     clock_ = Click::makeWithLabel(countdown_, nullptr);
+    showCountdown(false);
+
+    if (const char* price = ProductCatalogue::offerPrice(productId()); price[0] != '\0') {
+        engine::Label* priceLabel = engine::Label::create(std::string("ONLY ") + price, "AardvarkBold", 40);
+        priceLabel->setName("offerPrice");
+        priceLabel->setColor(kGold);
+        priceLabel->enableOutline({58, 22, 4, 255}, 3);
+        priceLabel->setPosition(size.width * kPriceX, size.height * kBuyRowY);
+        background_->addChild(priceLabel, 3);
+    }
 
     if (DialogMenu* closeButton = UtilityTools::createDialogButton("Close.png", this, &OfferLayer::actionClose)) {
         closeButton->getChildren().front()->setName("offerClose");
@@ -78,7 +102,8 @@ bool OfferLayer::buildUI(const std::string& detailPicture) {
     }
     if (DialogMenu* buyButton = UtilityTools::createDialogButton("GetCoinButton.png", this, &OfferLayer::actionBuy)) {
         buyButton->getChildren().front()->setName("offerBuy");
-        buyButton->setPosition(size.width * 0.38f, size.height * 0.093f);
+        buyButton->setPosition(size.width * kButtonX, size.height * kBuyRowY);
+        buyButton->setScale(kButtonScale);
         background_->addChild(buyButton, 3);
     }
     return true;
@@ -92,6 +117,11 @@ void OfferLayer::popup(engine::Node* parent, int z) {
     background_->setPosition(visible.width / 2, visible.height * 1.5f);
     background_->runAction(
         engine::EaseBackOut::create(engine::MoveTo::create(0.5f, {visible.width / 2, visible.height / 2})));
+}
+
+void OfferLayer::showCountdown(bool shown) {
+    countdown_->setVisible(shown);
+    countdownCaption_->setVisible(shown);
 }
 
 void OfferLayer::close() {
@@ -111,6 +141,11 @@ void OfferLayer::releaseObject() {
 void OfferLayer::actionClose(engine::Ref*) {
     engine::AudioEngine::shared().playEffect("button.wav");
     close();
+}
+
+bool OfferLayer::closeByBackKey() {
+    actionClose(nullptr);
+    return true;
 }
 
 void OfferLayer::actionBuy(engine::Ref*) {

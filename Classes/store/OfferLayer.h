@@ -7,8 +7,11 @@
 // The lobby builds its offers once, keeps them and shows one with popup(); close()
 // only takes it off the screen so that it can be shown again.
 //
-// Node names: "offerBackground", "offerDetail", "offerCountdown", "offerClose",
-// "offerBuy", "offerBuyArea".
+// The price stands beside the buy button. The countdown shows, with its "ENDS IN"
+// caption, only while it runs (the starter pack's); the promotions have none.
+//
+// Node names: "offerBackground", "offerDetail", "offerCountdown", "offerCountdownCaption",
+// "offerPrice", "offerClose", "offerBuy", "offerBuyArea".
 #include <string>
 
 #include "Classes/ui/NoTouchLayer.h"
@@ -35,12 +38,16 @@ public:
     virtual void releaseObject();
 
     virtual std::string productId() const = 0;
+    // Shows or hides the countdown and its caption.
+    void showCountdown(bool shown);
     engine::Sprite* getBackground() const { return background_; }
     engine::Label* getCountdownLabel() const { return countdown_; }
     Click* getClock() const { return clock_.get(); }
 
     void actionClose(engine::Ref* sender);
     void actionBuy(engine::Ref* sender);
+    // The back key closes the offer, as its close button does.
+    bool closeByBackKey() override;
 
 protected:
     OfferLayer();
@@ -52,4 +59,5 @@ protected:
 private:
     engine::Sprite* background_ = nullptr;  // children: kept by the scene graph
     engine::Label* countdown_ = nullptr;
+    engine::Label* countdownCaption_ = nullptr;
 };

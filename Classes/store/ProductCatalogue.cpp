@@ -48,3 +48,12 @@ BuyGemsType ProductCatalogue::gemIndexOf(const std::string& productId) {
 std::string ProductCatalogue::newPromotionId(int n) {
     return "com.velcaro.quillreels.newPromotion" + std::to_string(n);
 }
+
+const char* ProductCatalogue::offerPrice(const std::string& productId) {
+    // Priced below the packs of the same coins: the starter pack's 7200 coins cost $4.99
+    // in the shop, 60000 about $24.99, 750000 far more than the largest pack.
+    if (productId == kNewbiePack) return "$1.99";
+    if (productId == kPromotion1) return "$9.99";
+    if (productId == kPromotion2) return "$49.99";
+    return "";
+}

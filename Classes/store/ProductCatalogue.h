@@ -31,6 +31,9 @@ public:
     static constexpr const char* kNewbiePack = "com.velcaro.quillreels.newbiepack";
     static constexpr const char* kPromotion1 = "com.velcaro.quillreels.promotion1";
     static constexpr const char* kPromotion2 = "com.velcaro.quillreels.promotion2";
+    // The price text an offer's pop-up shows (the starter pack and the two promotions);
+    // empty for any other identifier.
+    static const char* offerPrice(const std::string& productId);
     // "com.velcaro.quillreels.newPromotion" followed by 1 to 6.
     static std::string newPromotionId(int n);
     // Offer-wall rewards: the prefix, then the amount in decimal digits.

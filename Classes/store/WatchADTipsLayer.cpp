@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Autorelease.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 
@@ -75,7 +76,9 @@ bool WatchADTipsLayer::buildUI() {
     if (look.doubleIcon) {
         if (engine::Sprite* icon = engine::Sprite::createFromFrameOrFile("collect2xicon.png")) {
             icon->setName("adDoubleIcon");
-            icon->setPosition(100, 250);
+            // A badge on the top left corner, clear of the title and the full-width text.
+            icon->setPosition(0.07f * w, 0.9f * h);
+            icon->setRotation(-12);
             background->addChild(icon, 1);
         }
     }
@@ -91,6 +94,32 @@ bool WatchADTipsLayer::buildUI() {
     text->setName("adText");
     text->setPosition(0.5f * w, 0.5f * h);
     background->addChild(text, 1);
+    return true;
+}
+
+void WatchADTipsLayer::setPrizeText(const std::string& text) {
+    engine::Node* background = getChildByName("adBackground");
+    if (!background) return;
+    auto* prize = dynamic_cast<engine::Label*>(background->getChildByName("adPrize"));
+    if (!prize) {
+        prize = engine::Label::create("", "AardvarkBold", 36);
+        prize->setName("adPrize");
+        prize->setColor({255, 222, 60});
+        prize->enableOutline({40, 12, 60, 255}, 3);
+        const engine::Size size = background->getContentSize();
+        prize->setPosition(0.5f * size.width, 0.68f * size.height);
+        background->addChild(prize, 2);
+    }
+    prize->setString(text);
+}
+
+bool WatchADTipsLayer::closeByBackKey() {
+    actionLBt(nullptr);
+    return true;
+}
+
+bool WatchADTipsLayer::pressByEnterKey() {
+    actionRBt(nullptr);
     return true;
 }
 

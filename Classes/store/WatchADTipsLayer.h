@@ -9,7 +9,12 @@
 // tree should hand in callbacks that do not retain the screen
 // (ButtonCallback::createUnretained), or clear them before it goes.
 //
-// Node names: "adBackground", "adTitle", "adText", "adDoubleIcon", "adCancel", "adWatch".
+// The text pictures say what is watched for ("Watch a video to ..."); an offer that
+// doubles a prize already won shows that prize too (setPrizeText). The back key
+// presses "no thanks", Enter the watch button.
+//
+// Node names: "adBackground", "adTitle", "adText", "adPrize", "adDoubleIcon", "adCancel",
+// "adWatch".
 #include <string>
 
 #include "Classes/store/RewardADType.h"
@@ -31,6 +36,10 @@ public:
     virtual void setRBtCallback(ButtonCallback* callback) { rBtCallback_ = callback; }
     void setAllCallbackNULL();
     void shutOff();
+    // A line under the title naming what is at stake ("Your prize: 300 coins").
+    void setPrizeText(const std::string& text);
+    bool closeByBackKey() override;
+    bool pressByEnterKey() override;
 
     void actionLBt(engine::Ref* sender);
     void actionRBt(engine::Ref* sender);

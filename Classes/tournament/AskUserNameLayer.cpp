@@ -1,7 +1,13 @@
 #include "Classes/tournament/AskUserNameLayer.h"
 
+#include "Classes/core/Game.h"
+#include "Classes/core/LobbyOnScreen.h"
 #include "Classes/core/ZephConfig.h"
+#include "Classes/lobby/LeaderboardLobby.h"
 #include "Classes/tournament/WaitingLayer.h"
+#include "Classes/ui/DialogMenu.h"
+#include "Classes/ui/UtilityTools.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Value.h"
 #include "engine/scene/Autorelease.h"
@@ -54,8 +60,18 @@ bool AskUserNameLayer::buildUI() {
     editBox_->setFontColor({96, 57, 19});
     editBox_->setReturnType(engine::KeyboardReturnType::Done);
     editBox_->setDelegate(this);
-    editBox_->setPosition(0.5f * w, 0.42f * h);
+    editBox_->setPosition(0.5f * w, 0.45f * h);
     background->addChild(editBox_);
+
+    DialogMenu* cancel = UtilityTools::createDialogButton("Cancel.png", this, &AskUserNameLayer::actionCancel);
+    DialogMenu* ok = UtilityTools::createDialogButton("OK.png", this, &AskUserNameLayer::actionOK);
+    if (!cancel || !ok) return false;
+    cancel->getChildren().front()->setName("nameCancel");
+    cancel->setPosition(0.28f * w, 0.16f * h);
+    background->addChild(cancel);
+    ok->getChildren().front()->setName("nameOK");
+    ok->setPosition(0.72f * w, 0.16f * h);
+    background->addChild(ok);
     return true;
 }
 
@@ -73,22 +89,67 @@ void AskUserNameLayer::onEnter() {
     editBox_->open();
 }
 
+void AskUserNameLayer::actionOK(engine::Ref*) {
+    engine::AudioEngine::shared().playEffect("button.wav");
+    finishEntry(true);
+}
+
+void AskUserNameLayer::actionCancel(engine::Ref*) {
+    engine::AudioEngine::shared().playEffect("button.wav");
+    finishEntry(false);
+}
+
+bool AskUserNameLayer::closeByBackKey() {
+    actionCancel(nullptr);
+    return true;
+}
+
+bool AskUserNameLayer::pressByEnterKey() {
+    if (editBox_->isEditing()) {
+        editBox_->done();
+    } else {
+        actionOK(nullptr);
+    }
+    return true;
+}
+
+void AskUserNameLayer::editBoxReturn(engine::EditBox*) {
+    returnPressed_ = true;
+}
+
 void AskUserNameLayer::editBoxEditingDidEnd(engine::EditBox*) {
     // Editing also ends when the dialog is taken off the screen unanswered; the entry is
     // finished on the next frame, which a dialog that has left never sees (its timers
-    // stop with it). Only the first end counts.
+    // stop with it). The return key accepts; the keyboard put away cancels.
     if (finished_) return;
-    finished_ = true;
-    scheduleOnce([this](float) { finishEntry(); }, 0, "nameEntryEnd");
+    const bool accepted = returnPressed_;
+    returnPressed_ = false;
+    scheduleOnce([this, accepted](float) { finishEntry(accepted); }, 0, "nameEntryEnd");
 }
 
-void AskUserNameLayer::finishEntry() {
-    ZephConfig* config = ZephConfig::sharedConfig();
-    config->setUserName(engine::String::create(editBox_->getText()));
-    config->saveState();
+void AskUserNameLayer::finishEntry(bool accepted) {
+    if (finished_) return;
+    finished_ = true;
+    unschedule("nameEntryEnd");
+    engine::RefPtr<AskUserNameLayer> keep(this);
+    if (editBox_->isEditing()) editBox_->close();
+    if (accepted) {
+        ZephConfig* config = ZephConfig::sharedConfig();
+        config->setUserName(engine::String::create(editBox_->getText()));
+        config->saveState();
+    }
 
-    if (engine::Node* parent = getParent()) {
-        if (WaitingLayer* waiting = WaitingLayer::create(nextMode())) parent->addChild(waiting, nextDrawOrder());
+    engine::Node* parent = getParent();
+    const int mode = nextMode();
+    if (!accepted && mode == 3) {
+        // No rename to report: back to the lobby's board.
+        if (auto* lobby = dynamic_cast<LeaderboardLobby*>(Game::sharedGame()->getCurHomeLayer())) {
+            lobby->renameActionLearderBoard();
+        } else if (WaitingLayer* board = parent ? WaitingLayer::create(1) : nullptr) {
+            parent->addChild(board, nextDrawOrder());
+        }
+    } else if (parent) {
+        if (WaitingLayer* waiting = WaitingLayer::create(mode)) parent->addChild(waiting, nextDrawOrder());
     }
     runAction(engine::Sequence::create({engine::DelayTime::create(kCloseDelay), engine::RemoveSelf::create()}));
 }

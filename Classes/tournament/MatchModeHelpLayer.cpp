@@ -16,10 +16,10 @@ namespace {
 
 constexpr const char* kFont = "Arial";
 constexpr const char* kLines[] = {
-    "\u2022 You have 3 minutes to play in Lucky Mode",     "to attend daily tournament",
-    "\u2022 Your total win in Lucky Mode would be your  ", "score in tournament leaderboard",
-    "\u2022 You can check your position in tournament",    "leaderboard and win big prize every 24 hours",
-    "\u2022 The more people play in the Lucky mode,",      "the more coins that jackpot would have",
+    "\u2022 You have 3 minutes to play in Lucky Mode", "to take part in the daily tournament",
+    "\u2022 Your total win in Lucky Mode is your",     "score on the tournament leaderboard",
+    "\u2022 Check your place on the leaderboard",      "and win a big prize every 24 hours",
+    "\u2022 The more people play Lucky Mode,",         "the bigger the prize pool grows",
 };
 
 }  // namespace
@@ -84,6 +84,11 @@ bool MatchModeHelpLayer::buildUI() {
     ok->getChildren().front()->setName("helpOK");
     ok->setPosition(0.5f * w, 0.095f * h);
     dialog->addChild(ok);
+    return true;
+}
+
+bool MatchModeHelpLayer::closeByBackKey() {
+    closeView(nullptr);
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The Lucky Mode help: how a run works and how the daily tournament pays. Opened over
 // the leaderboard, and by the machine screen the first time Lucky Mode is played; the
-// opener adds it as a child. Close and OK both call closeView.
+// opener adds it as a child. Close, OK, the back key and Enter all call closeView.
 //
 // Node names: "helpTitle", "helpLine1" to "helpLine8", "helpClose", "helpOK".
 #include "Classes/ui/NoTouchLayer.h"
@@ -13,6 +13,8 @@ public:
 
     // "button.wav", then the dialog leaves its parent.
     void closeView(engine::Ref* sender = nullptr);
+    bool closeByBackKey() override;
+    bool pressByEnterKey() override { return closeByBackKey(); }
 
 private:
     MatchModeHelpLayer();

@@ -137,6 +137,15 @@ bool RankingLayer::buildUI() {
     table_->setPosition(0.372f * w, h - 0.255f * h - tableSize.height);
     background_->addChild(table_);
     table_->reloadData();
+    // An empty board says why it is empty.
+    emptyNote_ = engine::Label::create("No scores yet today.\nPlay Lucky Mode to be the first!", kValueFont, 30,
+                                       {tableSize.width, 0}, engine::TextHAlignment::Center);
+    emptyNote_->setName("rankingEmpty");
+    emptyNote_->setColor(kCaption);
+    emptyNote_->enableShadow({40, 12, 60, 255}, {2, -2});
+    emptyNote_->setPosition(table_->getPositionX() + tableSize.width / 2,
+                            table_->getPositionY() + tableSize.height / 2);
+    background_->addChild(emptyNote_, 1);
 
     question_ = TipsLayer::make(TipsCancel, TipsNone, TipsOK);
     if (!question_) return false;
@@ -188,10 +197,13 @@ void RankingLayer::refreshWithData(const std::string& text) {
 }
 
 void RankingLayer::showValues() {
+    emptyNote_->setVisible(cellNum_ == 0);
     bestScoreLabel_->setString(coins(bestScore_));
     prizeLabel_->setString(coins(bonus_));
     poolLabel_->setString(coins(prizePool_));
-    rankLabel_->setString(std::to_string(rank_));
+    // A player with no run today has no place on the board yet; rank 0 would read as a place.
+    rankLabel_->setString(rank_ > 0 ? std::to_string(rank_) : kNotRanked);
+    rankLabel_->setScale(rank_ > 0 ? 1.0f : 0.62f);
     countdownLabel_->setString(formatCountdown(remain_));
     const engine::String* name = ZephConfig::sharedConfig()->getUserName();
     nameLabel_->setString(name ? name->getString() : std::string());
@@ -222,6 +234,11 @@ void RankingLayer::onEnter() {
 
 void RankingLayer::onExit() {
     unschedule(kCountdownKey);
+}
+
+bool RankingLayer::closeByBackKey() {
+    actionOK(nullptr);
+    return true;
 }
 
 void RankingLayer::releaseObject() {

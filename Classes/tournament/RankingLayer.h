@@ -5,11 +5,13 @@
 // replay?": OK plays another run on the machine, Cancel leaves for the lobby).
 //
 // The board is filled from the getrank.php answer by refreshWithData; until then it
-// shows no rows, zeros and "00:00:00". The countdown runs while the board is on screen
+// shows no rows, zeros and "00:00:00". A player without a place (rank 0: no run today)
+// reads "Not ranked yet". The back key and Enter do what OK does. The countdown runs while the board is on screen
 // and pauses while it is not.
 //
 // Node names: "rankingBestScore", "rankingRank", "rankingPrize", "rankingName",
-// "rankingPool", "rankingCountdown", "rankingTable", the buttons "rankingHelp",
+// "rankingPool", "rankingCountdown", "rankingTable" (with "rankingEmpty" while it has no
+// rows), the buttons "rankingHelp",
 // "rankingNewName", "rankingOK"; in each row "rankBadge", "rankNumber", "rankName",
 // "rankScore", "rankBonus".
 #include <string>
@@ -31,6 +33,7 @@ public:
     static constexpr int kHelpDrawOrder = 10;
     // Rows in view at once (the first rows are scrolled into view when shown).
     static constexpr float kRowsInView = 7.5f;
+    static constexpr const char* kNotRanked = "Not ranked yet";
 
     static RankingLayer* create4Home();
     static RankingLayer* create4Replay();
@@ -55,6 +58,8 @@ public:
     void actionHelp(engine::Ref* sender);
     void actionNewName(engine::Ref* sender);
     void actionOK(engine::Ref* sender);
+    bool closeByBackKey() override;
+    bool pressByEnterKey() override { return closeByBackKey(); }
 
     // ---- Table -----------------------------------------------------------------------
     engine::Size cellSizeForTable(engine::TableView* table) override;
@@ -102,5 +107,6 @@ private:
     ShadowLabelTTF* nameLabel_ = nullptr;
     ShadowLabelTTF* poolLabel_ = nullptr;
     ShadowLabelTTF* countdownLabel_ = nullptr;
+    engine::Label* emptyNote_ = nullptr;
     engine::RefPtr<TipsLayer> question_;
 };

@@ -47,7 +47,7 @@ void TournamentStartup::showPrize(double bonus) {
     TipsLayer* dialog = TipsLayer::make(TipsNone, TipsOK, TipsNone);
     if (!dialog) return;
     char text[160];
-    std::snprintf(text, sizeof text, "You have won %0.0f coins in your last Lucky Mode leaderboard.", bonus);
+    std::snprintf(text, sizeof text, "You have won %0.0f coins in the last Lucky Mode tournament!", bonus);
     dialog->setName("prizeDialog");
     dialog->setTitle("Congratulations!");
     dialog->setTips(text);

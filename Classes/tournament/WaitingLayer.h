@@ -10,8 +10,8 @@
 //                                          then the lobby opens a fresh mode-1 screen
 //   mode 4  rename from a run's board      fetch the board, show it for replay
 //
-// Any status but 200 shows "Can not connect to service! " with one OK; in mode 2 the OK
-// also leaves the machine for the lobby, and a failed report stays pending for the
+// Any status but 200 shows kErrorText with one OK; in mode 2 the OK also leaves the
+// machine for the lobby, and a failed report stays pending for the
 // next start. A request keeps the screen alive until its completion has run; a screen
 // taken off its parent meanwhile drops the answer.
 //
@@ -28,7 +28,7 @@ class WaitingLayer : public NoTouchLayer {
 public:
     static constexpr int kRankingDrawOrder = 4;
     static constexpr int kDialogDrawOrder = 5;
-    static constexpr const char* kErrorText = "Can not connect to service! ";
+    static constexpr const char* kErrorText = "Cannot connect to the tournament service. Please try again later.";
 
     // Modes 1 to 4; nullptr (logged) for another mode or missing pictures.
     static WaitingLayer* create(int mode);

@@ -1,5 +1,6 @@
 #include "Classes/ui/NoTouchLayer.h"
 
+#include "Classes/ui/DialogKeys.h"
 #include "engine/scene/Autorelease.h"
 #include "engine/scene/Director.h"
 
@@ -26,4 +27,17 @@ void NoTouchLayer::draw(engine::Renderer& renderer, const engine::DrawState& sta
     fill.opacity = times(state.opacity, fill_.a);
     fill.color = {times(state.color.r, fill_.r), times(state.color.g, fill_.g), times(state.color.b, fill_.b)};
     engine::LayerColor::draw(renderer, fill);
+}
+
+void NoTouchLayer::enterEngine() {
+    engine::LayerColor::enterEngine();
+    DialogKeys::install();
+}
+
+bool NoTouchLayer::closeByBackKey() {
+    if (backKeyAction_) {
+        auto action = backKeyAction_;  // the action may clear or replace it
+        action();
+    }
+    return true;
 }

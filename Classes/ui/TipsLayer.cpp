@@ -87,6 +87,8 @@ bool TipsLayer::buildUI() {
                                    engine::TextVAlignment::Center, engine::Color3B::white(), kShadowOffset,
                                    engine::Color3B::black());
     tips_->setName("tipsText");
+    // A dark ring keeps the white words readable over the panel's light.
+    tips_->getTextLabel()->enableOutline({40, 12, 60, 255}, 2);
     tips_->setPosition(0.5f * w, 0.5f * h);
     background_->addChild(tips_.get());
 
@@ -159,6 +161,24 @@ void TipsLayer::runButton(const engine::RefPtr<ButtonCallback>& callback) {
     engine::AudioEngine::shared().playEffect("button.wav");
     engine::RefPtr<TipsLayer> keep(this);  // a callback may take the last reference away
     if (engine::RefPtr<ButtonCallback> run = callback) run->execute();
+}
+
+bool TipsLayer::closeByBackKey() {
+    if (left_) {
+        actionLBt(nullptr);
+    } else if (centre_) {
+        actionCBt(nullptr);
+    }
+    return true;
+}
+
+bool TipsLayer::pressByEnterKey() {
+    if (right_) {
+        actionRbt(nullptr);
+    } else if (centre_) {
+        actionCBt(nullptr);
+    }
+    return true;
 }
 
 void TipsLayer::actionLBt(engine::Ref*) {

@@ -10,6 +10,10 @@
 // showIn with setDefaultCBt(true): it slides in and slides out on its centre button.
 // A screen clears the callbacks (setAllCallbackNULL) before it releases a kept dialog.
 //
+// The back key presses the left button (Cancel, No), or the centre one when it stands
+// alone (OK); Enter presses the right button (OK, Buy, Quit), or the lone centre one. A
+// dialog without the button a key would press keeps the key.
+//
 // Node names: "tipsBackground", "tipsTitle", "tipsText", "tipsLeft", "tipsCentre",
 // "tipsRight" (the buttons).
 #include <string>
@@ -50,6 +54,9 @@ public:
     void showOut();
     // Removes the dialog from its parent at once, stopping its running actions.
     void shutOff();
+
+    bool closeByBackKey() override;
+    bool pressByEnterKey() override;
 
     // Button actions: "button.wav", then the button's callback when one is set.
     void actionLBt(engine::Ref* sender);

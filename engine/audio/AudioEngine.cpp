@@ -26,7 +26,14 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
 }
 
 void AudioEngine::playEffect(const std::string& file) {
-    backend_->playEffect(FileUtils::shared().fullPathForFilename(file), effectsVolume_);
+    const std::string path = FileUtils::shared().fullPathForFilename(file);
+    if (holdRepeats_ && !playedWhileHeld_.insert(path).second) return;
+    backend_->playEffect(path, effectsVolume_);
+}
+
+void AudioEngine::setHoldRepeatedEffects(bool hold) {
+    holdRepeats_ = hold;
+    playedWhileHeld_.clear();
 }
 
 void AudioEngine::stopAllEffects() {

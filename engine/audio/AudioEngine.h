@@ -5,6 +5,7 @@
 // The silent backend is installed until the host sets another.
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "engine/audio/AudioBackend.h"
 
@@ -20,6 +21,11 @@ public:
 
     void playEffect(const std::string& file);
     void stopAllEffects();
+    // While held, an effect already played since the hold began is not played again:
+    // game time that runs ahead at once (a slam-stop) sounds each thing once instead
+    // of all its repeats on top of each other.
+    void setHoldRepeatedEffects(bool hold);
+    bool getHoldRepeatedEffects() const { return holdRepeats_; }
     void setEffectsVolume(float v);
     float getEffectsVolume() const { return effectsVolume_; }
 
@@ -36,6 +42,8 @@ private:
     std::unique_ptr<AudioBackend> backend_;
     float effectsVolume_ = 1;
     float musicVolume_ = 1;
+    bool holdRepeats_ = false;
+    std::unordered_set<std::string> playedWhileHeld_;
 };
 
 }  // namespace engine

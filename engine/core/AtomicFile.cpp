@@ -63,7 +63,7 @@ bool replaceFileAtomically(const std::string& path, std::string_view content) {
     const std::string temp =
         path + kTempMarker + std::to_string(::getpid()) + "-" + std::to_string(sequence.fetch_add(1));
 
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         log("replaceFileAtomically %s: cannot create a temporary file (%s)", path.c_str(), std::strerror(errno));
         return false;

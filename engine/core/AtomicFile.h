@@ -1,7 +1,8 @@
 #pragma once
 // Replacing a file so that a crash or a kill at any moment leaves either the old
 // or the new content, never a torn or empty file: write a temporary file beside
-// it, fsync it, rename it over the target, fsync the directory.
+// it, fsync it, rename it over the target, fsync the directory. A new file is made
+// 0644 (less under the umask), never writable by others.
 #include <string>
 #include <string_view>
 

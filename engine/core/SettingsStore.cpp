@@ -1,15 +1,8 @@
 #include "engine/core/SettingsStore.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <charconv>
 #include <climits>
-#include <cstdio>
-#include <cstring>
 
-#include "engine/core/AtomicFile.h"
-#include "engine/core/Clock.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Plist.h"
@@ -18,11 +11,6 @@ namespace engine {
 namespace {
 
 constexpr const char* kFileName = "Settings.plist";
-
-bool pathExists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
 
 RefPtr<Dictionary> emptyValues() { return RefPtr<Dictionary>::adopt(new Dictionary()); }
 
@@ -43,36 +31,18 @@ void SettingsStore::open(const std::string& filePath) { load(filePath); }
 void SettingsStore::load(const std::string& filePath) const {
     path_ = filePath;
     opened_ = true;
-    writeBlocked_ = false;
     dirty_ = false;
     values_ = emptyValues();
-    removeLeftoverTemporaries(filePath);
-    if (!pathExists(filePath)) return;
-
-    std::optional<std::string> text = FileUtils::shared().readFile(filePath);
-    if (!text) {
-        log("SettingsStore::open %s cannot be read; it is left as it is and nothing will be saved", filePath.c_str());
-        writeBlocked_ = true;
+    file_.emplace(filePath, [](std::string_view text) { return plist::readDictionaryFromText(text) != nullptr; });
+    LastGoodFile::Loaded loaded = file_->load();
+    if (loaded.source == LastGoodFile::Source::Nothing) {
+        if (loaded.setAside)
+            log("SettingsStore::open %s and its last good copy are damaged; starting empty", filePath.c_str());
         return;
     }
-    if (Dictionary* loaded = plist::readDictionaryFromText(*text)) {
-        values_ = loaded;
-        return;
-    }
-    if (!setAside(filePath)) writeBlocked_ = true;
-}
-
-bool SettingsStore::setAside(const std::string& filePath) const {
-    const std::string base = filePath + ".damaged-" + std::to_string(static_cast<long long>(Clock::now()));
-    std::string target = base;
-    for (int n = 1; pathExists(target); ++n) target = base + "-" + std::to_string(n);
-    if (::rename(filePath.c_str(), target.c_str()) != 0) {
-        log("SettingsStore::open %s is damaged and cannot be moved aside (%s); nothing will be saved", filePath.c_str(),
-            std::strerror(errno));
-        return false;
-    }
-    log("SettingsStore::open %s is damaged; moved to %s and starting empty", filePath.c_str(), target.c_str());
-    return true;
+    values_ = plist::readDictionaryFromText(loaded.text);
+    // Loaded from the copy: the main file is written again at the next flush.
+    if (loaded.source == LastGoodFile::Source::LastGood) dirty_ = true;
 }
 
 // The shared store may be used before the host has named the writable directory;
@@ -89,7 +59,7 @@ void SettingsStore::openDefaultIfNeeded() const {
     }
     RefPtr<Dictionary> early = values_;
     load(dir + kFileName);
-    if (early && early->count() > 0 && !writeBlocked_) {
+    if (early && early->count() > 0 && !file_->isWriteBlocked()) {
         for (const auto& [key, value] : early->entries()) values_->setObject(value.get(), key);
         dirty_ = true;
     }
@@ -163,12 +133,12 @@ bool SettingsStore::flush() {
         log("SettingsStore::flush: no writable directory; nothing saved");
         return false;
     }
-    if (writeBlocked_) {
+    if (file_->isWriteBlocked()) {
         log("SettingsStore::flush %s: the file on disk could not be read; not overwriting it", path_.c_str());
         return false;
     }
     if (!dirty_) return true;
-    if (!plist::writeToFile(values_.get(), path_)) return false;
+    if (!file_->save(plist::writeToText(values_.get()))) return false;
     dirty_ = false;
     return true;
 }

@@ -3,14 +3,18 @@
 // with defaults and flush. Values are kept as text in one property-list file in the
 // writable directory ("Settings.plist"); `flush` replaces it atomically.
 //
-// A file that cannot be read back (damaged) is moved aside to
-// "<name>.damaged-<time>" with a log line, and the store starts empty: it is never
-// silently overwritten while it could still be recovered. A file that exists but
-// cannot be read at all is left alone and `flush` refuses to replace it.
+// Every flush also writes a last-good copy beside the file ("<name>.last-good", see
+// LastGoodFile). A file that cannot be read back (damaged) is moved aside to
+// "<name>.damaged-<time>" with a log line and the last-good copy is loaded; only when
+// both are damaged does the store start empty. Nothing is silently overwritten while
+// it could still be recovered: a file that exists but cannot be read at all is left
+// alone and `flush` refuses to replace it.
 //
 // Main thread only, like the rest of the game's state.
+#include <optional>
 #include <string>
 
+#include "engine/core/LastGoodFile.h"
 #include "engine/core/Value.h"
 
 namespace engine {
@@ -49,17 +53,13 @@ private:
     // The getters open the default file lazily, so the loaded state is mutable.
     void openDefaultIfNeeded() const;
     void load(const std::string& filePath) const;
-    // Moves a damaged file aside; false when it could not be moved.
-    bool setAside(const std::string& filePath) const;
     const String* stringFor(const std::string& key) const;
     void store(const std::string& key, std::string text);
 
     mutable std::string path_;
+    mutable std::optional<LastGoodFile> file_;
     mutable RefPtr<Dictionary> values_;
     mutable bool opened_ = false;
-    // Set when the file on disk could not be read or moved aside: writing would
-    // destroy what may still be recovered, so flush refuses.
-    mutable bool writeBlocked_ = false;
     mutable bool dirty_ = false;
 };
 

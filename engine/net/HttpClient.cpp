@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
 
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
@@ -11,14 +12,35 @@
 namespace engine {
 namespace {
 
+// What the callbacks of one transfer share.
+struct Transfer {
+    std::string* body = nullptr;
+    size_t maxBodyBytes = 0;
+    const std::atomic<bool>* stopping = nullptr;
+    TransferPolicy policy;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    bool tooLarge = false;
+    bool tooSlow = false;
+};
+
 size_t appendToBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (transfer->maxBodyBytes > 0 && transfer->body->size() + n > transfer->maxBodyBytes) {
+        transfer->tooLarge = true;
+        return 0;  // ends the transfer with a write error
+    }
+    transfer->body->append(data, n);
+    return n;
 }
 
-// Aborts a running transfer when the client is going away.
-int abortWhenStopping(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+// Aborts a running transfer when the client is going away or it is too slow.
+int watchProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+    auto* transfer = static_cast<Transfer*>(user);
+    if (transfer->stopping->load()) return 1;
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - transfer->start;
+    transfer->tooSlow = transfer->policy.isTooSlowOnAverage(elapsed.count(), static_cast<double>(received));
+    return transfer->tooSlow ? 1 : 0;
 }
 
 }  // namespace
@@ -40,8 +62,8 @@ HttpClient::~HttpClient() {
     if (worker_.joinable()) worker_.join();
 }
 
-void HttpClient::get(std::string url, Completion done, Redirects redirects) {
-    enqueue({std::move(url), false, {}, {}, std::move(done), redirects});
+void HttpClient::get(std::string url, Completion done, Redirects redirects, size_t maxBodyBytes) {
+    enqueue({std::move(url), false, {}, {}, std::move(done), redirects, maxBodyBytes});
 }
 
 void HttpClient::post(std::string url, std::string body, Completion done, std::string contentType,
@@ -95,14 +117,22 @@ HttpResponse HttpClient::perform(const Request& request) {
         return response;
     }
     char errorText[CURL_ERROR_SIZE] = {};
-    TransferPolicy::current().applyTo(handle, request.redirects);
+    Transfer transfer;
+    transfer.body = &response.body;
+    transfer.maxBodyBytes = request.maxBodyBytes;
+    transfer.stopping = &stopping_;
+    transfer.policy = TransferPolicy::current();
+    transfer.policy.applyTo(handle, request.redirects);
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendToBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response.body);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, abortWhenStopping);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &stopping_);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, watchProgress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    // An answer that declares more than the cap is refused before its body arrives.
+    if (request.maxBodyBytes > 0)
+        curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
 
     curl_slist* headers = nullptr;
     if (request.isPost) {
@@ -117,7 +147,13 @@ HttpResponse HttpClient::perform(const Request& request) {
     if (code == CURLE_OK) {
         curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.statusCode);
     } else {
-        response.error = errorText[0] ? errorText : curl_easy_strerror(code);
+        if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+            response.error = "the answer is larger than " + std::to_string(request.maxBodyBytes) + " bytes";
+        } else if (transfer.tooSlow) {
+            response.error = transfer.policy.tooSlowReason();
+        } else {
+            response.error = errorText[0] ? errorText : curl_easy_strerror(code);
+        }
         response.body.clear();
         log("HttpClient::perform %s %s failed: %s", request.isPost ? "POST" : "GET", request.url.c_str(),
             response.error.c_str());

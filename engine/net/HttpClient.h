@@ -1,8 +1,10 @@
 #pragma once
 // Asynchronous HTTP GET and POST. Requests run one after another on the client's
 // own worker thread with libcurl under the process's TransferPolicy (TLS
-// verification on, optional CA file, stall limit); each completion is posted to
-// the main thread (MainThreadQueue), so callers never see another thread.
+// verification on, optional CA file, stall and average-speed limits); each
+// completion is posted to the main thread (MainThreadQueue), so callers never see
+// another thread. A GET may cap its answer: one that declares or sends more fails
+// as soon as it does, so an endless answer never fills the memory.
 //
 // A completion always arrives exactly once per request, unless the client is
 // destroyed first (requests still queued or running then end without one).
@@ -41,7 +43,8 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    void get(std::string url, Completion done, Redirects redirects = Redirects::HttpsOnly);
+    // `maxBodyBytes` 0 takes an answer of any size.
+    void get(std::string url, Completion done, Redirects redirects = Redirects::HttpsOnly, size_t maxBodyBytes = 0);
     void post(std::string url, std::string body, Completion done,
               std::string contentType = "application/x-www-form-urlencoded",
               Redirects redirects = Redirects::HttpsOnly);
@@ -57,6 +60,7 @@ private:
         std::string contentType;
         Completion done;
         Redirects redirects = Redirects::HttpsOnly;
+        size_t maxBodyBytes = 0;
     };
 
     void enqueue(Request request);

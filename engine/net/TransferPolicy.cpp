@@ -46,6 +46,16 @@ void TransferPolicy::applyTo(CURL* handle, Redirects redirects) const {
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
 }
 
+bool TransferPolicy::isTooSlowOnAverage(double elapsedSeconds, double receivedBytes) const {
+    if (minAverageBytesPerSecond <= 0 || elapsedSeconds <= static_cast<double>(averageAfterSeconds)) return false;
+    return receivedBytes / elapsedSeconds < static_cast<double>(minAverageBytesPerSecond);
+}
+
+std::string TransferPolicy::tooSlowReason() const {
+    return "slower than " + std::to_string(minAverageBytesPerSecond) + " bytes a second on average after " +
+           std::to_string(averageAfterSeconds) + " s";
+}
+
 void ensureCurlInitialised() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });

@@ -145,6 +145,18 @@ void Director::finishTransition() {
 
 void Director::step(float dt) {
     dt = std::clamp(dt, 0.0f, maxFrameDelta_);
+    const int frames = paused_ ? 1 : framesPerStep_;
+    for (int i = 1; i < frames; ++i) {
+        updateFrame(dt);
+        endFrame();
+    }
+    updateFrame(dt);
+    runAheadFrames();
+    drawScene();
+    endFrame();
+}
+
+void Director::updateFrame(float dt) {
     totalTime_ += dt;
     scheduler_.update(dt, paused_);
     if (fadingOut_) {
@@ -152,9 +164,39 @@ void Director::step(float dt) {
         if (fadeElapsed_ + Action::kTimeEpsilon >= fadeDuration_) finishTransition();
     }
     applyChanges();
-    drawScene();
+}
+
+void Director::endFrame() {
     scheduler_.endFrame();
     ++frames_;
+}
+
+void Director::setFramesPerStep(int frames) {
+    framesPerStep_ = std::max(1, frames);
+}
+
+void Director::runAhead(std::function<bool()> done, float maxSeconds, std::function<void()> finished) {
+    endRunAhead();
+    if (!done) return;
+    runAhead_ = {std::move(done), std::move(finished), maxSeconds};
+}
+
+void Director::runAheadFrames() {
+    if (!runAhead_.done) return;
+    // The request's own frame has run; each further one ends the frame before it.
+    while (!paused_ && runAhead_.secondsLeft > 0 && !runAhead_.done()) {
+        endFrame();
+        updateFrame(kFixedStep);
+        runAhead_.secondsLeft -= kFixedStep;
+    }
+    endRunAhead();
+}
+
+void Director::endRunAhead() {
+    if (!runAhead_.done) return;
+    std::function<void()> finished = std::move(runAhead_.finished);
+    runAhead_ = {};
+    if (finished) finished();
 }
 
 void Director::advance(double seconds) {
@@ -182,6 +224,8 @@ void Director::drawScene() {
 void Director::pause() {
     if (paused_) return;
     paused_ = true;
+    ++pauses_;
+    endRunAhead();
     touches_.cancelAllTouches();
 }
 
@@ -191,6 +235,7 @@ void Director::resume() {
 
 void Director::reset() {
     changes_.clear();
+    framesPerStep_ = 1;
     if (fadingOut_) finishTransition();
     while (!stack_.empty()) {
         RefPtr<Scene> scene = stack_.back();
@@ -198,6 +243,8 @@ void Director::reset() {
         scene->dispatchExit();
         scene->cleanup();
     }
+    // Told it ended, like any request that does not finish.
+    endRunAhead();
     touches_.removeAllHandlers();
     touches_.setEnabled(true);
     keypad_.removeAllDelegates();

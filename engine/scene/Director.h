@@ -13,6 +13,12 @@
 // Headless runs (tests, scripts) call advance(seconds), which runs frames of exactly
 // 1/60 s, so a run with a fixed seed and a fixed clock repeats exactly.
 //
+// Running ahead: game time may run faster than the wall clock without changing what
+// happens in it. A step may run several frames of game time (setFramesPerStep), and a
+// game may ask for frames to run on right away until something has happened
+// (runAhead); every such frame is a whole frame - steps 1 to 4 and 6 - only not drawn,
+// so timers, actions and random draws come in the same order as at the normal pace.
+//
 // Scene changes: runWithScene starts the first scene at once; replaceScene, pushScene
 // and popScene are queued and applied at the end of the frame (step 4). A pushed-over
 // scene exits (its actions and timers pause) and enters again when the scene above it
@@ -23,6 +29,7 @@
 // and the visible origin is (0, 0)). Without a design resolution the design size is
 // the frame (surface) size.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/core/Geometry.h"
@@ -88,6 +95,22 @@ public:
     void pause();
     void resume();
     bool isPaused() const { return paused_; }
+    // How many times the director was paused: a screen that sees it change knows the
+    // game went to the background meanwhile.
+    uint64_t getPauseCount() const { return pauses_; }
+
+    // ---- Running ahead of the clock -------------------------------------------------
+    // Frames of game time each step runs, every one with the step's delta (1, the
+    // default, is real time; the value is read when a step begins).
+    void setFramesPerStep(int frames);
+    int getFramesPerStep() const { return framesPerStep_; }
+    // After the frames of the next step, further frames of kFixedStep run at once
+    // (not drawn) until `done` answers true, checked after every frame, or `maxSeconds`
+    // of game time have run; then `finished` is called. A new request replaces a pending
+    // one (whose `finished` is called first). Nothing runs ahead while paused; a pause
+    // ends the request.
+    void runAhead(std::function<bool()> done, float maxSeconds, std::function<void()> finished = {});
+    bool isRunningAhead() const { return bool(runAhead_.done); }
     // Draws the running scene now (step does it every frame).
     void drawScene();
 
@@ -110,6 +133,16 @@ private:
         RefPtr<Scene> scene;
         float fade = 0;
     };
+    struct RunAhead {
+        std::function<bool()> done;
+        std::function<void()> finished;
+        float secondsLeft = 0;
+    };
+    // Steps 1 to 4 of a frame, then (drawn or not) step 6.
+    void updateFrame(float dt);
+    void endFrame();
+    void runAheadFrames();
+    void endRunAhead();
     void applyChanges();
     void applyReplace(Scene* scene, float fade);
     void finishTransition();
@@ -131,6 +164,9 @@ private:
     TouchDispatcher touches_;
     KeypadDispatcher keypad_;
     bool paused_ = false;
+    uint64_t pauses_ = 0;
+    int framesPerStep_ = 1;
+    RunAhead runAhead_;
     uint64_t frames_ = 0;
     double totalTime_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Autorelease.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/LayerColor.h"
 
 namespace engine {
 namespace {
@@ -29,6 +30,8 @@ size_t characterLength(const std::string& text, size_t i) {
 
 constexpr float kDefaultFontSize = 30;
 constexpr float kTextInset = 12;
+constexpr float kCursorWidth = 3;
+constexpr const char* kBlinkKey = "EditBox::blink";
 
 }  // namespace
 
@@ -45,11 +48,14 @@ EditBox::EditBox(const Size& size, NineSliceSprite* background) : background_(ba
         background_->setPosition(0, 0);
         addChild(background_, -1);
     }
-    label_ = Label::create("", "Arial", kDefaultFontSize, {size.width - 2 * kTextInset, 0}, TextHAlignment::Left,
-                           TextVAlignment::Center);
+    // One line as wide as its text, so the cursor can stand right after it.
+    label_ = Label::create("", "Arial", kDefaultFontSize);
     label_->setAnchorPoint({0, 0.5f});
     label_->setPosition(kTextInset, size.height / 2);
     addChild(label_);
+    cursor_ = LayerColor::create(Color4B{fontColor_.r, fontColor_.g, fontColor_.b, 255}, {kCursorWidth, 1});
+    cursor_->setVisible(false);
+    addChild(cursor_, 1);
     refreshLabel();
 }
 
@@ -65,6 +71,19 @@ void EditBox::refreshLabel() {
     bool empty = text_.empty();
     label_->setString(empty ? placeholder_ : text_);
     label_->setColor(empty ? placeholderColor_ : fontColor_);
+    // The cursor: a bar of the font's height after the text, in the text's colour.
+    const float height = label_->getFontSize();
+    const float x = kTextInset + (empty ? 0 : label_->getContentSize().width) + 1;
+    cursor_->setContentSize({kCursorWidth, height});
+    cursor_->setPosition(x, (getContentSize().height - height) / 2);
+    cursor_->setColor(fontColor_);
+}
+
+void EditBox::showCursor(bool editing) {
+    unschedule(kBlinkKey);
+    cursor_->setVisible(editing);
+    if (!editing) return;
+    schedule([this](float) { cursor_->setVisible(!cursor_->isVisible()); }, kBlinkKey, kBlinkSeconds);
 }
 
 void EditBox::setText(const std::string& text) {
@@ -91,6 +110,7 @@ void EditBox::setMaxLength(int characters) {
 void EditBox::setFont(const std::string& fontName, float fontSize) {
     label_->setFontName(fontName);
     label_->setFontSize(fontSize);
+    refreshLabel();
 }
 
 void EditBox::setFontColor(const Color3B& color) {
@@ -107,6 +127,7 @@ void EditBox::open() {
     if (focusedBox() == this) return;
     if (EditBox* other = focusedBox()) other->close();
     focusedBox() = this;
+    showCursor(true);
     if (delegate_) delegate_->editBoxEditingDidBegin(this);
 }
 
@@ -118,6 +139,7 @@ void EditBox::close() {
 void EditBox::endEditing(bool returnKey) {
     RefPtr<EditBox> keep(this);  // the delegate may remove the box
     focusedBox() = nullptr;
+    showCursor(false);
     if (returnKey && delegate_) delegate_->editBoxReturn(this);
     if (delegate_) delegate_->editBoxEditingDidEnd(this);
     if (returnKey && doneCallback_) {
@@ -141,6 +163,7 @@ void EditBox::insertText(const std::string& utf8) {
     }
     if (text_ == before) return;
     refreshLabel();
+    showCursor(true);  // typing keeps the cursor steady
     if (delegate_) delegate_->editBoxTextChanged(this, text_);
 }
 
@@ -148,6 +171,7 @@ void EditBox::deleteBackward() {
     if (!isEditing() || text_.empty()) return;
     popCharacter(text_);
     refreshLabel();
+    showCursor(true);
     if (delegate_) delegate_->editBoxTextChanged(this, text_);
 }
 

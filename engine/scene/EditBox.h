@@ -8,6 +8,8 @@
 //
 // done() (the return key, "Done") ends editing and tells the delegate. At most one box
 // has the keyboard; it loses it when closed, when another box opens, or on exit.
+// While a box has the keyboard a text cursor blinks after its text (at the start while
+// only the placeholder shows), so the player sees where typing goes.
 #include <functional>
 #include <string>
 
@@ -75,6 +77,9 @@ public:
     void done();
 
     Label* getTextLabel() const { return label_; }
+    // The blinking text cursor; shown only while editing (it blinks every kBlinkSeconds).
+    static constexpr float kBlinkSeconds = 0.5f;
+    Node* getCursor() const { return cursor_; }
     bool onTouchBegan(Touch& touch) override;
     void onTouchEnded(Touch& touch) override;
 
@@ -86,9 +91,11 @@ private:
     EditBox(const Size& size, NineSliceSprite* background);
     void refreshLabel();
     void endEditing(bool returnKey);
+    void showCursor(bool editing);
 
     NineSliceSprite* background_;
     Label* label_;
+    Node* cursor_;
     std::string text_;
     std::string placeholder_;
     int maxLength_ = 0;

@@ -48,8 +48,13 @@ size_t KeypadDispatcher::delegateCount() const {
     return entries_.size();
 }
 
-void KeypadDispatcher::dispatchBackClicked() {
+bool KeypadDispatcher::dispatchBackClicked() {
+    auto pass = entries_;  // retains each entry (and its delegate) for the pass
+    for (auto it = pass.rbegin(); it != pass.rend(); ++it) {
+        if (!(*it)->removed && (*it)->delegate->keyBackPressed()) return true;
+    }
     dispatch(true);
+    return false;
 }
 void KeypadDispatcher::dispatchMenuClicked() {
     dispatch(false);

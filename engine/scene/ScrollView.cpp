@@ -101,8 +101,39 @@ void ScrollView::notifyScroll() {
     if (delegate_) delegate_->scrollViewDidScroll(this);
 }
 
+Vec2 ScrollView::snappedOffset(const Vec2& offset) const {
+    Vec2 target = clampOffset(offset);
+    const Vec2 low = minContainerOffset(), high = maxContainerOffset();
+    // The nearest whole multiple of the step, or a limit that is none (the last card of
+    // a row that does not fill the view).
+    auto snap = [](float value, float step, float lowest, float highest) {
+        if (step <= 0) return value;
+        float best = value, bestDistance = -1;
+        for (float candidate : {std::floor(value / step) * step, std::ceil(value / step) * step, lowest, highest}) {
+            if (candidate < lowest - 0.01f || candidate > highest + 0.01f) continue;
+            const float distance = std::fabs(candidate - value);
+            if (bestDistance < 0 || distance < bestDistance) {
+                best = candidate;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    };
+    return {snap(target.x, snapStep_.x, low.x, high.x), snap(target.y, snapStep_.y, low.y, high.y)};
+}
+
+void ScrollView::settle() {
+    Vec2 target = snappedOffset(getContentOffset());
+    if (target == getContentOffset()) return;
+    coasting_ = false;
+    animating_ = true;
+    animFrom_ = getContentOffset();
+    animTo_ = target;
+    animElapsed_ = 0;
+}
+
 void ScrollView::startBounceBack() {
-    Vec2 target = clampOffset(getContentOffset());
+    Vec2 target = snappedOffset(getContentOffset());
     if (target == getContentOffset()) return;
     coasting_ = false;
     animating_ = true;
@@ -155,6 +186,8 @@ void ScrollView::onTouchEnded(Touch& touch) {
         startBounceBack();
     } else if (touchMoved_ && velocity_.length() > kCoastStopSpeed) {
         coasting_ = true;
+    } else {
+        settle();
     }
 }
 
@@ -177,6 +210,7 @@ void ScrollView::update(float dt) {
         if (past || velocity_.length() < kCoastStopSpeed) {
             coasting_ = false;
             if (bounceable_) startBounceBack();
+            if (!animating_) settle();
         }
     } else if (animating_) {
         animElapsed_ += dt;

@@ -5,6 +5,10 @@
 // renderer). The content offset is the container's position: (0, 0) shows the
 // container's bottom left at the view's bottom left; scrolling right makes x negative.
 // Registers at priority 0, not swallowing, so buttons below a drag still get it.
+//
+// Snapping (off unless a step is set): when a drag, a coast or a bounce comes to rest,
+// the offset glides (kAnimationSeconds) to the nearest whole multiple of the step
+// within the limits, so a carousel always settles on whole cards.
 #include "engine/scene/Layer.h"
 
 namespace engine {
@@ -41,6 +45,16 @@ public:
     void setBounceable(bool bounce) { bounceable_ = bounce; }
     bool isBounceable() const { return bounceable_; }
     void setClippingToBounds(bool clip) { clipping_ = clip; }
+    // The snapping step along x and y; 0 (the default) leaves that axis where it stops.
+    void setSnapStep(const Vec2& step) { snapStep_ = step; }
+    const Vec2& getSnapStep() const { return snapStep_; }
+    // The resting offset nearest to `offset`: within the limits and, where a step is
+    // set, on a whole multiple of it.
+    Vec2 snappedOffset(const Vec2& offset) const;
+    // Where a glide is heading (the current offset when none runs).
+    Vec2 getTargetOffset() const { return animating_ ? animTo_ : getContentOffset(); }
+    // True while the offset is moving on its own (coasting, bouncing, gliding).
+    bool isMoving() const { return coasting_ || animating_; }
     bool isClippingToBounds() const { return clipping_; }
     // Not owned.
     void setDelegate(ScrollViewDelegate* delegate) { delegate_ = delegate; }
@@ -76,6 +90,8 @@ private:
     Vec2 clampOffset(const Vec2& offset) const;
     void moveContainer(const Vec2& offset);
     void startBounceBack();
+    // Glides to the resting offset when the view is not already there.
+    void settle();
     void notifyScroll();
 
     RefPtr<Node> container_;
@@ -83,6 +99,7 @@ private:
     bool bounceable_ = true;
     bool clipping_ = true;
     ScrollViewDelegate* delegate_ = nullptr;
+    Vec2 snapStep_;
     bool dragging_ = false;
     bool touchMoved_ = false;
     int touchId_ = -1;

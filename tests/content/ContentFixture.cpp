@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "Classes/content/CommonUtility.h"
+#include "Classes/core/MachineFolder.h"
 #include "engine/core/Plist.h"
 #include "tests/content/ZipBuilder.h"
 
@@ -44,6 +45,15 @@ ContentFixture::ContentFixture(Transport transport) : serviceList_(Dictionary::c
             return;
         }
         response.status = serviceStatus_;
+        if (serviceAnswer_ == ListAnswer::Endless) {
+            response.set_chunked_content_provider("application/xml", [this](size_t offset, httplib::DataSink& sink) {
+                const std::string block =
+                    offset == 0 ? "<?xml version=\"1.0\"?><plist><dict><key>" : std::string(65536, 'k');
+                bulkSent_ += block.size();
+                return sink.write(block.data(), block.size());
+            });
+            return;
+        }
         response.set_content(serviceText_.empty() ? engine::plist::writeToText(serviceList_.get()) : serviceText_,
                              "application/xml");
     });
@@ -218,6 +228,25 @@ void ContentFixture::handlePackage(const httplib::Request& request, httplib::Res
                                               return false;
                                           });
             break;
+        case PackageFault::Trickle:
+            response.set_content_provider(bytes.size(), "application/zip",
+                                          [bytes](size_t offset, size_t, httplib::DataSink& sink) {
+                                              for (size_t sent = 0; sent < bytes.size(); sent += 384) {
+                                                  const size_t n = std::min<size_t>(384, bytes.size() - sent);
+                                                  if (!sink.write(bytes.data() + sent, n)) break;
+                                                  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                                              }
+                                              return false;
+                                          });
+            break;
+        case PackageFault::DeclaredHuge:
+            response.set_content_provider(300u << 20, "application/zip",
+                                          [this](size_t, size_t length, httplib::DataSink& sink) {
+                                              const std::string block(std::min<size_t>(length, 65536), 'h');
+                                              bulkSent_ += block.size();
+                                              return sink.write(block.data(), block.size());
+                                          });
+            break;
         case PackageFault::Stalled:
             response.set_content_provider(bytes.size(), "application/zip",
                                           [bytes](size_t offset, size_t, httplib::DataSink& sink) {
@@ -275,22 +304,36 @@ void ContentFixture::expectConsistent() const {
         const bool downloaded = entry->valueForKey("isSlotDownload")->boolValue();
         const std::string md5 = entry->valueForKey("MD5")->getString();
         Dictionary* listed = const_cast<ContentFixture*>(this)->serviceEntry(n);
-        const std::string listedMD5 = listed ? listed->valueForKey("MD5")->getString() : "";
+        // A folder an install made has a record of what went in; one a test laid out
+        // by hand stands for the listed packages.
+        const std::optional<InstallRecord> record = MachineFolder::readVerifiedRecord(dir.string());
+        EXPECT_EQ(record.has_value(), fs::exists(dir / MachineFolder::kRecordName))
+            << "a folder's record lists files it does not hold";
         EXPECT_EQ(installed, fs::exists(dir / artFileName(n))) << "installed exactly when its art is in place";
-        if (downloaded && !preloaded) {
-            EXPECT_EQ(md5, listedMD5) << "downloaded means a verified package";
+        if (installed && record) {
+            ASSERT_TRUE(record->art);
+            EXPECT_EQ(md5, record->art->md5) << "the registry names the version in the folder";
         }
         if (installed && !preloaded) {
             EXPECT_TRUE(downloaded);
         }
+        if (downloaded && !preloaded) {
+            EXPECT_TRUE(installed) << "downloaded means verified and installed";
+        }
         if (entry->valueForKey("isIconDownload")->boolValue()) {
             EXPECT_TRUE(fs::exists(dir / iconFileName(n)));
-            EXPECT_EQ(entry->valueForKey("IconMD5")->getString(),
-                      listed ? listed->valueForKey("IconMD5")->getString() : "");
+            const std::string expected = record && record->icon ? record->icon->md5
+                                         : listed               ? listed->valueForKey("IconMD5")->getString()
+                                                                : "";
+            EXPECT_EQ(entry->valueForKey("IconMD5")->getString(), expected);
         }
     }
     for (const auto& item : fs::directory_iterator(writable_.path())) {
-        EXPECT_FALSE(item.path().string().ends_with(".unpacking")) << "staging left behind: " << item.path();
+        const std::string name = item.path().filename().string();
+        for (const char* leftover : {".unpacking", ".staging", ".previous"})
+            EXPECT_FALSE(name.ends_with(leftover)) << "an install left " << name << " behind";
+        EXPECT_NE(name, "slot.zip") << "a package stayed behind";
+        EXPECT_NE(name, "icon.zip") << "a package stayed behind";
     }
     EXPECT_FALSE(fs::exists(writable_.path().parent_path() / "escape.txt"));
 }

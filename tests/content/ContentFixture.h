@@ -4,6 +4,7 @@
 // (and preloaded packages) for the game to start from, and a fresh writable
 // directory. Each game start runs in a child process (GameStartChild), so every
 // start is a real first, second or interrupted start of the process.
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,7 +19,18 @@
 namespace testsupport {
 
 // How the server answers one package.
-enum class PackageFault { None, Status500, WrongBody, Truncated, Stalled };
+enum class PackageFault {
+    None,
+    Status500,
+    WrongBody,
+    Truncated,
+    Stalled,       // a byte every 200 ms: below the stall limit
+    Trickle,       // 1.5 KB a second: above the stall limit, below the average one
+    DeclaredHuge,  // declares 300 MB and would send them
+};
+
+// How the server answers the slot list.
+enum class ListAnswer { Whole, Endless };
 
 struct MachineSetup {
     int slotID = 0;
@@ -64,6 +76,13 @@ public:
         std::lock_guard l(mutex_);
         serviceStatus_ = status;
     }
+    // Endless: a chunked answer without a declared length that never ends.
+    void setServiceAnswer(ListAnswer answer) {
+        std::lock_guard l(mutex_);
+        serviceAnswer_ = answer;
+    }
+    // Bytes the server sent of endless answers and huge packages so far.
+    size_t bulkBytesSent() const { return bulkSent_; }
     void setPackageFault(const std::string& file, PackageFault fault);
     // Replaces a package's bytes, and its MD5 in the slot list.
     void replacePackage(const std::string& file, const std::string& bytes);
@@ -89,7 +108,8 @@ public:
     engine::Dictionary* registryEntry(engine::Dictionary* registry, int slotID) const;
     // Checks that the registry and the machine folders agree: an installed machine
     // has its art at the listed checksum, an uninstalled one has none of it, and a
-    // downloaded one carries the checksum of a package that was verified.
+    // downloaded one carries the checksum of a package that was verified; and that no
+    // install or transfer left anything behind.
     void expectConsistent() const;
 
 private:
@@ -109,6 +129,8 @@ private:
     mutable std::mutex mutex_;
     std::string serviceText_;
     int serviceStatus_ = 200;
+    ListAnswer serviceAnswer_ = ListAnswer::Whole;
+    std::atomic<size_t> bulkSent_{0};
     std::map<std::string, PackageFault> faults_;
     std::vector<std::string> requested_;
 };

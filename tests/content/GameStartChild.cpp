@@ -28,12 +28,21 @@ bool parseNumber(const std::string& text, long& number) {
 }  // namespace
 
 std::vector<std::string> StartOptions::toArguments() const {
-    std::vector<std::string> arguments{"--writable",      writableDir,
-                                       "--resources",     resourceDir,
-                                       "--content-url",   contentUrl,
-                                       "--ca-file",       caFile,
-                                       "--stall-seconds", std::to_string(stallSeconds),
-                                       "--unlock-level",  std::to_string(unlockLevel)};
+    std::vector<std::string> arguments;
+    auto add = [&arguments](const char* option, std::string value) {
+        arguments.push_back(option);
+        arguments.push_back(std::move(value));
+    };
+    add("--writable", writableDir);
+    add("--resources", resourceDir);
+    add("--content-url", contentUrl);
+    add("--ca-file", caFile);
+    add("--stall-seconds", std::to_string(stallSeconds));
+    add("--average-after-seconds", std::to_string(averageAfterSeconds));
+    add("--min-average-bytes", std::to_string(minAverageBytesPerSecond));
+    add("--retry-ms", std::to_string(retryMilliseconds));
+    add("--umask", std::to_string(umask));
+    add("--unlock-level", std::to_string(unlockLevel));
     if (!installPreloaded) arguments.push_back("--skip-preloaded");
     for (const auto& step : afterUpdate) {
         switch (step.kind) {
@@ -93,6 +102,14 @@ bool StartOptions::fromArguments(const std::vector<std::string>& arguments, Star
             return false;
         } else if (option == "--stall-seconds") {
             options.stallSeconds = number;
+        } else if (option == "--average-after-seconds") {
+            options.averageAfterSeconds = number;
+        } else if (option == "--min-average-bytes") {
+            options.minAverageBytesPerSecond = number;
+        } else if (option == "--retry-ms") {
+            options.retryMilliseconds = number;
+        } else if (option == "--umask") {
+            options.umask = number;
         } else if (option == "--unlock-level") {
             options.unlockLevel = static_cast<int>(number);
         } else if (option == "--tap") {

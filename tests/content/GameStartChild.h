@@ -2,8 +2,9 @@
 // One start of the game in a process of its own, as far as content delivery goes:
 // the settings store, the game context and the registry (flushed), the preloaded
 // install, the slot-list request, then the main thread runs until the updater is
-// idle. Every start is a fresh process, so the process-wide services start fresh
-// and a kill is a real kill.
+// idle, stepping the scheduler as the game's frames do (retries of failed packages
+// are its timers). Every start is a fresh process, so the process-wide services start
+// fresh and a kill is a real kill.
 //
 // The start is a freshly executed program (content_game_start_child), never a bare
 // fork of the test: the test process runs the loopback server's threads, and a fork
@@ -51,6 +52,14 @@ struct StartOptions {
     std::string contentUrl;
     std::string caFile;
     long stallSeconds = 1;
+    // The average-speed rule (TransferPolicy): after this many seconds ...
+    long averageAfterSeconds = 30;
+    // ... a transfer slower than this many bytes a second fails.
+    long minAverageBytesPerSecond = 8 * 1024;
+    // How long a failed package rests before its retry (the game's is a minute).
+    long retryMilliseconds = 200;
+    // The child's file-creation mask; -1 keeps the one it inherits.
+    long umask = -1;
     int unlockLevel = 0;  // > 0 replaces the profile's unlock level before the update
     bool installPreloaded = true;
     // Run in order once the updater is idle; the child then runs until idle again.

@@ -1,13 +1,14 @@
 #pragma once
 // Writes zip packages for the content tests with minizip's zip interface, including
 // the hostile shapes a package from the network could take (absolute and parent
-// names, symbolic links, duplicates, bombs).
+// names, names with NUL or control characters, symbolic links, duplicates, bombs).
 #include <string>
 #include <vector>
 
 namespace testsupport {
 
 struct ZipEntry {
+    // May hold NUL bytes: they are written into the package as they stand.
     std::string name;
     std::string data;
     // Marks the entry as a Unix symbolic link whose target is `data`.

@@ -2,12 +2,15 @@
 // GameStartChild.h). The options come on the command line as runStart writes
 // them; the report goes to the file named by --report. Exits 0 once the report is
 // written, 2 for arguments it does not understand.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "Classes/content/CommonUtility.h"
 #include "Classes/content/GameNetworking.h"
@@ -22,6 +25,7 @@
 #include "engine/core/MainThread.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/net/TransferPolicy.h"
+#include "engine/scene/Director.h"
 #include "tests/content/GameStartChild.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -54,10 +58,23 @@ public:
 // Far more than any update here needs; the parent's own limit is longer still.
 constexpr std::chrono::seconds kIdleLimit{20};
 
+// Frames as the game runs them: the main-thread queue, then timers, then the
+// autorelease pool, each step with the real time since the last.
 void runUntilIdle() {
     SlotUpdate* updater = SlotUpdate::sharedSlotUpdate();
-    if (!testsupport::pumpMainThreadUntil([&] { return !updater->isBusy(); }, kIdleLimit)) {
-        recordEvent("updater still busy");
+    engine::Scheduler& scheduler = engine::Director::shared().getScheduler();
+    auto last = std::chrono::steady_clock::now();
+    const auto deadline = last + kIdleLimit;
+    while (updater->isBusy()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now > deadline) {
+            recordEvent("updater still busy");
+            break;
+        }
+        scheduler.update(std::chrono::duration<float>(now - last).count());
+        scheduler.endFrame();
+        last = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     // Progress reports posted just before the end still run.
     while (engine::MainThreadQueue::shared().drain() > 0) {
@@ -99,7 +116,10 @@ void startTheGame(const StartOptions& options) {
     store.setStringForKey(GameNetworking::kCaFileKey, options.caFile);
     engine::TransferPolicy policy;
     policy.lowSpeedSeconds = options.stallSeconds;
+    policy.averageAfterSeconds = options.averageAfterSeconds;
+    policy.minAverageBytesPerSecond = options.minAverageBytesPerSecond;
     engine::TransferPolicy::setCurrent(policy);
+    SlotUpdate::sharedSlotUpdate()->setRetryDelaySeconds(static_cast<float>(options.retryMilliseconds) / 1000.0f);
 
     SaveAppData::init();
     Game* game = Game::sharedGame();
@@ -126,6 +146,7 @@ void startTheGame(const StartOptions& options) {
     }
     recordEvent("queue " + queue);
     recordEvent("failures " + std::to_string(updater->getFailureCount()));
+    recordEvent("coins " + std::to_string(static_cast<long long>(game->getUser()->getUserCoins())));
     recordEvent("registry-machines " + std::to_string(GameDataManager::sharedGameDataManager()->getSlotlistCount()));
     recordEvent("profile-machines " + std::to_string(game->getUser()->getslotUpgradeArray()->count()));
     recordEvent("profile-collections " + std::to_string(game->getUser()->getslotCollectionArray()->count()));
@@ -140,6 +161,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "content_game_start_child: arguments not understood\n");
         return 2;
     }
+    if (options.umask >= 0) ::umask(static_cast<mode_t>(options.umask));
     startTheGame(options);
     {
         std::lock_guard lock(eventsMutex);

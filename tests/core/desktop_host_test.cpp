@@ -56,20 +56,23 @@ TEST_F(DesktopHostTest, TheDeviceIdentifierIsMadeOnceAndKept) {
     EXPECT_NE(otherMachine.deviceId(), id);
 }
 
-TEST_F(DesktopHostTest, TheBackKeyAsksBeforeQuittingOnlyWithAWindow) {
+TEST_F(DesktopHostTest, TheBackKeyAsksBeforeQuittingAndAsksOnceAtATime) {
     int asked = 0, quits = 0;
+    std::function<void(bool)> pending;
     host.setQuitHandler([&] { ++quits; });
-    host.setQuitQuestion([&] { return ++asked == 2; });  // no, then yes
+    host.setQuitQuestion([&](std::function<void(bool)> answer) {
+        ++asked;
+        pending = std::move(answer);
+    });
 
-    coretest::LogCapture log;
-    StoreController::easyJavaCall("keybackclicked");  // headless
-    EXPECT_EQ(asked, 0);
-    EXPECT_TRUE(log.contains("back key"));
-
-    host.setHeadless(false);
     StoreController::easyJavaCall("keybackclicked");
-    EXPECT_EQ(quits, 0);
     StoreController::easyJavaCall("keybackclicked");
+    EXPECT_EQ(asked, 1) << "a second back while the question shows asks nothing more";
+    pending(false);
+    EXPECT_EQ(quits, 0) << "Cancel keeps playing";
+    StoreController::easyJavaCall("keybackclicked");
+    EXPECT_EQ(asked, 2);
+    pending(true);
     EXPECT_EQ(quits, 1);
 }
 

@@ -58,16 +58,18 @@ TEST(DesktopStart, AHeadlessStartOnAnEmptyDirectoryMakesTheProfileAndAKeptOneLoa
             EXPECT_EQ(GameDataManager::sharedGameDataManager()->getSlotlistCount(), 3);
             EXPECT_EQ(engine::Director::shared().getWinSize(), (engine::Size{1136, 640}));
 
-            platform->backKey();  // headless: logged, no quit
-            EXPECT_TRUE(log.contains("back key pressed"));
+            // With no screen to ask on, a headless back key answers no (and says so).
+            platform->backKey();
+            EXPECT_TRUE(log.contains("the answer is no"));
             EXPECT_FALSE(platform->quitRequested());
 
-            // With a window the back key asks; yes closes through the background event,
-            // which saves the 250 coins just spent.
+            // Quit closes through the background event, which saves the 250 coins just spent.
             user->payCoins(250);
             int asked = 0;
-            desktop.setHeadless(false);
-            desktop.setQuitQuestion([&] { return ++asked > 0; });
+            desktop.setQuitQuestion([&](std::function<void(bool)> answer) {
+                ++asked;
+                answer(true);
+            });
             platform->backKey();
             EXPECT_EQ(asked, 1);
             EXPECT_TRUE(platform->quitRequested());

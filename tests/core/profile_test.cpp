@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Classes/core/Game.h"
 #include "Classes/core/GameDataManager.h"
 #include "Classes/core/SaveAppData.h"
+#include "Classes/core/ScrambledText.h"
 #include "Classes/core/SlotOnScreen.h"
 #include "Classes/core/User.h"
 #include "Classes/core/ZephConfig.h"
@@ -218,7 +220,8 @@ TEST(ProfileStorage, StoredValuesKeepTheirLimitsAcrossAStart) {
     };
     const std::vector<Case> cases = {
         {3'000'000'000.0, 0, 2'147'483'647.0, 0},
-        {-3'000'000'000.0, 0, -2'147'483'648.0, 0},
+        // Stored as the 32-bit end, and a balance below zero loads as none.
+        {-3'000'000'000.0, 0, 0, 0},
         {100.75, 1234.5, 100, 1234},
         {6000, 5'000'000'000.5, 6000, 5'000'000'000.0},  // beyond 32 bits: kept whole
     };
@@ -326,6 +329,182 @@ TEST(ProfileStorage, ADamagedSettingsFileIsKeptAsideAndThePlayerStartsAgain) {
         EXPECT_EQ(user->getUserLevel(), 1);
     }));
     EXPECT_EQ(dirs.writableFilesStartingWith("Settings.plist.damaged-").size(), 1u);
+}
+
+// ---- A damaged profile ------------------------------------------------------------------
+
+// What a player of a few weeks has; `check` expects exactly that back.
+void playForAWhile() {
+    User* user = Game::sharedGame()->getUser();
+    user->earnCoins(5'000'000 - user->getUserCoins());
+    user->addExp(user->requireTotalExpToLevel(23) + 10);
+    user->addGems(130);
+    user->modifSlotCollectionLevel(2, 2);
+    user->modifSlotCollectionItem(2, 4, 3);
+    Game::sharedGame()->save();
+}
+void expectWhatWasPlayed() {
+    User* user = Game::sharedGame()->getUser();
+    EXPECT_EQ(user->getUserCoins(), 5'000'000);
+    EXPECT_EQ(user->getUserLevel(), 23);
+    EXPECT_EQ(user->getGems(), 150);
+    EXPECT_EQ(user->getSlotCollectionLevel(2), 3);
+    EXPECT_EQ(user->getSlotCollectionItem(2, 3), 4);
+}
+
+TEST(ProfileDamage, ADamagedProfileComesBackWholeFromItsLastGoodCopy) {
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string&)> damage;
+    } cases[] = {
+        {"cut inside its closing tag", [](const std::string& f) { return f.substr(0, f.rfind("</plist>") + 3); }},
+        {"cut in half", [](const std::string& f) { return f.substr(0, f.size() / 2); }},
+        {"emptied", [](const std::string&) { return std::string(); }},
+        {"overwritten with garbage", [](const std::string& f) { return std::string(f.size(), '\x7f'); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameDirs dirs;
+        ASSERT_FRESH_START(([&] {
+            dirs.apply();
+            playForAWhile();
+        }));
+        coretest::writeFile(dirs.settingsFile(), c.damage(coretest::readFile(dirs.settingsFile())));
+        ASSERT_FRESH_START(([&] {
+            coretest::LogCapture log;  // the store opens its file in apply()
+            dirs.apply();
+            expectWhatWasPlayed();
+            EXPECT_TRUE(log.contains("loaded the last good copy"));
+            EXPECT_TRUE(ZephConfig::sharedConfig()->getLaunchedBefore()) << "no second first launch";
+            Game::sharedGame()->save();
+        }));
+        EXPECT_EQ(dirs.writableFilesStartingWith("Settings.plist.damaged-").size(), 1u) << "kept for inspection";
+        // The next save wrote the main file whole again.
+        ASSERT_FRESH_START(([&] {
+            coretest::LogCapture log;
+            dirs.apply();
+            expectWhatWasPlayed();
+            EXPECT_FALSE(log.contains("damaged"));
+        }));
+    }
+}
+
+TEST(ProfileDamage, WhenBothCopiesAreDamagedThePlayerStartsAfreshAndBothAreKept) {
+    GameDirs dirs;
+    ASSERT_FRESH_START(([&] {
+        dirs.apply();
+        playForAWhile();
+    }));
+    coretest::writeFile(dirs.settingsFile(), "<plist><dict><key>User_UserCoins");
+    coretest::writeFile(dirs.settingsFile() + ".last-good", "");
+    ASSERT_FRESH_START(([&] {
+        dirs.apply();
+        User* user = Game::sharedGame()->getUser();
+        EXPECT_EQ(user->getUserCoins(), 6000);
+        EXPECT_EQ(user->getUserLevel(), 1);
+        EXPECT_EQ(user->getGems(), 20);
+    }));
+    EXPECT_EQ(dirs.writableFilesStartingWith("Settings.plist.damaged-").size(), 1u);
+    EXPECT_EQ(dirs.writableFilesStartingWith("Settings.plist.last-good.damaged-").size(), 1u);
+}
+
+// ---- Values checked as they load --------------------------------------------------------
+
+// Stores `text` as the scrambled value under `key`, as a damaged or edited file would.
+void storeScrambledText(const std::string& key, const std::string& text) {
+    engine::SettingsStore::shared().setStringForKey(key, zeph_encrypt(text, SaveAppData::defaultScrambleKey()));
+}
+
+TEST(ProfileValues, NumbersOutsideTheirRangeAreClampedAsTheyLoad) {
+    const std::string huge = "1" + std::string(400, '0');
+    struct Case {
+        const char* key;
+        std::string stored;
+        bool scrambled;
+        std::function<double(User*)> read;
+        double expected;
+    };
+    auto coins = [](User* u) { return u->getUserCoins(); };
+    const Case cases[] = {
+        {"User_UserCoins", "-500", true, coins, 0},
+        {"User_UserCoins", "nan", true, coins, 0},
+        {"User_UserCoins", "100000000000000000000", true, coins, 2147483647},
+        {"User_UserCoins", huge, true, coins, 2147483647},
+        {"User_UserCoins", "inf", true, coins, 2147483647},
+        {"User_UserGems", "-3", true, [](User* u) { return u->getGems(); }, 0},
+        {"User_UserGems", "99999999999", true, [](User* u) { return u->getGems(); }, 2147483647},
+        {"User_UserExp", "-100.000000", true, [](User* u) { return u->getUserExp(); }, 0},
+        {"User_UserExp", "nan", true, [](User* u) { return u->getUserExp(); }, 0},
+        // A level the experience (0 here) has not earned.
+        {"User_UserLevel", "2147483647", true, [](User* u) { return u->getUserLevel(); }, 1},
+        {"User_UserLevel", "-4", true, [](User* u) { return u->getUserLevel(); }, 1},
+        {"numOfDiamond", "-1", true, [](User* u) { return u->getnumOfDiamond(); }, 0},
+        {"User_Slot1Level", "9", true, [](User* u) { return u->getSlotLevelWithID(1); }, 5},
+        {"User_Slot1Exp", "-20", true, [](User* u) { return u->getSlotExpWithID(1); }, 0},
+        {"User_Slot2CollectionLevel0", "0", true, [](User* u) { return u->getSlotCollectionLevel(2); }, 1},
+        {"User_Slot2Item3", "2147483647", true, [](User* u) { return u->getSlotCollectionItem(2, 3); }, 2147483647 / 5},
+        {"TotalWinCoins", "nan", false, [](User* u) { return u->getTotalWinCoins(); }, 0},
+        {"TotalBetCoins", "-1e9", false, [](User* u) { return u->gettotalBetCoins(); }, 0},
+        {"userBetInDiamondBonus", "1e300", false, [](User* u) { return u->getuserBetInDiamondBonus(); },
+         9007199254740992.0},
+        {"userBonusPoolSpinCount", "-4", false, [](User* u) { return u->getuserBonusPoolSpinCount(); }, 0},
+        {"beginCollectDiamondTime", "inf", false,
+         [](User* u) { return static_cast<double>(u->getbeginCollectDiamondTime()); }, 9007199254740992.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.stored.substr(0, 30));
+        GameDirs dirs;
+        ASSERT_FRESH_START(([&] {
+            dirs.apply();
+            (void)Game::sharedGame();
+            if (c.scrambled) {
+                storeScrambledText(c.key, c.stored);
+            } else {
+                engine::SettingsStore::shared().setStringForKey(c.key, c.stored);
+            }
+            ASSERT_TRUE(engine::SettingsStore::shared().flush());
+        }));
+        ASSERT_FRESH_START(([&] {
+            dirs.apply();
+            coretest::LogCapture log;
+            User* user = Game::sharedGame()->getUser();
+            EXPECT_EQ(c.read(user), c.expected);
+            EXPECT_TRUE(log.contains(std::string("User::loadUserInfo ") + c.key + " holds"));
+        }));
+    }
+}
+
+TEST(ProfileValues, AStoredLevelBeyondTheExperienceIsTheOneItEarnedAndTheStartEndsAtOnce) {
+    GameDirs dirs;
+    ASSERT_FRESH_START(([&] {
+        dirs.apply();
+        User* user = Game::sharedGame()->getUser();
+        user->addExp(user->requireTotalExpToLevel(12) + 5);
+        Game::sharedGame()->save();
+        storeScrambledText("User_UserLevel", "2147483647");
+        ASSERT_TRUE(engine::SettingsStore::shared().flush());
+    }));
+    ASSERT_FRESH_START(([&] {
+        dirs.apply();
+        User* user = Game::sharedGame()->getUser();
+        EXPECT_EQ(user->getUserLevel(), 12);
+        EXPECT_EQ(user->getUnLockLevel(), 2);
+        EXPECT_GT(user->curLevelTotalExp(), 0);
+    }));
+}
+
+TEST(ProfileValues, NothingLoopsOnAHugeLevelOrExperience) {
+    User user;
+    user.setUserLevel(User::kMaxUserLevel);
+    user.setUnLockLevel(User::kMaxUserLevel / 10 + 1);
+    user.addExp(1e300);
+    EXPECT_EQ(user.getUserLevel(), User::kMaxUserLevel) << "the curve ends at the top level";
+    EXPECT_EQ(user.requireTotalExpToLevel(2147483647), user.requireTotalExpToLevel(User::kMaxUserLevel + 1));
+    User climber;
+    climber.setUserLevel(1);
+    climber.setUnLockLevel(1);
+    climber.addExp(climber.requireTotalExpToLevel(User::kMaxUserLevel) + 1);
+    EXPECT_EQ(climber.getUserLevel(), User::kMaxUserLevel);
 }
 
 }  // namespace

@@ -175,21 +175,56 @@ TEST(Registry, AfterFlushEveryValueInTheFileIsAStringElement) {
     EXPECT_EQ(out, "26 0 ['Slotlist', 'SlotBaseOrder', 'Version'] 1 0123456789abcdef0123456789abcdef\n");
 }
 
-TEST(Registry, ADamagedFileIsSetAsideAndThePackagedOneCopiedAgain) {
+TEST(Registry, ADamagedFileWithoutALastGoodCopyIsSetAsideAndRebuiltFromThePackagedOne) {
+    const std::string damaged[] = {
+        "<?xml version=\"1.0\"?><plist><dict><key>Slotlist</key><array><dict>",
+        "<plist version=\"1.0\"><dict/></plist>",
+        "<plist version=\"1.0\"><dict><key>Slotlist</key><array/></dict></plist>",
+    };
+    for (const std::string& content : damaged) {
+        SCOPED_TRACE(content);
+        GameDirs dirs;
+        coretest::writeFile(dirs.registryFile(), content);
+        ASSERT_FRESH_START(([&] {
+            dirs.apply();
+            coretest::LogCapture log;
+            GameDataManager* registry = GameDataManager::sharedGameDataManager();
+            EXPECT_EQ(registry->getSlotlistCount(), 3);
+            EXPECT_TRUE(log.contains("is damaged; moved to"));
+            EXPECT_TRUE(log.contains("rebuilt from the packaged registry and 0 installed machines"));
+        }));
+        std::vector<std::string> aside = dirs.writableFilesStartingWith("GameData.plist.damaged-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(coretest::readFile(dirs.writable() + aside[0]), content);
+        EXPECT_EQ(
+            engine::plist::writeToText(engine::plist::readDictionaryFromFile(dirs.registryFile())),
+            engine::plist::writeToText(engine::plist::readDictionaryFromFile(dirs.packaged() + "GameData.plist")));
+    }
+}
+
+TEST(Registry, ADamagedFileIsSetAsideAndItsLastGoodCopyLoaded) {
     GameDirs dirs;
-    const std::string damaged = "<?xml version=\"1.0\"?><plist><dict><key>Slotlist</key><array><dict>";
-    coretest::writeFile(dirs.registryFile(), damaged);
+    ASSERT_FRESH_START(([&] {
+        dirs.apply();
+        GameDataManager* registry = GameDataManager::sharedGameDataManager();
+        registry->setisInstalledWithID(2, true);
+        registry->setMD5WithID(2, "0123456789abcdef0123456789abcdef");
+        EXPECT_TRUE(registry->flush());
+    }));
+    // Cut short inside its closing tag.
+    const std::string whole = coretest::readFile(dirs.registryFile());
+    coretest::writeFile(dirs.registryFile(), whole.substr(0, whole.rfind("</plist>") + 4));
     ASSERT_FRESH_START(([&] {
         dirs.apply();
         coretest::LogCapture log;
         GameDataManager* registry = GameDataManager::sharedGameDataManager();
-        EXPECT_EQ(registry->getSlotlistCount(), 3);
-        EXPECT_TRUE(log.contains("is damaged; moved to"));
+        EXPECT_TRUE(log.contains("the last good copy is loaded"));
+        EXPECT_TRUE(registry->getisInstalledWithID(2));
+        EXPECT_EQ(registry->getMD5WithID(2)->getString(), "0123456789abcdef0123456789abcdef");
+        EXPECT_TRUE(registry->save());
     }));
-    std::vector<std::string> aside = dirs.writableFilesStartingWith("GameData.plist.damaged-");
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(coretest::readFile(dirs.writable() + aside[0]), damaged);
-    EXPECT_EQ(coretest::readFile(dirs.registryFile()), coretest::readFile(dirs.packaged() + "GameData.plist"));
+    EXPECT_EQ(dirs.writableFilesStartingWith("GameData.plist.damaged-").size(), 1u);
+    EXPECT_EQ(coretest::readFile(dirs.registryFile()), whole) << "the next save writes the file whole again";
 }
 
 TEST(Registry, WithoutAWritableDirectoryThePackagedRegistryServesAndNothingIsWritten) {

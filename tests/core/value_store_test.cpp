@@ -2,6 +2,9 @@
 // rules of decoding, and the typed values through the real settings store.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -126,6 +129,19 @@ TEST_F(ValueStoreTest, ValuesReadBackByTheirLeadingNumber) {
     SaveAppData::encodeFloat(0.75f, "f");
     EXPECT_FLOAT_EQ(SaveAppData::decodeFloatForKey("f"), 0.75f);
     EXPECT_EQ(zeph_decrypt(stored("f"), SaveAppData::defaultScrambleKey()), "0.750000");
+}
+
+TEST(ScrambledText, ANumberBeyondItsTypeReadsAsTheNearestEnd) {
+    const std::string& key = SaveAppData::defaultScrambleKey();
+    const std::string huge = "1" + std::string(400, '0');
+    EXPECT_EQ(decrypt_int(zeph_encrypt("99999999999", key), key), INT_MAX);
+    EXPECT_EQ(decrypt_int(zeph_encrypt("-99999999999", key), key), INT_MIN);
+    EXPECT_EQ(decrypt_int(zeph_encrypt(huge, key), key), INT_MAX);
+    EXPECT_EQ(decrypt_longlong(zeph_encrypt(huge, key), key), LLONG_MAX);
+    EXPECT_EQ(decrypt_float(zeph_encrypt("1e300", key), key), FLT_MAX);
+    EXPECT_EQ(decrypt_float(zeph_encrypt("-1e300", key), key), -FLT_MAX);
+    EXPECT_TRUE(std::isinf(decrypt_float(zeph_encrypt(huge, key), key)));
+    EXPECT_EQ(decrypt_int(zeph_encrypt("2147483647", key), key), INT_MAX) << "the largest int itself";
 }
 
 TEST_F(ValueStoreTest, BoolIsStoredAsTheIntegerOneOrZero) {

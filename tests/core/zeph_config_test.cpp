@@ -94,4 +94,27 @@ TEST(ZephConfig, SavedPropertiesComeBackOnTheNextStart) {
     }));
 }
 
+TEST(ZephConfig, ADamagedTimeReadsAsZero) {
+    // 1e300 once read as the lowest 64-bit number, and the lobby's bonus clock
+    // overflowed subtracting it.
+    for (const char* stored : {"1e300", "-5", "nan", "inf"}) {
+        SCOPED_TRACE(stored);
+        GameDirs dirs;
+        ASSERT_FRESH_START(([&] {
+            dirs.apply();
+            (void)ZephConfig::sharedConfig();
+            for (const char* key : {"lastBonusTime", "lastLaunchDate", "LastGiftSendDate"})
+                engine::SettingsStore::shared().setStringForKey(key, stored);
+            ASSERT_TRUE(engine::SettingsStore::shared().flush());
+        }));
+        ASSERT_FRESH_START(([&] {
+            dirs.apply();
+            ZephConfig* config = ZephConfig::sharedConfig();
+            EXPECT_EQ(config->getLastBonusTime(), 0);
+            EXPECT_EQ(config->getLastLaunchDate(), 0);
+            EXPECT_EQ(config->getLastGiftSendDate(), 0);
+        }));
+    }
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 #include "Classes/lobby/SlotScrollView.h"
 #include "Classes/ui/ShadowLabelTTF.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/KeypadDispatcher.h"
+#include "engine/scene/MenuItem.h"
 #include "engine/scene/ProgressBar.h"
 #include "engine/scene/ScrollView.h"
 #include "tests/lobby/LobbyFixture.h"
@@ -145,26 +147,32 @@ TEST_F(CarouselTest, DownloadReportsMoveACardThroughItsStates) {
     home()->reloadSlotCard(42);
 }
 
-TEST(CarouselLayout, TheMarginCentresFewMachinesAndLeavesRoomForMany) {
+TEST(CarouselLayout, TheWindowHoldsWholeCardsAndFewCardsAreCentredInIt) {
+    EXPECT_EQ(SlotScrollView::wholeCards(1136), 2);
+    EXPECT_EQ(SlotScrollView::wholeCards(1344), 3);
+    EXPECT_EQ(SlotScrollView::wholeCards(400), 1) << "at least one";
+    EXPECT_FLOAT_EQ(SlotScrollView::windowWidth(1136), 840);
     struct Case {
-        int machines;
-        float width, margin;
+        int cards;
+        float window, margin;
     };
-    const Case cases[] = {{1, 1136, 358}, {2, 1136, 100}, {5, 1136, 100}, {2, 1344, 252}, {3, 1344, 100}};
+    const Case cases[] = {{1, 840, 210}, {2, 840, 0}, {6, 840, 0}, {2, 1260, 210}, {3, 1260, 0}};
     for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(SlotScrollView::leftMargin(c.machines, c.width), c.margin) << c.machines << " on " << c.width;
+        EXPECT_FLOAT_EQ(SlotScrollView::leftMargin(c.cards, c.window), c.margin) << c.cards << " in " << c.window;
 }
 
-TEST_F(CarouselTest, TheContainerIsTheScreenForOneMachineAndGrowsWithMore) {
+TEST_F(CarouselTest, TheContainerIsTheWindowForCardsThatFitAndGrowsWithMore) {
     startGame();
-    useMachines(1);
-    const engine::Size visible = engine::Director::shared().getVisibleSize();
-    EXPECT_EQ(home()->getSlotScrollView()->getContainer()->getContentSize(), visible);
+    useMachines(1);  // and the coming-soon card: two, as many as fit
+    engine::ScrollView* view = home()->getSlotScrollView()->getScrollView();
+    EXPECT_EQ(view->getViewSize(), (engine::Size{840, 640}));
+    EXPECT_FLOAT_EQ(view->getPositionX(), (1136 - 840) / 2) << "the window is centred";
+    EXPECT_EQ(home()->getSlotScrollView()->getContainer()->getContentSize(), view->getViewSize());
 
     useMachines(2);
-    EXPECT_FLOAT_EQ(home()->getSlotScrollView()->getMargin(), 100);
-    EXPECT_FLOAT_EQ(home()->getSlotScrollView()->getContainer()->getContentSize().width, 2 * 100 + 420 * 3);
-    EXPECT_FLOAT_EQ(card(2)->getSprite()->getPositionX(), 100 + 210 + 420);
+    EXPECT_FLOAT_EQ(home()->getSlotScrollView()->getMargin(), 0);
+    EXPECT_FLOAT_EQ(home()->getSlotScrollView()->getContainer()->getContentSize().width, 420 * 3);
+    EXPECT_FLOAT_EQ(card(2)->getSprite()->getPositionX(), 210 + 420);
     EXPECT_FLOAT_EQ(card(2)->getSprite()->getPositionY(), 640 / 2 + 20);
 }
 
@@ -181,8 +189,8 @@ TEST_F(CarouselTest, OnlyCardsNearTheViewAreDrawn) {
     };
     EXPECT_EQ(visibleRange(), (std::vector<int>{0, 1, 2, 3, 4}));
     home()->getSlotScrollView()->scrollToSlotCard(9);
-    EXPECT_FLOAT_EQ(offsetX(), 420 - (100 + 210 + 420 * 8));
-    EXPECT_EQ(visibleRange(), (std::vector<int>{4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_FLOAT_EQ(offsetX(), -420 * 8) << "machine 9 leftmost of the two whole cards";
+    EXPECT_EQ(visibleRange(), (std::vector<int>{5, 6, 7, 8, 9, 10, 11, 12}));
 }
 
 TEST_F(CarouselTest, ReturningFromAMachineScrollsToItsCard) {
@@ -191,12 +199,106 @@ TEST_F(CarouselTest, ReturningFromAMachineScrollsToItsCard) {
     LoadingLayer::LoadHome(7);
     advance(1.0);
     ASSERT_NE(home(), nullptr);
-    EXPECT_FLOAT_EQ(offsetX(), 420 - (100 + 210 + 420 * 6));
+    EXPECT_FLOAT_EQ(offsetX(), -420 * 6);
     EXPECT_EQ(home()->getSlotIdToShow(), -1) << "used once";
 
-    // The first card leaves the carousel at its start.
     home()->getSlotScrollView()->scrollToSlotCard(1);
     EXPECT_FLOAT_EQ(offsetX(), 0);
+    home()->getSlotScrollView()->scrollToSlotCard(8);
+    EXPECT_FLOAT_EQ(offsetX(), -420 * 7) << "the last machine with the coming-soon card beside it";
+}
+
+// Every card that shows in the window shows whole.
+void expectWholeCards(SlotScrollView* carousel, const std::string& what) {
+    const engine::Rect window = carousel->getScrollView()->getViewRect();
+    int inside = 0;
+    for (const auto& card : carousel->getCards()) {
+        const engine::Rect box = card->getSprite()->getWorldBoundingBox();
+        if (!card->getSprite()->isVisibleOnScreen() || box.maxX() <= window.minX() + 0.5f ||
+            box.minX() >= window.maxX() - 0.5f)
+            continue;
+        ++inside;
+        EXPECT_GE(box.minX(), window.minX() - 0.5f) << what << ": card " << card->getSlotID() << " cut on the left";
+        EXPECT_LE(box.maxX(), window.maxX() + 0.5f) << what << ": card " << card->getSlotID() << " cut on the right";
+    }
+    EXPECT_EQ(inside, 2) << what << ": two whole cards fill the window";
+}
+
+TEST_F(CarouselTest, AfterADragOrAFlickTheCarouselSettlesOnWholeCards) {
+    struct Case {
+        const char* what;
+        float distance;  // finger travel, negative to the left
+        bool flick;      // lifted while moving fast, or held still first
+        float settlesAt;
+    };
+    const Case cases[] = {
+        {"a short drag left springs back", -150, false, 0},
+        {"past half a card left goes on to the next", -300, false, -420},
+        {"a drag of two and a half cards", -1000, false, -840},
+        {"pulled right at the start", 260, false, 0},
+        {"a hard flick left runs to the end", -900, true, -420 * 7},
+    };
+    startGame();
+    useMachines(8);
+    SlotScrollView* carousel = home()->getSlotScrollView();
+    engine::TouchDispatcher& touches = engine::Director::shared().getTouchDispatcher();
+    int id = 100;
+    for (const Case& c : cases) {
+        carousel->getScrollView()->setContentOffset({0, 0});
+        const engine::Vec2 from(568, 320);
+        touches.touchBegan(++id, from);
+        const int steps = c.flick ? 3 : 20;
+        for (int i = 1; i <= steps; ++i) {
+            touches.touchMoved(id, from + engine::Vec2(c.distance * static_cast<float>(i) / steps, 0));
+            advance(1.0 / 60);
+        }
+        if (!c.flick) {
+            touches.touchMoved(id, from + engine::Vec2(c.distance, 0));  // held still before lifting
+            advance(1.0 / 60);
+        }
+        touches.touchEnded(id, from + engine::Vec2(c.distance, 0));
+        advance(3.0);
+        EXPECT_FALSE(carousel->getScrollView()->isMoving()) << c.what;
+        EXPECT_FLOAT_EQ(offsetX(), c.settlesAt) << c.what;
+        expectWholeCards(carousel, c.what);
+    }
+}
+
+TEST_F(CarouselTest, ArrowsAndTheArrowKeysPageOneCardAndStopAtTheEnds) {
+    startGame();
+    useMachines(3);  // four cards, two in the window: two pages of travel
+    ASSERT_TRUE(shown("carouselPrev"));
+    auto enabled = [&](const char* name) { return static_cast<engine::MenuItem*>(node(name))->isEnabled(); };
+    EXPECT_FALSE(enabled("carouselPrev")) << "nothing further left at the start";
+    EXPECT_TRUE(enabled("carouselNext"));
+
+    tapNode("carouselNext");
+    advance(0.5);
+    EXPECT_FLOAT_EQ(offsetX(), -420);
+    EXPECT_TRUE(enabled("carouselPrev"));
+    engine::KeypadDispatcher& keys = engine::Director::shared().getKeypadDispatcher();
+    EXPECT_TRUE(keys.dispatchKey(engine::Key::Right));
+    advance(0.5);
+    EXPECT_FLOAT_EQ(offsetX(), -840);
+    EXPECT_FALSE(enabled("carouselNext")) << "the coming-soon card is the last";
+    EXPECT_TRUE(keys.dispatchKey(engine::Key::Right)) << "taken, though there is nowhere to go";
+    advance(0.5);
+    EXPECT_FLOAT_EQ(offsetX(), -840);
+    expectWholeCards(home()->getSlotScrollView(), "after paging");
+
+    EXPECT_TRUE(keys.dispatchKey(engine::Key::Left));
+    advance(0.5);
+    EXPECT_FLOAT_EQ(offsetX(), -420);
+
+    // With a pop-up over the lobby the keys stop at it and leave the carousel alone.
+    home()->actionSetting(nullptr);
+    EXPECT_TRUE(keys.dispatchKey(engine::Key::Left));
+    advance(0.5);
+    EXPECT_FLOAT_EQ(offsetX(), -420);
+
+    useMachines(1);
+    EXPECT_FALSE(shown("carouselPrev")) << "no arrows when every card fits";
+    EXPECT_FALSE(shown("carouselNext"));
 }
 
 }  // namespace

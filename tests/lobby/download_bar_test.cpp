@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Classes/lobby/HomeLayer.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Node.h"
 #include "tests/lobby/LobbyFixture.h"
 
@@ -27,6 +28,13 @@ TEST_F(DownloadBarTest, TheBarStaysOnTheCardAndOffItsPictureAndPearls) {
     EXPECT_LE(box.maxX(), card.maxX());
     EXPECT_GE(box.minY(), card.minY());
     EXPECT_GT(box.size.width, 0);
+    EXPECT_GE(box.size.height, 24) << "a bar a player can see, not a thin line";
+    auto* percent = dynamic_cast<engine::Label*>(node("cardDownloadPercent2"));
+    ASSERT_NE(percent, nullptr);
+    EXPECT_TRUE(percent->isVisibleOnScreen());
+    EXPECT_EQ(percent->getString(), "50%");
+    const engine::Rect reading = percent->getWorldBoundingBox();
+    EXPECT_TRUE(box.containsPoint({reading.midX(), reading.midY()})) << "the reading stands on the bar";
     EXPECT_FALSE(box.intersectsRect(node("cardButton2")->getWorldBoundingBox())) << "the bar covers the card picture";
     for (int i = 1; i <= 5; ++i) {
         const std::string pearl = "cardPearl2_" + std::to_string(i);

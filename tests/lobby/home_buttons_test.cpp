@@ -83,5 +83,13 @@ TEST_F(HomeButtonsTest, TheRankingButtonOpensTheLeaderboardTheTournamentProvides
     HomeLayer::setRankingListMaker(nullptr);
 }
 
+TEST_F(HomeButtonsTest, AHostWithNoMoreGamesGetsNoMoreGamesButton) {
+    host.answer("has_more_apps", "false");
+    startGame();
+    EXPECT_EQ(node("moreApps"), nullptr) << "a button that would do nothing";
+    ASSERT_NE(node("ranking"), nullptr);
+    EXPECT_TRUE(node("ranking")->isVisibleOnScreen());
+}
+
 }  // namespace
 }  // namespace lobbytest

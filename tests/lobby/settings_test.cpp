@@ -1,5 +1,6 @@
-// Settings: music and sound switches that persist, support mail, and the invitation
-// award paid once.
+// Settings: music and sound volumes (sliders with an ON/OFF switch beside each) that
+// persist, settings stored before the volumes, support mail, and the invitation award
+// paid once.
 #include <gtest/gtest.h>
 
 #include "Classes/core/User.h"
@@ -9,9 +10,11 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SilentAudioBackend.h"
 #include "engine/core/SettingsStore.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/GlyphLabel.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItemToggle.h"
+#include "engine/scene/Slider.h"
 #include "tests/lobby/LobbyFixture.h"
 
 namespace lobbytest {
@@ -33,6 +36,26 @@ protected:
         ZephConfig::sharedConfig()->setEffectOff(false);
         ZephConfig::sharedConfig()->setInviteAwardClaimed(false);
         ZephConfig::sharedConfig()->loadState();
+    }
+    std::string text(const std::string& name) { return static_cast<engine::Label*>(node(name))->getString(); }
+    // A finger down on the slider at `from` of its length, moved to and lifted at `to`.
+    void slide(const std::string& name, float from, float to) {
+        engine::Node* slider = node(name);
+        ASSERT_NE(slider, nullptr);
+        const engine::Rect box = slider->getWorldBoundingBox();
+        auto at = [&](float share) { return engine::Vec2(box.minX() + share * box.size.width, box.midY()); };
+        engine::TouchDispatcher& touches = engine::Director::shared().getTouchDispatcher();
+        touches.touchBegan(41, at(from));
+        advance(1.0 / 60);
+        touches.touchMoved(41, at((from + to) / 2));
+        touches.touchMoved(41, at(to));
+        advance(1.0 / 60);
+        touches.touchEnded(41, at(to));
+        advance(1.0 / 60);
+    }
+    float lastVolume(Kind kind) {
+        auto events = audio->eventsOf(kind);
+        return events.empty() ? -1 : events.back().volume;
     }
 };
 
@@ -107,6 +130,63 @@ TEST_F(SettingsTest, AStartWithBothSwitchedOffStaysSilent) {
     openSettings();
     EXPECT_EQ(home()->getSettingLayer()->getMusicToggle()->getSelectedIndex(), 1u);
     EXPECT_EQ(home()->getSettingLayer()->getSoundToggle()->getSelectedIndex(), 1u);
+}
+
+TEST_F(SettingsTest, TheMusicSliderSetsTheVolumeAndTheSwitchRemembersIt) {
+    restartSettings();
+    startGame();
+    openSettings();
+    EXPECT_EQ(text("settingMusicPercent"), "100%");
+    slide("settingMusicVolume", 0.9f, 0.4f);
+    EXPECT_EQ(text("settingMusicPercent"), "40%");
+    EXPECT_NEAR(lastVolume(Kind::MusicVolume), 0.4f, 1e-4);
+    EXPECT_TRUE(engine::AudioEngine::shared().isBackgroundMusicPlaying());
+
+    tapNode("settingMusic");  // off: 0 %, the music stops
+    EXPECT_EQ(text("settingMusicPercent"), "0%");
+    EXPECT_FALSE(engine::AudioEngine::shared().isBackgroundMusicPlaying());
+    EXPECT_FLOAT_EQ(home()->getSettingLayer()->getMusicSlider()->getValue(), 0);
+    tapNode("settingMusic");  // on again: the volume it had
+    EXPECT_EQ(text("settingMusicPercent"), "40%");
+    EXPECT_TRUE(engine::AudioEngine::shared().isBackgroundMusicPlaying());
+
+    restartSettings();
+    SettingLayer* fresh = SettingLayer::make();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NEAR(fresh->getMusicSlider()->getValue(), 0.4f, 1e-4) << "kept across a start";
+    EXPECT_EQ(fresh->getMusicToggle()->getSelectedIndex(), 0u);
+}
+
+TEST_F(SettingsTest, SlidingEffectsToTheLeftEndSwitchesThemOff) {
+    restartSettings();
+    startGame();
+    openSettings();
+    slide("settingSoundVolume", 0.5f, -0.2f);
+    EXPECT_EQ(text("settingSoundPercent"), "0%");
+    EXPECT_EQ(lastVolume(Kind::EffectsVolume), 0);
+    EXPECT_EQ(home()->getSettingLayer()->getSoundToggle()->getSelectedIndex(), 1u) << "the switch reads OFF";
+    restartSettings();
+    EXPECT_TRUE(ZephConfig::sharedConfig()->getEffectOff()) << "an older game reads the switch: off";
+}
+
+// Settings written before there were volumes: only the two switches.
+TEST_F(SettingsTest, SwitchesStoredBeforeTheSlidersStillLoad) {
+    engine::SettingsStore& store = engine::SettingsStore::shared();
+    store.removeKey("musicVolume");
+    store.removeKey("effectVolume");
+    store.setBoolForKey("musicOff", true);
+    store.setBoolForKey("effectOff", false);
+    ASSERT_TRUE(store.flush());
+    restartSettings();
+    startGame();
+    EXPECT_EQ(lastVolume(Kind::EffectsVolume), 1) << "effects on: 100 %";
+    EXPECT_EQ(lastVolume(Kind::MusicVolume), 0) << "music off: 0 %";
+    openSettings();
+    EXPECT_EQ(text("settingMusicPercent"), "0%");
+    EXPECT_EQ(text("settingSoundPercent"), "100%");
+    EXPECT_EQ(home()->getSettingLayer()->getMusicToggle()->getSelectedIndex(), 1u);
+    tapNode("settingMusic");
+    EXPECT_EQ(text("settingMusicPercent"), "100%") << "switched on without a remembered volume: full";
 }
 
 TEST_F(SettingsTest, SupportMailAndClose) {

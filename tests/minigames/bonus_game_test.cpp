@@ -146,8 +146,8 @@ TEST_F(Risk, TheGemConfirmationComesOnceAGameThenEachPressChargesFiveGems) {
     scriptRandom({59});
     taps("bonusRiskGem");
     ASSERT_TRUE(continueShown());
-    EXPECT_EQ(game->getContinueDialog()->getTitleLabel()->getString(), "Continue Risk?");
-    EXPECT_EQ(game->getContinueDialog()->getTipsLabel()->getString(), "Use 5 gems to continue Risk!");
+    EXPECT_EQ(game->getContinueDialog()->getTitleLabel()->getString(), "Roll Again?");
+    EXPECT_EQ(game->getContinueDialog()->getTipsLabel()->getString(), "Use 5 gems to roll once more!");
     EXPECT_EQ(user().getGems(), 12);
     taps("tipsRight");
     EXPECT_EQ(user().getGems(), 7);

@@ -102,7 +102,7 @@ TEST(DoubleRules, EverySuitComesUpAQuarterOfTheTimeWhateverCameBefore) {
 TEST_F(Double, OpensWithFiveCardsInTheRowAFaceDownCardAndTakeSwitchedOff) {
     open(500, S);
     ASSERT_NE(game, nullptr);
-    EXPECT_EQ(winLabel(), "WINS:500");
+    EXPECT_EQ(winLabel(), "WINS: 500");
     EXPECT_EQ(game->getHistory().size(), 5u);
     EXPECT_EQ(game->getCardValue(), S);
     EXPECT_NE(find("doubleTableCard")->getChildByName("cardBack"), nullptr);
@@ -118,10 +118,10 @@ TEST_F(Double, RedThenHeartsThenTakeShowsFourThousandAndPaysThreeThousandFiveHun
     setPlayer(10000, 0);
     open(500, H);
     guess("doubleRed", H);
-    EXPECT_EQ(winLabel(), "WINS:1000");
+    EXPECT_EQ(winLabel(), "WINS: 1000");
     EXPECT_TRUE(game->isTakeEnabled());
     guess("doubleHearts", C);
-    EXPECT_EQ(winLabel(), "WINS:4000");
+    EXPECT_EQ(winLabel(), "WINS: 4000");
     EXPECT_EQ(game->getHistory().size(), 7u) << "both won cards joined the row";
     EXPECT_EQ(played("double_win.wav"), 2);
 
@@ -144,7 +144,7 @@ TEST_F(Double, ALongStreakKeepsTheNewestCardAtTheRowsPlaceAndPaysBeyondAnInt) {
     setPlayer(0, 0);
     open(1000, S);
     for (int i = 0; i < 16; ++i) guess("doubleSpades", S);
-    EXPECT_EQ(winLabel(), "WINS:4294967296000");
+    EXPECT_EQ(winLabel(), "WINS: 4294967296000");
     const auto& row = game->getHistory();
     ASSERT_GE(row.size(), 2u);
     const float step = row.back()->getContentSize().width * PokerDoubleLayer::kSmallCardScale / 2;
@@ -163,8 +163,8 @@ TEST_F(Double, AWrongFirstGuessWithoutGemsOrAdvertAndCancelTakesTheStakeBackAtOn
     guess("doubleBlack");
     EXPECT_EQ(played("double_lose.wav"), 1);
     ASSERT_TRUE(continueShown());
-    EXPECT_EQ(game->getContinueDialog()->getTitleLabel()->getString(), "Continue Double?");
-    EXPECT_EQ(game->getContinueDialog()->getTipsLabel()->getString(), "Use 5 gems to continue Double Game!");
+    EXPECT_EQ(game->getContinueDialog()->getTitleLabel()->getString(), "Keep Doubling?");
+    EXPECT_EQ(game->getContinueDialog()->getTipsLabel()->getString(), "Use 5 gems for one more card!");
     taps("tipsLeft");
     EXPECT_EQ(user().getUserCoins(), 9500);
     EXPECT_TRUE(backOnSlotScreen());
@@ -208,9 +208,9 @@ TEST_F(Double, TheRevealHidesTheBackAtTheHalfAndTheResultComesASecondLater) {
     advance(0.2);
     EXPECT_EQ(card->getChildByName("cardBack"), nullptr);
     EXPECT_TRUE(card->getChildByName("cardFace")->isVisible());
-    EXPECT_EQ(winLabel(), "WINS:500");
+    EXPECT_EQ(winLabel(), "WINS: 500");
     advance(0.7);
-    EXPECT_EQ(winLabel(), "WINS:2000");
+    EXPECT_EQ(winLabel(), "WINS: 2000");
     EXPECT_FALSE(game->isTakeEnabled()) << "Take waits a second after the result";
     advance(1.0);
     EXPECT_TRUE(game->isTakeEnabled());

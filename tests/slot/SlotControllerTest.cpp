@@ -4,6 +4,7 @@
 // end of a spin cycle. Crafted strips make each outcome certain or at least frequent.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -151,13 +152,43 @@ TEST_F(SlotControllerTest, CoinsShortChangesNothing) {
         EXPECT_EQ(screen_->count("actionBuyCoin"), advert ? 0 : 1);
         EXPECT_EQ(screen_->count("slotSpinDisableButtons"), 0);
     }
-    // A watched advert pays the next spin: it runs without taking coins, and counts.
+    // A watched advert pays the next spin: it runs without taking coins, and counts
+    // (at the bet it plays, the table's first).
     slot_->setNextSpinPaidByAdvert(true);
     const double bets = player()->gettotalBetCoins();
+    const double coins = player()->getUserCoins();
     slot_->slotSpin();
     EXPECT_EQ(slot_->getstate(), SlotSpinning);
-    EXPECT_DOUBLE_EQ(player()->getUserCoins(), slot_->getTotalBet() - 1);
+    EXPECT_DOUBLE_EQ(player()->getUserCoins(), coins);
     EXPECT_DOUBLE_EQ(player()->gettotalBetCoins(), bets + slot_->getTotalBet());
+}
+
+// An advert pays the smallest spin of the table, whatever bet is chosen: every grid
+// here pays 1-1-1 (7 a line), so the cascade's wins show which bet paid them. The
+// chosen bet comes back for the next spin, which charges it.
+TEST_F(SlotControllerTest, AnAdvertPaysTheFirstBetOfTheTableAndTheChosenBetComesBack) {
+    writeMachine({{1, 6, 7}, {1, 6, 7}, {1, 8, 9}, {2, 3, 4}, {2, 3, 4}}, 20, {{1, {0, 0, 7, 0, 0}}});
+    ASSERT_NE(openMachine(), nullptr);
+    const std::vector<double>& bets = slot_->getMachineConfig().bets;
+    chooseBet(bets.back());
+    setPlayer(0, 0);
+    const double betsBefore = player()->gettotalBetCoins();
+    slot_->setNextSpinPaidByAdvert(true);
+    slot_->slotSpin();
+    ASSERT_EQ(slot_->getstate(), SlotSpinning);
+    EXPECT_DOUBLE_EQ(slot_->getbetPerLine(), bets.front());
+    EXPECT_DOUBLE_EQ(player()->gettotalBetCoins() - betsBefore, 20 * bets.front()) << "counted at the bet it played";
+    ASSERT_TRUE(runUntilIdle());
+    const double won = player()->getUserCoins();
+    ASSERT_GT(won, 0);
+    EXPECT_DOUBLE_EQ(std::fmod(won, 7 * bets.front()), 0) << "every step paid at the first bet";
+    EXPECT_LT(won, 7 * bets.back()) << "not a single line at the chosen bet";
+    EXPECT_DOUBLE_EQ(slot_->getbetPerLine(), bets.back()) << "the chosen bet is back";
+    EXPECT_FALSE(slot_->isNextSpinPaidByAdvert());
+
+    setPlayer(1e6, 0);
+    slot_->slotSpin();
+    EXPECT_DOUBLE_EQ(player()->getUserCoins(), 1e6 - 20 * bets.back());
 }
 
 TEST_F(SlotControllerTest, GemsShortForTheBoosterChangesNothingAndSwitchesItOff) {

@@ -73,6 +73,69 @@ TEST(Slotsim, SimulationRepeatsForASeedAndThreadCount) {
     EXPECT_NE(a.find("\"winBands\":["), std::string::npos);
 }
 
+// The text of one field's value in a JSON object: a number, or a balanced object or array.
+std::string jsonField(const std::string& json, const std::string& key) {
+    const std::string marker = "\"" + key + "\":";
+    const size_t start = json.find(marker);
+    if (start == std::string::npos) return "missing";
+    size_t end = start + marker.size();
+    int depth = 0;
+    for (; end < json.size(); ++end) {
+        const char c = json[end];
+        if (c == '{' || c == '[') ++depth;
+        if (c == '}' || c == ']') {
+            if (depth == 0) break;
+            --depth;
+        }
+        if (c == ',' && depth == 0) break;
+    }
+    return json.substr(start + marker.size(), end - start - marker.size());
+}
+
+// Seeded simulations pinned field by field: making a spin cheaper must not move a figure.
+TEST(Slotsim, SeededSimulationKeepsItsFigures) {
+    struct Pin {
+        const char* arguments;
+        std::vector<std::pair<const char*, const char*>> fields;
+    };
+    const Pin pins[] = {
+        {"simulate --spins 100000 --seed 11 --threads 2 --json",
+         {{"spinCycles", "102355"},
+          {"freeSpinsPlayed", "2355"},
+          {"rtp", "0.9242405"},
+          {"rtpConfidence99", "0.03433499017"},
+          {"rtpPaidSpins", "0.903983"},
+          {"rtpFreeSpins", "0.0202575"},
+          {"hitFrequency", "0.37727"},
+          {"bigWinRate", "0.05087"},
+          {"volatility", "4.215216134"},
+          {"freeSpinTriggerRate", "0.00439646329"},
+          {"bonusTriggerRate", "0.01651116213"},
+          {"specialTriggerRate",
+           "{\"experienceStar\":0.03772165502,\"chest\":0.01832836696,\"mapPiece\":0.01092276879,"
+           "\"diamond\":0.01083483953}"},
+          {"fiveInARowRate", "0.01990132382"},
+          {"cascadeDepth",
+           "[0.6251966196,0.2867373357,0.06933711104,0.01472326706,0.003253382834,0.000625274779,8.792926579e-05,"
+           "2.930975526e-05,9.769918421e-06]"}}},
+        {"simulate --spins 50000 --seed 3 --lucky --json",
+         {{"spinCycles", "51125"},
+          {"rtp", "0.917794"},
+          {"hitFrequency", "0.37708"},
+          {"volatility", "4.281635017"},
+          {"bonusTriggerRate", "0.0160195599"},
+          {"cascadeDepth",
+           "[0.6252518337,0.2857310513,0.06994621027,0.01531540342,0.002914425428,0.0007237163814,0.0001173594132,0,"
+           "0]"}}},
+    };
+    for (const Pin& pin : pins) {
+        int status = -1;
+        const std::string json = run(pin.arguments, "", &status);
+        ASSERT_EQ(status, 0) << pin.arguments;
+        for (const auto& [key, value] : pin.fields) EXPECT_EQ(jsonField(json, key), value) << pin.arguments << " " << key;
+    }
+}
+
 TEST(Slotsim, SimulationWritesItsPlot) {
     testsupport::TempDir dir;
     int status = -1;

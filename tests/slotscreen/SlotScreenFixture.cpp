@@ -8,11 +8,15 @@
 #include "Classes/core/GameStartup.h"
 #include "Classes/core/User.h"
 #include "Classes/lobby/LobbyStartup.h"
+#include "Classes/slot/Reel.h"
 #include "Classes/slot/Slot.h"
+#include "Classes/slot/rules/SlotDataManager.h"
 #include "Classes/slotscreen/SlotLayer.h"
 #include "Classes/store/RewardAD.h"
 #include "bridge/StoreEventHandler.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/Plist.h"
 #include "engine/scene/Director.h"
 #include "host/SlotLauncher.h"
 
@@ -98,6 +102,57 @@ void SlotScreenTest::shot(const std::string& name) {
     director.drawScene();
     director.setRenderer(nullptr);
     EXPECT_TRUE(canvas->renderer().writePng((dir / (name + ".png")).string())) << name;
+}
+
+void SlotScreenTest::openCraftedMachine(const std::vector<std::vector<int>>& strips, int lines,
+                                        const std::vector<std::pair<int, std::vector<double>>>& pays) {
+    const std::string overlay = writable.file("overlay");
+    std::filesystem::create_directories(overlay);
+    engine::Dictionary* root = SlotDataManager::shared()->getSlotData();
+    ASSERT_NE(root, nullptr);
+    engine::Dictionary* level = root->dictionaryForKey("LEVEL");
+    engine::Dictionary* reels = engine::Dictionary::create();
+    for (size_t r = 0; r < strips.size(); ++r) {
+        engine::Array* strip = engine::Array::create();
+        for (int id : strips[r]) strip->addObject(engine::String::create(std::to_string(id)));
+        reels->setObject(strip, "reel" + std::to_string(r + 1));
+    }
+    level->setObject(reels, "REELS");
+    level->setString(std::to_string(lines), "line");
+    engine::Dictionary* table = engine::Dictionary::create();
+    for (const auto& [id, row] : pays) {
+        engine::Dictionary* entry = engine::Dictionary::create();
+        for (size_t n = 0; n < row.size(); ++n)
+            entry->setString(std::to_string(row[n]), std::to_string(n + 1) + "inaR");
+        table->setObject(entry, std::to_string(id));
+    }
+    level->setObject(table, "PAYTABLE");
+    ASSERT_TRUE(engine::plist::writeToFile(root, overlay + "/Slot1Data.plist"));
+    engine::Dictionary* special = SlotDataManager::shared()->getSpecialWinData();
+    ASSERT_NE(special, nullptr);
+    for (const char* kind : {"Chest", "Puzzle", "Exp", "BONUS"})
+        special->dictionaryForKey(kind)->setString("0", "OpenProbability");
+    ASSERT_TRUE(engine::plist::writeToFile(special, overlay + "/SpecialWinData.plist"));
+
+    engine::FileUtils& files = engine::FileUtils::shared();
+    std::vector<std::string> paths = files.getSearchPaths();
+    if (paths.empty() || paths.front() != overlay) paths.insert(paths.begin(), overlay);
+    files.setSearchPaths(paths);
+    engine::Director::shared().replaceScene(SlotLayer::scene(PlayTypeNormal, 1));
+    advance(1.0 / 60);
+    scene = engine::Director::shared().getRunningScene();
+    ASSERT_NE(screen(), nullptr);
+    ASSERT_TRUE(runUntilIdle(10)) << "the crafted machine's first draw did not land";
+}
+
+std::vector<int> SlotScreenTest::grid() const {
+    std::vector<int> ids;
+    for (int r = 0; r < 5; ++r) {
+        const Reel* reel = slot()->reelAt(r);
+        for (const Symbol* symbol : {reel->gettopSymbol(), reel->getmiddleSymbol(), reel->getbottomSymbol()})
+            ids.push_back(symbol ? symbol->getID() : -1);
+    }
+    return ids;
 }
 
 }  // namespace slotscreentest

@@ -5,6 +5,7 @@
 // player with plenty of coins and gems, and the screen's exits recorded instead of
 // taken.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/ScriptedHost.h"
@@ -33,6 +34,14 @@ protected:
     void finishAdvert(bool completed);
     // Draws the running scene into <screenshots>/slotscreen/<name>.png.
     void shot(const std::string& name);
+    // Opens machine 1 again, as a new visit, with these five strips, `lines` paylines of
+    // the shipped shapes, pays (symbol -> pay for 1..5 in a row) and no special symbols:
+    // a crafted machine makes an outcome certain. Its data is read from an overlay in
+    // the writable directory, ahead of the packaged files.
+    void openCraftedMachine(const std::vector<std::vector<int>>& strips, int lines,
+                            const std::vector<std::pair<int, std::vector<double>>>& pays);
+    // The landed grid, reel by reel, top to bottom.
+    std::vector<int> grid() const;
 
     testsupport::ScriptedHost host;
     std::vector<int> lobbyVisits;

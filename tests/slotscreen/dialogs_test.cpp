@@ -16,6 +16,7 @@
 #include "Classes/ui/Click.h"
 #include "engine/core/Clock.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/KeypadDispatcher.h"
 #include "tests/slotscreen/SlotScreenFixture.h"
 
 namespace slotscreentest {
@@ -340,6 +341,49 @@ TEST_F(SlotScreenTest, PayTableShowsTheMachinesPaysAndLines) {
     EXPECT_EQ(table->getPaytableView(3)->getChildByName("payLine" + std::to_string(slot()->getLines() + 1)), nullptr);
     table->loadViewByIndex(5);  // not a page: nothing changes
     EXPECT_EQ(table->getChildByTag(PayTableLayer::kPageTag), table->getPaytableView(3));
+}
+
+TEST_F(SlotScreenTest, PayTableReadsAtAGlanceEveryLineThumbnailTheSameSize) {
+    engine::RefPtr<PayTableLayer> table = PayTableLayer::create(slot());
+    ASSERT_NE(table, nullptr);
+    scene->addChild(table.get(), 50);
+    const auto* pay =
+        dynamic_cast<engine::Label*>(table->getPaytableView(1)->getChildByName("paySymbol3")->getChildByName("pay3x4"));
+    ASSERT_NE(pay, nullptr);
+    EXPECT_GE(pay->getFontSize() * pay->getScale(), 24) << "the pays are read at a glance";
+    table->loadViewByIndex(3);
+    engine::Size first;
+    for (int line = 1; line <= slot()->getLines(); ++line) {
+        engine::Node* thumbnail =
+            table->getPaytableView(3)->findDescendantByName("payLineThumbnail" + std::to_string(line));
+        ASSERT_NE(thumbnail, nullptr) << line;
+        const engine::Size size = thumbnail->getWorldBoundingBox().size;
+        if (line == 1) first = size;
+        EXPECT_NEAR(size.width, first.width, 0.5f) << "line " << line;
+        EXPECT_NEAR(size.height, first.height, 0.5f) << "line " << line;
+        const engine::Rect box = thumbnail->getWorldBoundingBox(), page = table->getWorldBoundingBox();
+        EXPECT_TRUE(page.containsPoint({box.minX(), box.minY()}) && page.containsPoint({box.maxX(), box.maxY()}))
+            << "line " << line << " stands on the page";
+    }
+    EXPECT_GE(first.width, 100) << "a thumbnail is large enough to follow its line";
+}
+
+TEST_F(SlotScreenTest, ThePayTableTurnsWithTheArrowKeysAndTheBackKeyReturns) {
+    press("paytable");
+    advance(1.0 / 60);
+    engine::Scene* help = engine::Director::shared().getRunningScene();
+    auto* table = dynamic_cast<PayTableLayer*>(help->findDescendantByName("payTable"));
+    ASSERT_NE(table, nullptr);
+    engine::KeypadDispatcher& keys = engine::Director::shared().getKeypadDispatcher();
+    EXPECT_TRUE(keys.dispatchKey(engine::Key::Right));
+    EXPECT_TRUE(keys.dispatchKey(engine::Key::Right));
+    EXPECT_EQ(table->getPaytableViewIndex(), 3);
+    EXPECT_TRUE(keys.dispatchKey(engine::Key::Left));
+    EXPECT_EQ(table->getPaytableViewIndex(), 2);
+    EXPECT_TRUE(keys.dispatchBackClicked()) << "taken by the pay table, not the quit question";
+    advance(1.0 / 60);
+    EXPECT_NE(engine::Director::shared().getRunningScene()->findDescendantByName("slotScreen"), nullptr);
+    EXPECT_FALSE(keys.dispatchKey(engine::Key::Left)) << "the pay table is gone and heard nothing more";
 }
 
 TEST_F(SlotScreenTest, PaytableButtonPushesTheHelpAndBackReturns) {

@@ -44,6 +44,9 @@ TEST_F(LuckyModeScreen, ShowsTheClockAndTheRunsTotal) {
     ASSERT_NE(screen()->getBonusPool(), nullptr);
     EXPECT_FALSE(screen()->getBonusPool()->isVisible());
     EXPECT_EQ(find("MatchModeHelpLayer"), nullptr);
+    EXPECT_FALSE(find("autoplay")->isVisibleOnScreen()) << "every Lucky Mode spin is pressed by hand";
+    screen()->actionAutoplay();
+    EXPECT_EQ(find("autoplayPanel"), nullptr);
 
     slot()->setMatchModeWinCoins(4321);
     slot()->setlastWin(17);
@@ -88,7 +91,7 @@ TEST_F(SlotScreenTest, CongratulationDialogsSayWhatWasWon) {
          "congrats_voice.wav"},
         {"infoDialog", [](SlotLayer* s) { s->showBonusPoolMan(); },
          "Collect all 5 diamonds in 5 hours to win the big bonus.", "win_voice.wav"},
-        {"poolWinDialog", [](SlotLayer* s) { s->showWinBonusPool(24000); }, "You have won 24000 coins",
+        {"poolWinDialog", [](SlotLayer* s) { s->showWinBonusPool(24000); }, "You have won 24000 coins!",
          "congrats_voice.wav"},
     };
     for (const TipsCase& c : cases) {
@@ -107,9 +110,9 @@ TEST_F(SlotScreenTest, CongratulationDialogsSayWhatWasWon) {
 
     screen()->showSlotLevelupDialog();
     advance(0.5);
-    const std::string expected = "Your have won " + std::to_string(user()->getSlotLevelWithID(1)) +
-                                 " star in this slot. You max bet have beed raised to " +
-                                 std::to_string(static_cast<int>(slot()->getNowMaxBet()));
+    const std::string expected = "You now have " + std::to_string(user()->getSlotLevelWithID(1)) +
+                                 " of 5 stars on this machine. Your max bet has been raised to " +
+                                 std::to_string(static_cast<int>(slot()->getNowMaxBet())) + "!";
     EXPECT_EQ(screen()->getSlotLevelDialog()->getTipsLabel()->getString(), expected);
 }
 

@@ -203,8 +203,23 @@ TEST_F(SlotScreenTest, FiveInARowBannerCrossesTheScreenInThreeSeconds) {
     EXPECT_EQ(played("5_in_row_voice.wav"), 1);
     EXPECT_EQ(banner->getParent(), screen());
     EXPECT_FLOAT_EQ(banner->getPositionX(), -width);
+    engine::Node* word = nullptr;
+    for (const auto& child : banner->getChildren())
+        if (child->getZOrder() == 1) word = child.get();
+    ASSERT_NE(word, nullptr);
     advance(1.2);
     EXPECT_NEAR(banner->getPositionX(), 0, 0.5);
+    // The player sees "5 IN A ROW!": on screen, at full opacity, with its lights.
+    EXPECT_TRUE(word->isVisibleOnScreen());
+    EXPECT_EQ(word->getDisplayedOpacity(), 255);
+    EXPECT_TRUE(engine::Rect(0, 0, 1136, 640)
+                    .containsPoint(word->convertToWorldSpace(
+                        engine::Vec2(word->getContentSize().width / 2, word->getContentSize().height / 2))));
+    for (const auto& child : banner->getChildren()) {
+        EXPECT_EQ(child->getDisplayedOpacity(), 255);
+        EXPECT_EQ(child->getDisplayedColor(), engine::Color3B::white()) << "in its own colours, not darkened";
+    }
+    shot("five_in_a_row");
     advance(2.0);
     EXPECT_EQ(banner->getParent(), nullptr);
     screen()->showFiveInARow();  // the kept banner shows again

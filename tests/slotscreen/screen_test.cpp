@@ -5,6 +5,7 @@
 
 #include "Classes/core/Game.h"
 #include "Classes/core/User.h"
+#include "Classes/core/ZephConfig.h"
 #include "Classes/lobby/LoadingLayer.h"
 #include "Classes/slot/Slot.h"
 #include "Classes/slotscreen/SlotLayer.h"
@@ -34,6 +35,33 @@ TEST_F(SlotScreenTest, EveryButtonAndNumberCarriesItsName) {
     EXPECT_EQ(screen()->numberText("winAmount"), "0");
     const double total = std::stod(screen()->numberText("betPerLine")) * slot()->getnumOfLines();
     EXPECT_EQ(screen()->numberText("totalBet"), std::to_string(static_cast<long long>(total)));
+}
+
+// The bottom bar as a player sees it: no button cut at the screen's sides, none over
+// another, and a caption over each bet number saying what it is.
+TEST_F(SlotScreenTest, TheBottomBarsButtonsAreWholeApartAndTheBetsAreNamed) {
+    const engine::Rect screenBox(0, 0, 1136, 640);
+    const char* buttons[] = {"paytable", "booster", "bet", "maxBet", "double", "turbo", "autoplay", "spin"};
+    std::vector<engine::Rect> boxes;
+    for (const char* name : buttons) {
+        engine::Node* button = find(name);
+        ASSERT_NE(button, nullptr) << name;
+        const engine::Rect box = button->getWorldBoundingBox();
+        EXPECT_TRUE(box.minX() >= 0 && box.maxX() <= screenBox.maxX()) << name << " is cut at a side";
+        for (size_t i = 0; i < boxes.size(); ++i)
+            EXPECT_FALSE(box.intersectsRect(boxes[i])) << name << " covers " << buttons[i];
+        boxes.push_back(box);
+    }
+    for (const auto& [caption, number] :
+         {std::pair{"betPerLineCaption", "betPerLine"}, {"totalBetCaption", "totalBet"}}) {
+        engine::Node* word = find(caption);
+        ASSERT_NE(word, nullptr) << caption;
+        EXPECT_TRUE(word->isVisibleOnScreen());
+        EXPECT_GT(word->getContentSize().width, 0) << caption << " has its picture";
+        EXPECT_NEAR(word->getWorldBoundingBox().midX(), find(number)->getWorldBoundingBox().midX(), 1) << caption;
+        EXPECT_GT(word->getWorldBoundingBox().midY(), find(number)->getWorldBoundingBox().maxY() - 6)
+            << "above " << number;
+    }
 }
 
 struct PanelCase {
@@ -97,17 +125,20 @@ TEST_F(SlotScreenTest, AWinShowsUntilTheNextSpinStartsFromZero) {
     EXPECT_FALSE(screen()->getButton("double")->isEnabled());
 }
 
-TEST_F(SlotScreenTest, ButtonsAreOffWhileASpinRuns) {
+TEST_F(SlotScreenTest, ButtonsAreOffWhileASpinRunsButSpinLandsIt) {
     press("spin");
     ASSERT_NE(slot()->getstate(), SlotIdle);
-    for (const char* name : {"home", "buyCoin", "buyGem", "paytable", "booster", "bet", "maxBet", "spin"})
+    for (const char* name : {"home", "buyCoin", "buyGem", "paytable", "booster", "bet", "maxBet", "autoplay"})
         EXPECT_FALSE(screen()->getButton(name)->isEnabled()) << name;
+    EXPECT_TRUE(screen()->getButton("spin")->isEnabled()) << "Spin lands the reels or ends the show";
     const double coins = user()->getUserCoins();
-    screen()->actionSpin();  // a press that arrives anyway is ignored
-    screen()->actionMaxBet();
-    EXPECT_EQ(user()->getUserCoins(), coins);
+    screen()->actionMaxBet();  // a press that arrives anyway is ignored
+    screen()->actionSpin();    // lands the reels in the next frame: no new spin, no new charge
+    advance(1.0 / 60);
+    EXPECT_FALSE(slot()->isDropping());
+    EXPECT_GE(user()->getUserCoins(), coins);
     ASSERT_TRUE(runUntilIdle());
-    for (const char* name : {"home", "buyCoin", "buyGem", "paytable", "booster", "bet", "maxBet", "spin"})
+    for (const char* name : {"home", "buyCoin", "buyGem", "paytable", "booster", "bet", "maxBet", "autoplay", "spin"})
         EXPECT_TRUE(screen()->getButton(name)->isEnabled()) << name;
 }
 
@@ -142,6 +173,13 @@ TEST_P(OutOfCoins, OffersTheAdvertOrOpensTheShop) {
     EXPECT_EQ(user()->getUserCoins(), slot()->getTotalBet() - 1);
     EXPECT_EQ(user()->getGems(), 100);
     EXPECT_EQ(countOfType(screen(), "BubbleLabel"), 1);
+    for (const auto& child : screen()->getChildren()) {
+        if (child->getTypeName() != std::string("BubbleLabel")) continue;
+        EXPECT_FALSE(child->getWorldBoundingBox().intersectsRect(find("topBar")->getWorldBoundingBox()))
+            << "the text stands clear of the top bar";
+        for (const auto& label : child->getChildren())
+            EXPECT_FALSE(label->getWorldBoundingBox().intersectsRect(find("topBar")->getWorldBoundingBox()));
+    }
     EXPECT_EQ(find("coinsAdvertOffer") != nullptr, c.offersAdvert);
     EXPECT_EQ(find("shop") != nullptr, !c.offersAdvert);
     if (!c.offersAdvert) {
@@ -187,6 +225,44 @@ TEST_F(SlotScreenTest, AWatchedAdvertPaysTheNextSpinOnly) {
     }
 }
 
+// The advert pays for the smallest spin of the bet table, whatever bet is chosen; the
+// chosen bet is back on the screen when that spin is over.
+TEST_F(SlotScreenTest, TheAdvertSpinPlaysTheFirstBetAndTheChosenBetComesBack) {
+    while (slot()->getBetIndex() + 1 < slot()->getbetArray()->count()) press("bet");
+    const std::string chosen = screen()->numberText("betPerLine");
+    const double first = slot()->getMachineConfig().bets.front();
+    host.answer("is_ad_loaded", "true");
+    RewardAD::sharedRewardAD()->setnoCoinSpinWatchADCount(0);
+    setPlayer(0, 100);
+    press("spin");
+    press("adWatch");
+    finishAdvert(true);
+    press("spin");
+    ASSERT_TRUE(slot()->isCycleRunning());
+    EXPECT_EQ(screen()->numberText("betPerLine"), std::to_string(static_cast<long long>(first)));
+    EXPECT_EQ(screen()->numberText("totalBet"),
+              std::to_string(static_cast<long long>(first * slot()->getnumOfLines())));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(screen()->numberText("betPerLine"), chosen);
+}
+
+TEST_F(SlotScreenTest, MusicSwitchedOffStaysOffOnTheMachine) {
+    using Kind = engine::SilentAudioBackend::Kind;
+    ZephConfig::sharedConfig()->setMusicOff(true);
+    const size_t plays = audio->eventsOf(Kind::PlayMusic).size();
+    screen()->actionPaytable();
+    advance(1.0 / 60);
+    engine::Director::shared().popScene();
+    advance(1.0 / 60);
+    ZephConfig::sharedConfig()->setMusicOff(false);
+    EXPECT_EQ(audio->eventsOf(Kind::PlayMusic).size(), plays) << "shown again, still silent";
+    screen()->actionPaytable();
+    advance(1.0 / 60);
+    engine::Director::shared().popScene();
+    advance(1.0 / 60);
+    EXPECT_EQ(audio->eventsOf(Kind::PlayMusic).size(), plays + 1) << "switched on, the machine's music plays";
+}
+
 TEST_F(SlotScreenTest, HomeWithoutAMapPieceLeavesAtOnce) {
     ASSERT_FALSE(slot()->getPieceFoundThisVisit());
     press("home");
@@ -198,7 +274,7 @@ TEST_F(SlotScreenTest, QuitDialogAsksFirstAndQuitLeaves) {
     screen()->showAreYouQuit();
     advance(0.5);
     ASSERT_NE(find("quitDialog"), nullptr);
-    EXPECT_EQ(screen()->getQuitDialog()->getTitleLabel()->getString(), "Quit Game\uFF1F");
+    EXPECT_EQ(screen()->getQuitDialog()->getTitleLabel()->getString(), "Quit Game?");
     press("tipsLeft");
     EXPECT_EQ(find("quitDialog"), nullptr);
     EXPECT_TRUE(lobbyVisits.empty());

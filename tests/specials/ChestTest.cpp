@@ -63,7 +63,7 @@ TEST_F(ChestTest, PanelOffersTheChestForFiveGemsAndOpensToItsCoins) {
     tap("chestOpen");
     EXPECT_EQ(player()->getGems(), 95);
     EXPECT_DOUBLE_EQ(paidSinceSpin(), prize);
-    EXPECT_EQ(panelText(), "You have won " + std::to_string(static_cast<int>(prize)) + " coins");
+    EXPECT_EQ(panelText(), "You have won " + std::to_string(static_cast<int>(prize)) + " coins!");
     EXPECT_FALSE(isShown("chestOpen"));
     EXPECT_FALSE(isShown("chestCancel"));
     EXPECT_FALSE(isShown("chestMillion"));
@@ -198,7 +198,7 @@ TEST_P(ChestItemTest, AnItemChestGivesTheFirstItemStillNeededOrItemOne) {
     std::vector<int> before;
     for (int item = 1; item <= 5; ++item) before.push_back(user->getSlotCollectionItem(1, item));
     tap("chestOpen");
-    EXPECT_EQ(panelText(), "You have won 1 collection item");
+    EXPECT_EQ(panelText(), "You have won 1 collection item!");
     EXPECT_TRUE(slot_->getchestBigSymbol()->getChildByName("chestItem")->isVisible());
     if (GetParam().expected == 3) screenshot("chest_open_item");
     for (int item = 1; item <= 5; ++item)

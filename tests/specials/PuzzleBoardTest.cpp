@@ -7,6 +7,7 @@
 #include "Classes/specials/PuzzleGame.h"
 #include "Classes/specials/TreasureMapLayer.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
 #include "tests/specials/SpecialsFixture.h"
 
 namespace specialstest {
@@ -100,9 +101,30 @@ TEST_F(PuzzleBoardTest, LeavingWithPiecesAsksAndTheNextVisitStartsEmptyWithTheTi
     EXPECT_EQ(screen_->tips, (std::vector<std::string>{"firstPiece", "firstPiece"}));
 }
 
+// An empty board is no blank box: its nine places show faintly, under a title and
+// the count of pieces found.
+TEST_F(PuzzleBoardTest, AnEmptyBoardShowsItsPlacesAndCountsThePiecesFound) {
+    allChances("100");
+    ASSERT_NE(openMachine(), nullptr);
+    auto count = [this] { return static_cast<engine::Label*>(find("puzzleCount"))->getString(); };
+    for (int i = 1; i <= PuzzleGame::kTotalPatches; ++i) {
+        const std::string place = "puzzlePlace" + std::to_string(i);
+        EXPECT_TRUE(isShown(place)) << place;
+        EXPECT_EQ(find(place)->getDisplayedOpacity(), PuzzleGame::kPlaceOpacity) << place;
+    }
+    EXPECT_EQ(visiblePatches(), 0);
+    EXPECT_TRUE(isShown("puzzleTitle"));
+    EXPECT_EQ(static_cast<engine::Label*>(find("puzzleTitle"))->getString(), "TREASURE MAP");
+    EXPECT_EQ(count(), "0/9");
+    spinCycle();
+    EXPECT_EQ(count(), "1/9");
+    EXPECT_TRUE(isShown("puzzlePatch1"));
+}
+
 TEST_F(PuzzleBoardTest, LuckyModeShowsTheWholeMapAndSwallowsTouchesOnTheBoard) {
     ASSERT_NE(openMachine(PlayTypeLuckyMode), nullptr);
     EXPECT_EQ(visiblePatches(), 9);
+    EXPECT_FALSE(isShown("puzzleCount")) << "nothing was found: the map is the board's picture";
     EXPECT_EQ(board()->getFindPatchCount(), 0);
     engine::Touch touch;
     const engine::Rect box = board()->getWorldBoundingBox();

@@ -58,6 +58,10 @@ TEST_F(SlotScreenSpecialsTest, AChestOpensOnTheSlotScreenForFiveGems) {
         return panel->isShown() && panel->getPanel()->getOpacity() == 255;
     }));
     screenshot("screen_chest_panel");
+    // The panel stands between the bars: the balances and the buttons stay readable.
+    const engine::Rect box = static_cast<ChestPanel*>(machine->getChestPanel())->getPanel()->getWorldBoundingBox();
+    for (const char* name : {"coinBalance", "gemBalance", "topBar", "spin", "winAmount"})
+        EXPECT_FALSE(box.intersectsRect(find(name)->getWorldBoundingBox())) << name;
     tap("chestOpen");
     EXPECT_EQ(player()->getGems(), 95);
     EXPECT_GT(player()->getUserCoins(), coins - machine->getTotalBet());

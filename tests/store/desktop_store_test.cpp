@@ -14,6 +14,7 @@
 #include "Classes/store/SlotADScreen.h"
 #include "Classes/store/WatchADTipsLayer.h"
 #include "Classes/ui/ButtonCallback.h"
+#include "Classes/ui/TipsLayer.h"
 #include "Classes/ui/UtilityTools.h"
 #include "bridge/Host.h"
 #include "bridge/HostCalls.h"
@@ -73,20 +74,51 @@ TEST_F(Desktop, TheSandboxStoreReportsAConfirmedPurchaseAndNothingOnCancel) {
 TEST_F(Desktop, WithAWindowThePlayerConfirmsTheProductAndItsPrice) {
     host::DesktopStore store(host::DesktopStore::Decision::Ask);
     std::vector<std::string> asked;
-    bool answer = false;
-    store.setQuestion([&](const std::string&, const std::string& message) {
+    host::DesktopStore::Answer pending;
+    store.setQuestion([&](const std::string&, const std::string& message, host::DesktopStore::Answer answer) {
         asked.push_back(message);
-        return answer;
+        pending = std::move(answer);
     });
     store.buyCurrencyPack("com.velcaro.quillreels.gems6");
-    answer = true;
+    store.buyCurrencyPack("com.velcaro.quillreels.coins0");
+    EXPECT_EQ(asked.size(), 1u) << "no second question while one waits";
+    pending(false);
     store.buyCurrencyPack("com.velcaro.quillreels.coins4");
+    pending(true);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_NE(asked[0].find("750 gems for $49.99"), std::string::npos) << asked[0];
     EXPECT_NE(asked[1].find("45000 coins for $19.99"), std::string::npos) << asked[1];
     EXPECT_EQ(host::DesktopStore::describe("com.velcaro.quillreels.newbiepack"),
-              "the starter pack (7200 coins and 50 gems)");
+              "the starter pack (7200 coins and 50 gems) for $1.99");
     EXPECT_EQ(reported(), std::vector<std::string>{"purchase:com.velcaro.quillreels.coins4"});
+}
+
+TEST_F(Desktop, ThePurchaseQuestionIsTheGamesOwnDialogAndAnsweredOnce) {
+    host::DesktopStore store(host::DesktopStore::Decision::Ask);
+    store.buyCurrencyPack("com.velcaro.quillreels.coins3");
+    advance(0.6);
+    engine::Node* dialog = find("storeQuestion");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(find("storeQuestionYes")->isVisibleOnScreen());
+    auto* tips = dynamic_cast<TipsLayer*>(dialog);
+    ASSERT_NE(tips, nullptr) << "the dialog of the game's own toolkit";
+    EXPECT_NE(tips->getTipsLabel()->getString().find("18200 coins for $9.99"), std::string::npos);
+    tap(centreOf("storeQuestionYes"));
+    EXPECT_EQ(reported(), std::vector<std::string>{"purchase:com.velcaro.quillreels.coins3"});
+    EXPECT_FALSE(store.isAsking());
+    EXPECT_EQ(find("storeQuestion"), nullptr);
+
+    // A question whose screen goes away unanswered is a no, and the store asks again.
+    store.buyCurrencyPack("com.velcaro.quillreels.coins3");
+    advance(0.6);
+    ASSERT_NE(find("storeQuestion"), nullptr);
+    find("storeQuestion")->removeFromParent();
+    advance(1.0 / 60);
+    EXPECT_FALSE(store.isAsking());
+    EXPECT_EQ(reported().size(), 1u) << "nothing bought";
+    store.buyCurrencyPack("com.velcaro.quillreels.coins3");
+    advance(0.6);
+    EXPECT_NE(find("storeQuestion"), nullptr);
 }
 
 TEST_F(Desktop, OptionsOfTheStoreAndTheAdverts) {

@@ -209,7 +209,9 @@ TEST_F(Adverts, EachOfferShowsItsPictures) {
         engine::Node* icon = offer->findDescendantByName("adDoubleIcon");
         EXPECT_EQ(icon != nullptr, c.doubleIcon) << c.type;
         if (icon) {
-            EXPECT_EQ(icon->getPosition(), (engine::Vec2{100, 250}));
+            EXPECT_FALSE(icon->getWorldBoundingBox().intersectsRect(
+                offer->findDescendantByName("adText")->getWorldBoundingBox()))
+                << c.type << ": the badge covers the offer's words";
         }
         engine::Node* background = offer->findDescendantByName("adBackground");
         const engine::Size size = background->getContentSize();

@@ -40,7 +40,7 @@ TEST_F(Shop, StoreOpeningIsSentOnceHoweverOftenTheShopOpens) {
     EXPECT_EQ(host.count("storeOpening"), 1u) << "an offer's buy button after the shop sends nothing more";
 }
 
-TEST_F(Shop, TheGemsPageHidesFreeCoinsAndTheCoinsPageShowsItAgain) {
+TEST_F(Shop, TabsSwitchPagesAndFreeCoinsStandsOnBoth) {
     auto shop = open();
     EXPECT_TRUE(shop->isShowingCoins());
     EXPECT_TRUE(shop->getCoinsPage()->isVisible());
@@ -57,7 +57,7 @@ TEST_F(Shop, TheGemsPageHidesFreeCoinsAndTheCoinsPageShowsItAgain) {
     EXPECT_FALSE(shop->getGemsTab()->isEnabled());
     EXPECT_TRUE(shop->getCoinsTab()->isEnabled());
     EXPECT_FALSE(shop->getCoinsTab()->isSelected());
-    EXPECT_FALSE(find("buyFreeCoins")->isVisibleOnScreen());
+    EXPECT_TRUE(find("buyFreeCoins")->isVisibleOnScreen()) << "the row of tabs keeps all three";
     EXPECT_EQ(played("button.wav"), 1);
 
     tap(centreOf("buyCoinsTab"));
@@ -75,13 +75,19 @@ TEST_F(Shop, CheapestPackAtTheTopLeftAndEachTileShowsItsTexts) {
         const char* oldAmount;
         const char* price;
         const char* badge;  // nullptr: no badge at all
+        bool struck;        // the smaller amount shows, struck through
     };
     const Case cases[] = {
-        {BuyTypeCoins, 0, "500000", "250000", "$99.99", "100%"}, {BuyTypeCoins, 1, "180000", "100000", "$49.99", "80%"},
-        {BuyTypeCoins, 2, "45000", "30000", "$19.99", ""},       {BuyTypeCoins, 3, "18200", "14000", "$9.99", "30%"},
-        {BuyTypeCoins, 4, "7200", "6000", "$4.99", "20%"},       {BuyTypeCoins, 5, "2200", "2000", "$1.99", "10%"},
-        {BuyTypeGems, 0, "750", "500", "$49.99", "50%"},         {BuyTypeGems, 4, "33", "30", "$2.99", "10%"},
-        {BuyTypeGems, 5, "10", "10", "$0.99", nullptr},
+        {BuyTypeCoins, 0, "500000", "250000", "$99.99", "100%", true},
+        {BuyTypeCoins, 1, "180000", "100000", "$49.99", "80%", true},
+        {BuyTypeCoins, 2, "45000", "30000", "$19.99", "", true},
+        {BuyTypeCoins, 3, "18200", "14000", "$9.99", "30%", true},
+        {BuyTypeCoins, 4, "7200", "6000", "$4.99", "20%", true},
+        {BuyTypeCoins, 5, "2200", "2000", "$1.99", "10%", true},
+        {BuyTypeGems, 0, "750", "500", "$49.99", "50%", true},
+        {BuyTypeGems, 4, "33", "30", "$2.99", "10%", true},
+        // No bonus: striking out "10" beside 10 would read as a fault.
+        {BuyTypeGems, 5, "10", "10", "$0.99", nullptr, false},
     };
     auto shop = open();
     for (const Case& c : cases) {
@@ -90,6 +96,8 @@ TEST_F(Shop, CheapestPackAtTheTopLeftAndEachTileShowsItsTexts) {
         engine::Node* tile = item->getSprite();
         EXPECT_EQ(textOf(tile, "amount"), c.amount);
         EXPECT_EQ(textOf(tile, "oldAmount"), c.oldAmount);
+        EXPECT_EQ(tile->findDescendantByName("oldAmount")->isVisible(), c.struck) << c.amount;
+        EXPECT_EQ(tile->findDescendantByName("oldAmountStrike") != nullptr, c.struck) << c.amount;
         EXPECT_EQ(textOf(tile, "price"), c.price);
         if (c.badge) {
             EXPECT_EQ(textOf(tile, "badgeText"), c.badge) << c.amount;

@@ -3,6 +3,8 @@
 // answers, its buttons, the help, and the name entry; and their pictures.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Classes/content/GameNetworking.h"
 #include "Classes/core/Game.h"
 #include "Classes/core/LobbyOnScreen.h"
@@ -186,7 +188,7 @@ TEST_F(ScreensTest, AFailedRequestShowsTheErrorAndKeepsTheReportPending) {
         EXPECT_EQ(waiting->getParent(), nullptr);
         EXPECT_EQ(waiting->getErrorDialog()->getParent(), scene);
         EXPECT_EQ(waiting->getErrorDialog()->getZOrder(), 5);
-        EXPECT_EQ(waiting->getErrorDialog()->getTipsLabel()->getString(), "Can not connect to service! ");
+        EXPECT_EQ(waiting->getErrorDialog()->getTipsLabel()->getString(), WaitingLayer::kErrorText);
         EXPECT_EQ(child<RankingLayer>(), nullptr);
         if (c.mode == 2) {
             EXPECT_TRUE(user()->getisNeedUploadMatchScore());
@@ -248,8 +250,8 @@ TEST_F(ScreensTest, TheBoardShowsWhatTheAnswerHolds) {
         std::string best, prize, rank, countdown;
     };
     for (const Case& c : {Case{"no leaders", rankAnswer(0, kMe), 0, "64000", "3750", "5", "01:02:03"},
-                          Case{"no standing", rankAnswer(4, "<dict/>"), 4, "0", "0", "0", "01:02:03"},
-                          Case{"not a plist", "<html>", 0, "0", "0", "0", "00:00:00"}}) {
+                          Case{"no standing", rankAnswer(4, "<dict/>"), 4, "0", "0", "Not ranked yet", "01:02:03"},
+                          Case{"not a plist", "<html>", 0, "0", "0", "Not ranked yet", "00:00:00"}}) {
         RankingLayer* board = boardFrom(c.answer);
         EXPECT_EQ(board->getCellNum(), c.rows) << c.what;
         EXPECT_EQ(static_cast<int>(board->getTable()->getCellsInUse().size()), c.rows) << c.what;
@@ -257,6 +259,8 @@ TEST_F(ScreensTest, TheBoardShowsWhatTheAnswerHolds) {
         EXPECT_EQ(text("rankingPrize"), c.prize) << c.what;
         EXPECT_EQ(text("rankingRank"), c.rank) << c.what;
         EXPECT_EQ(text("rankingCountdown"), c.countdown) << c.what;
+        EXPECT_EQ(board->findDescendantByName("rankingEmpty")->isVisibleOnScreen(), c.rows == 0)
+            << c.what << ": an empty board says why";
         board->removeFromParent();
     }
 }
@@ -316,7 +320,7 @@ TEST_F(ScreensTest, TheButtonsOfTheBoard) {
         board->findDescendantByName("helpTitle")->getParent()->getParent()->getParent());
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->getParent(), board);
-    EXPECT_EQ(text("helpLine3"), "\u2022 Your total win in Lucky Mode would be your  ");
+    EXPECT_EQ(text("helpLine3"), "\u2022 Your total win in Lucky Mode is your");
     EXPECT_EQ(played("button.wav"), 1);
     writeScreenshot("help");
     tap(centreOf("helpClose"));
@@ -376,6 +380,23 @@ TEST_F(ScreensTest, TheNameEntryTakesTenCharactersAndOpensTheNextStep) {
         settle();
     }
 
+    // The OK button accepts the text like the return key.
+    {
+        AskUserNameLayer* ask = AskUserNameLayer::create(true, false);
+        engine::RefPtr<AskUserNameLayer> keep(ask);
+        scene->addChild(ask, 6);
+        advance(1.0 / 60);
+        ask->getEditBox()->insertText("Grace");
+        tap(centreOf("nameOK"));
+        advance(1.0 / 60);
+        EXPECT_EQ(ZephConfig::sharedConfig()->getUserName()->getString(), "Grace");
+        ASSERT_NE(child<WaitingLayer>(), nullptr);
+        EXPECT_EQ(child<WaitingLayer>()->getMode(), 4);
+        child<WaitingLayer>()->removeFromParent();
+        advance(0.3);
+        settle();
+    }
+
     // Taken off the screen unanswered, the entry stores nothing and opens nothing.
     AskUserNameLayer* ask = AskUserNameLayer::create(false, false);
     scene->addChild(ask, 6);
@@ -383,8 +404,59 @@ TEST_F(ScreensTest, TheNameEntryTakesTenCharactersAndOpensTheNextStep) {
     ask->getEditBox()->insertText("Nobody");
     ask->removeFromParent();
     advance(0.5);
-    EXPECT_EQ(ZephConfig::sharedConfig()->getUserName()->getString(), "Ada Lovela");
+    EXPECT_EQ(ZephConfig::sharedConfig()->getUserName()->getString(), "Grace");
     EXPECT_EQ(child<WaitingLayer>(), nullptr);
+}
+
+TEST_F(ScreensTest, CancellingTheNameEntryKeepsTheNameAndGoesOnWithoutRenaming) {
+    struct Case {
+        const char* what;
+        bool fromLeaderboard, fromHome;
+        int mode;  // of the waiting screen that follows
+        std::function<void(AskUserNameLayer*)> cancel;
+    };
+    const Case cases[] = {
+        {"Cancel after a run still reports", false, false, 2, [&](AskUserNameLayer*) { tap(centreOf("nameCancel")); }},
+        {"the back key from a run's board", true, false, 4,
+         [](AskUserNameLayer*) { engine::Director::shared().getKeypadDispatcher().dispatchBackClicked(); }},
+        {"the keyboard put away (Escape) from the lobby's board", true, true, 1,
+         [](AskUserNameLayer* ask) { ask->getEditBox()->close(); }},
+    };
+    useServer(Server::Scripted);
+    ZephConfig::sharedConfig()->setUserName(engine::String::create("Ada"));
+    Game::sharedGame()->setCurHomeLayer(nullptr);
+    for (const Case& c : cases) {
+        user()->setisNeedUploadMatchScore(true);
+        AskUserNameLayer* ask = AskUserNameLayer::create(c.fromLeaderboard, c.fromHome);
+        ASSERT_NE(ask, nullptr);
+        engine::RefPtr<AskUserNameLayer> keep(ask);
+        scene->addChild(ask, 6);
+        advance(1.0 / 60);
+        ask->getEditBox()->insertText("Mallory");
+        c.cancel(ask);
+        advance(1.0 / 60);
+        EXPECT_EQ(ZephConfig::sharedConfig()->getUserName()->getString(), "Ada") << c.what;
+        WaitingLayer* waiting = child<WaitingLayer>();
+        ASSERT_NE(waiting, nullptr) << c.what;
+        EXPECT_EQ(waiting->getMode(), c.mode) << c.what;
+        advance(0.3);
+        EXPECT_EQ(ask->getParent(), nullptr) << c.what;
+        waiting->removeFromParent();
+        settle();
+    }
+}
+
+TEST_F(ScreensTest, TheBackKeyClosesTheTopDialogFirst) {
+    RankingLayer* board = boardFrom(rankAnswer(3, kMe));
+    engine::RefPtr<RankingLayer> keep(board);
+    tap(centreOf("rankingHelp"));
+    ASSERT_NE(board->findDescendantByName("helpTitle"), nullptr);
+    engine::KeypadDispatcher& keys = engine::Director::shared().getKeypadDispatcher();
+    EXPECT_TRUE(keys.dispatchBackClicked()) << "taken by the help on top";
+    EXPECT_EQ(board->findDescendantByName("helpTitle"), nullptr) << "the help went first";
+    EXPECT_EQ(board->getParent(), scene) << "the board under it stays";
+    EXPECT_TRUE(keys.dispatchBackClicked());
+    EXPECT_EQ(board->getParent(), nullptr) << "then the lobby's board closes as its OK does";
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST_F(StartupTest, APrizeOfYesterdaysBoardIsPaidOnceWithItsMessageOnTheLobby) {
     auto* dialog = dynamic_cast<TipsLayer*>(lobby->getChildByName("prizeDialog"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->getTitleLabel()->getString(), "Congratulations!");
-    EXPECT_EQ(dialog->getTipsLabel()->getString(), "You have won 30600 coins in your last Lucky Mode leaderboard.");
+    EXPECT_EQ(dialog->getTipsLabel()->getString(), "You have won 30600 coins in the last Lucky Mode tournament!");
     EXPECT_EQ(played("congrats_voice.wav"), 1);
     EXPECT_GE(lobby->refreshes, 1) << "the balance labels follow";
     advance(0.6);

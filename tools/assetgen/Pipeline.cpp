@@ -67,6 +67,24 @@ std::vector<PaylineShape> readPaylines(const fs::path& slotData) {
     return lines;
 }
 
+// An icon's folder names its size ("48x48/apps/..."), which must be the picture's own;
+// the scalable one is an SVG.
+bool checkIcon(const PictureEntry& icon) {
+    const fs::path name(icon.name);
+    const std::string folder = name.begin() == name.end() ? "" : name.begin()->string();
+    if (folder == "scalable") {
+        if (name.extension() == ".svg") return true;
+        engine::log("Pipeline::load icon %s: the scalable icon is an .svg", icon.name.c_str());
+        return false;
+    }
+    const std::string size = paramText(icon.params, "W") + "x" + paramText(icon.params, "H");
+    if (folder == size && paramText(icon.params, "W") == paramText(icon.params, "H") && name.extension() == ".png")
+        return true;
+    engine::log("Pipeline::load icon %s: a square .png under the folder of its size (W=%s H=%s)", icon.name.c_str(),
+                paramText(icon.params, "W").c_str(), paramText(icon.params, "H").c_str());
+    return false;
+}
+
 bool writeDictionary(const std::map<std::string, std::string>& values, const fs::path& path) {
     std::lock_guard lock(engineValuesMutex());
     auto* root = engine::Dictionary::create();
@@ -107,8 +125,11 @@ bool Pipeline::load() {
     auto pictures = Manifest::read(assets / "app" / "pictures.txt");
     auto sounds = Manifest::read(assets / "sounds" / "app.txt");
     auto fonts = Manifest::read(assets / "fonts" / "fonts.txt");
-    if (!pictures || !sounds || !fonts) return false;
+    auto icons = Manifest::read(assets / "app" / "icons.txt");
+    if (!pictures || !sounds || !fonts || !icons) return false;
+    if (!std::all_of(icons->begin(), icons->end(), checkIcon)) return false;
     appPictures_ = std::move(*pictures);
+    appIcons_ = std::move(*icons);
     appSounds_ = std::move(*sounds);
     fonts_ = std::move(*fonts);
 
@@ -176,6 +197,27 @@ void Pipeline::addPictureJobs(const std::vector<PictureEntry>& pictures, const f
                             if (!picture->write(dir / entry.name)) return false;
                             counted();
                             return true;
+                        }});
+    }
+}
+
+void Pipeline::addIconJobs(std::vector<Job>& jobs) {
+    for (const auto& entry : appIcons_) {
+        const fs::path out = options_.icons / entry.name;
+        fs::create_directories(out.parent_path());
+        jobs.push_back({entry.name, [this, &entry, out] {
+                            bool ok = false;
+                            if (out.extension() == ".svg") {
+                                const std::string svg = maker_->svgFor(entry);
+                                std::ofstream file(out, std::ios::binary);
+                                ok = !svg.empty() && (file << svg) && file.flush();
+                                if (!ok) engine::log("Pipeline::addIconJobs cannot write %s", out.c_str());
+                            } else {
+                                std::unique_ptr<Raster> picture = render(entry);
+                                ok = picture && picture->write(out);
+                            }
+                            if (ok) counted();
+                            return ok;
                         }});
     }
 }
@@ -358,6 +400,10 @@ bool Pipeline::generate() {
     for (const auto& machine : machines_) fs::create_directories(stageDir(machine.number));
 
     std::vector<Job> jobs;
+    if (!options_.icons.empty()) {
+        fs::remove_all(options_.icons, ignored);
+        addIconJobs(jobs);
+    }
     addPictureJobs(appPictures_, appDir(), jobs);
     addSoundJobs(appSounds_, appDir(), jobs);
     std::vector<std::vector<PictureEntry>> resolvedSounds(machines_.size());

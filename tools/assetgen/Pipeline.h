@@ -7,7 +7,7 @@
 // Sources (repository-relative): assets/templates, assets/motifs (SVG), assets/app
 // (the application's picture list), assets/machines (the per-machine picture list
 // and one theme file per machine), assets/particles, assets/sounds, assets/fonts,
-// and the hand-written plists of iPhone/.
+// the hand-written plists of iPhone/, and the desktop icon list (assets/app/icons.txt).
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -28,6 +28,7 @@ struct PipelineOptions {
     std::filesystem::path resources;  // the application resource dir; output goes to its iPhone/
     std::filesystem::path content;    // the content-server tree
     unsigned threads = 2;
+    std::filesystem::path icons;  // the desktop icons, in the hicolor layout; empty: none
 };
 
 struct MachineTheme {
@@ -55,6 +56,7 @@ private:
     std::filesystem::path stageDir(int machine) const;
     void addPictureJobs(const std::vector<PictureEntry>& pictures, const std::filesystem::path& dir,
                         std::vector<Job>& jobs);
+    void addIconJobs(std::vector<Job>& jobs);
     void addSoundJobs(const std::vector<PictureEntry>& sounds, const std::filesystem::path& dir,
                       std::vector<Job>& jobs);
     bool writeParticles(const MachineTheme& machine) const;
@@ -70,6 +72,7 @@ private:
     TemplateLibrary library_;
     std::unique_ptr<PictureMaker> maker_;
     std::vector<PictureEntry> appPictures_;
+    std::vector<PictureEntry> appIcons_;
     std::vector<PictureEntry> appSounds_;
     std::vector<PictureEntry> machineSounds_;
     std::vector<PictureEntry> fonts_;

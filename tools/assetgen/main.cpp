@@ -1,6 +1,6 @@
 // assetgen: generates the game's resource directory and content-server tree.
 //
-//   assetgen --source REPO --resources DIR --content DIR [--threads N] [--stamp FILE]
+//   assetgen --source REPO --resources DIR --content DIR [--icons DIR] [--threads N] [--stamp FILE]
 //   assetgen --source REPO --contact-sheet FILE.png
 #include <chrono>
 #include <cstdio>
@@ -16,7 +16,8 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: assetgen --source REPO --resources DIR --content DIR [--threads N] [--stamp FILE]\n"
+                 "usage: assetgen --source REPO --resources DIR --content DIR [--icons DIR] [--threads N]\n"
+                 "                [--stamp FILE]\n"
                  "       assetgen --source REPO --contact-sheet FILE.png\n");
     return 2;
 }
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
             options.resources = argv[++i];
         else if (arg == "--content" && hasValue)
             options.content = argv[++i];
+        else if (arg == "--icons" && hasValue)
+            options.icons = argv[++i];
         else if (arg == "--contact-sheet" && hasValue)
             contactSheet = argv[++i];
         else if (arg == "--stamp" && hasValue)

@@ -12,9 +12,13 @@ namespace {
 
 bool parseGrid(const std::string& text, SymbolGrid& grid) {
     std::istringstream in(text);
-    for (int reel = 0; reel < MachineConfig::kReels; ++reel)
-        for (int row = 0; row < MachineConfig::kRows; ++row)
-            if (!(in >> grid.id[reel][row])) return false;
+    for (int reel = 0; reel < MachineConfig::kReels; ++reel) {
+        for (int row = 0; row < MachineConfig::kRows; ++row) {
+            int id = 0;
+            if (!(in >> id)) return false;
+            grid.set(reel, row, id);
+        }
+    }
     std::string rest;
     return !(in >> rest);
 }
@@ -32,8 +36,8 @@ void writeVerdict(const GridEvaluation& e, std::ostream& out) {
     json.key("lines");
     json.beginArray();
     for (int line = 0; line < e.numOfLines; ++line) {
+        if (!((e.coinLineMask | e.bonusLineMask) & (uint64_t{1} << line))) continue;
         const LineOutcome& l = e.lines[line];
-        if (l.winType == LineWinNone) continue;
         json.beginObject();
         json.field("lineID", line + 1);
         json.field("winSymbolID", l.winSymbolID);

@@ -5,10 +5,12 @@
 //                    [--json] [--plot FILE.svg] [--config FILE]
 //
 // The configuration is the packaged "Slot1Data.plist" with "SpecialWinData.plist" and
-// "MatchModeData.plist" beside it; --config names another level-data file.
+// "MatchModeData.plist" beside it (the installed resources, or the build tree's);
+// --config names another level-data file.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -127,6 +129,25 @@ int simulate(const Arguments& args, const MachineConfig& config, PlayType playTy
     return 0;
 }
 
+// The packaged configuration folder, found from this program's own place: the
+// installed resources (<prefix>/share/quillreels/resources/iPhone beside <prefix>/bin),
+// else the build tree's generated ones. Empty, with a message, when neither holds one.
+std::string packagedFolder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        std::fprintf(stderr, "slotsim: cannot tell where the program lies (%s); give --config\n",
+                     error.message().c_str());
+        return {};
+    }
+    for (const char* relative : {QUILL_SLOTSIM_INSTALLED_CONFIG, QUILL_SLOTSIM_BUILD_CONFIG}) {
+        const std::filesystem::path folder = (program.parent_path() / relative).lexically_normal();
+        if (std::filesystem::exists(folder / "Slot1Data.plist", error)) return folder.string();
+    }
+    std::fprintf(stderr, "slotsim: no packaged configuration beside %s; give --config\n", program.c_str());
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,7 +156,9 @@ int main(int argc, char** argv) {
     if (args.command != "eval" && args.command != "simulate") return usage();
 
     const PlayType playType = args.lucky ? PlayTypeLuckyMode : PlayTypeNormal;
-    const MachineFiles files = MachineFiles::locate(QUILL_SLOTSIM_CONFIG_DIR, args.config);
+    std::string packaged;
+    if (args.config.empty() && (packaged = packagedFolder()).empty()) return 1;
+    const MachineFiles files = MachineFiles::locate(packaged, args.config);
     MachineConfig config;
     if (!files.load(playType, config)) return 1;
 

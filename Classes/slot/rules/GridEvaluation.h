@@ -1,6 +1,6 @@
 #pragma once
 // The verdict on one grid in plain numbers (what `SpinResult` shows as objects):
-// every line's outcome, the coin lines' sum, the bonus line, the scatters and the
+// the paying and bonus lines, the coin lines' sum, the bonus line, the scatters and the
 // special symbol found. Fixed-size so an evaluation never allocates.
 #include <array>
 #include <cstdint>
@@ -27,5 +27,9 @@ struct GridEvaluation {
     SpecialWinType specialWinType = SpecialWinChest;
     int specialReel = -1, specialRow = -1;
     int numOfLines = 0;
+    // Bit l: line l + 1 pays coins, or is a bonus line. Every other line wins nothing.
+    uint64_t coinLineMask = 0;
+    uint64_t bonusLineMask = 0;
+    // The outcome of line l + 1, kept only for the lines of the two masks above.
     std::array<LineOutcome, MachineConfig::kMaxLines> lines{};
 };

@@ -1,81 +1,188 @@
 #include "Classes/slot/rules/GridEvaluator.h"
 
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-SpecialWinType specialTypeOf(int id) {
-    switch (id) {
-        case SymbolID::ExpStar: return SpecialWinExp;
-        case SymbolID::Puzzle: return SpecialWinPuzzle;
-        case SymbolID::Diamond: return SpecialWinDiamond;
+SpecialWinType specialTypeOf(uint8_t code) {
+    switch (code) {
+        case SymbolCode::ExpStar:
+            return SpecialWinExp;
+        case SymbolCode::Puzzle:
+            return SpecialWinPuzzle;
+        case SymbolCode::Diamond:
+            return SpecialWinDiamond;
         default: return SpecialWinChest;
     }
 }
 
-void checkLines(const SymbolGrid& grid, const MachineConfig& config, GridEvaluation& out) {
-    // Most lines start with two different symbols and no wild: they pay nothing and
-    // only their bonus symbols need counting. Which of the nine row pairs of reels 1
-    // and 2 start such a line is known once per grid; these lines then skip the full
-    // rule, which would give them the same outcome.
-    bool deadStart[MachineConfig::kRows][MachineConfig::kRows];
-    for (int r0 = 0; r0 < MachineConfig::kRows; ++r0) {
-        for (int r1 = 0; r1 < MachineConfig::kRows; ++r1) {
-            const int a = grid.id[0][r0], b = grid.id[1][r1];
-            deadStart[r0][r1] = a != b && a != SymbolID::Wild && b != SymbolID::Wild;
+int countBits(uint16_t bits) {
+    unsigned x = bits;
+    x = x - ((x >> 1) & 0x5555u);
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return static_cast<int>((x + (x >> 8)) & 0x1Fu);
+}
+
+// The grid's cells that hold one code, as a mask of cells.
+class CellFinder {
+public:
+    explicit CellFinder(const SymbolGrid& grid) : grid_(grid) {
+#if defined(__SSE2__)
+        codes_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grid.code));
+#endif
+    }
+    uint16_t cellsOf(uint8_t code) const {
+#if defined(__SSE2__)
+        const __m128i equal = _mm_cmpeq_epi8(codes_, _mm_set1_epi8(static_cast<char>(code)));
+        return static_cast<uint16_t>(_mm_movemask_epi8(equal) & 0x7FFF);
+#else
+        uint16_t cells = 0;
+        for (int cell = 0; cell < SymbolGrid::kCells; ++cell)
+            if (grid_.code[cell] == code) cells = static_cast<uint16_t>(cells | (1u << cell));
+        return cells;
+#endif
+    }
+    uint16_t specialCells() const {
+#if defined(__SSE2__)
+        // Special codes are 12 to 15: code - 12 is at most 3, unsigned.
+        const __m128i fromStar = _mm_sub_epi8(codes_, _mm_set1_epi8(static_cast<char>(SymbolCode::ExpStar)));
+        const __m128i special = _mm_cmpeq_epi8(_mm_min_epu8(fromStar, _mm_set1_epi8(3)), fromStar);
+        return static_cast<uint16_t>(_mm_movemask_epi8(special) & 0x7FFF);
+#else
+        uint16_t cells = 0;
+        for (int cell = 0; cell < SymbolGrid::kCells; ++cell)
+            if (SymbolCode::isSpecial(grid_.code[cell])) cells = static_cast<uint16_t>(cells | (1u << cell));
+        return cells;
+#endif
+    }
+
+private:
+    const SymbolGrid& grid_;
+#if defined(__SSE2__)
+    __m128i codes_;
+#endif
+};
+
+// Three bonus symbols on one line need bonus symbols on three reels.
+bool bonusLinePossible(uint16_t bonusCells) {
+    if (countBits(bonusCells) < 3) return false;
+    int reels = 0;
+    for (int reel = 0; reel < MachineConfig::kReels; ++reel)
+        reels += (bonusCells >> (reel * MachineConfig::kRows)) & 7u ? 1 : 0;
+    return reels >= 3;
+}
+
+LineOutcome evaluateLine(const SymbolGrid& grid, const MachineConfig& config, int line) {
+    const uint8_t* cells = config.lineTable.cells(line);
+    const uint8_t codes[5] = {grid.code[cells[0]], grid.code[cells[1]], grid.code[cells[2]], grid.code[cells[3]],
+                              grid.code[cells[4]]};
+    return LineEvaluator::evaluateCodes(codes, config.payTable);
+}
+
+// The coin lines and bonus lines of a grid. A line pays the symbol of its first cell,
+// or of its second when the first is a wild, over the run of reels from reel 1 that
+// hold it or a wild; so for each such symbol the lines where it runs two, three, four or
+// five reels come from the line tables at once. Lines starting with two wilds weigh the
+// wilds' own pay against the symbol's, and a line with three bonus symbols is a bonus
+// line: both are rare and take the whole line rule.
+void checkLines(const SymbolGrid& grid, const MachineConfig& config, const CellFinder& finder, uint16_t wildCells,
+                uint16_t bonusCells, GridEvaluation& out) {
+    const LineTable& table = config.lineTable;
+    const PayTable& pays = config.payTable;
+    uint64_t coinLines = 0;
+    // Written for the coin lines only, and read only for them.
+    uint8_t runOf[LineTable::kMaxLines];
+    uint8_t symbolOf[LineTable::kMaxLines];
+
+    const uint64_t leadingWilds = table.linesThroughFirstTwo(wildCells);
+    uint32_t candidates = 1u << grid.code[0] | 1u << grid.code[1] | 1u << grid.code[2];
+    if (wildCells & 7u) candidates |= 1u << grid.code[3] | 1u << grid.code[4] | 1u << grid.code[5];
+    candidates &= pays.runPayingCodes() & ~(1u << SymbolCode::Wild);
+    while (candidates) {
+        const auto symbol = static_cast<uint8_t>(std::countr_zero(candidates));
+        candidates &= candidates - 1;
+        const uint16_t run = finder.cellsOf(symbol) | wildCells;
+        const uint64_t two = table.linesThroughFirstTwo(run) & ~leadingWilds;
+        if (!two) continue;
+        const uint64_t three = two & table.linesThrough(2, run);
+        const uint64_t four = three & table.linesThrough(3, run);
+        const uint64_t five = four & table.linesThrough(4, run);
+        const uint64_t exactly[4] = {two & ~three, three & ~four, four & ~five, five};
+        for (int n = 2; n <= 5; ++n) {
+            uint64_t lines = exactly[n - 2];
+            if (!lines || pays.payOfCode(symbol, n) <= 0) continue;
+            coinLines |= lines;
+            for (; lines; lines &= lines - 1) {
+                const int line = std::countr_zero(lines);
+                runOf[line] = static_cast<uint8_t>(n);
+                symbolOf[line] = symbol;
+            }
         }
     }
-    bool anyBonus = false;
-    for (const auto& reel : grid.id)
-        for (int id : reel) anyBonus = anyBonus || id == SymbolID::Bonus;
+    for (uint64_t lines = leadingWilds & table.allLines(); lines; lines &= lines - 1) {
+        const int line = std::countr_zero(lines);
+        const LineOutcome lineOut = evaluateLine(grid, config, line);
+        if (lineOut.winType != LineWinCoins) continue;
+        coinLines |= uint64_t{1} << line;
+        runOf[line] = static_cast<uint8_t>(lineOut.numOfWinSymbol);
+        symbolOf[line] = SymbolCode::of(lineOut.winSymbolID);
+    }
 
-    int bestBonus = 0;
-    for (int line = 0; line < config.numOfLines; ++line) {
-        const auto& rows = config.lineRows[line];
-        LineOutcome& lineOut = out.lines[line];
-        if (deadStart[rows[0]][rows[1]]) {
-            lineOut = LineOutcome();
-            lineOut.numOfWinSymbol = 1;
-            if (!anyBonus) continue;
-            for (int reel = 0; reel < MachineConfig::kReels; ++reel) {
-                if (grid.id[reel][rows[reel]] == SymbolID::Bonus) {
-                    lineOut.bonusMask |= static_cast<uint8_t>(1u << reel);
-                    ++lineOut.numOfBonus;
-                }
-            }
-            if (lineOut.numOfBonus < 3) continue;
-            lineOut.winType = LineWinBonus;
-            lineOut.numOfWinSymbol = lineOut.numOfBonus;
-        } else {
-            int ids[MachineConfig::kReels];
-            for (int reel = 0; reel < MachineConfig::kReels; ++reel) ids[reel] = grid.id[reel][rows[reel]];
-            lineOut = LineEvaluator::evaluate(ids, config.payTable);
-        }
-        if (lineOut.winType == LineWinCoins) {
-            out.isWinCoins = true;
-            out.winCoins += lineOut.winCoins;
-            out.winType = SlotWinNormal;
-            for (int reel = 0; reel < lineOut.numOfWinSymbol; ++reel)
-                out.winningCellMask |= static_cast<uint16_t>(1u << SymbolGrid::cellIndex(reel, rows[reel]));
-            if (lineOut.numOfWinSymbol == 5) out.fiveInARow = true;
-        } else if (lineOut.winType == LineWinBonus) {
+    if (bonusLinePossible(bonusCells)) {
+        int bestBonus = 0;
+        // On a tie the lower line number stays.
+        for (int line = 0; line < table.numOfLines(); ++line) {
+            if (countBits(bonusCells & table.lineCells(line)) < 3) continue;
+            out.lines[line] = evaluateLine(grid, config, line);
+            out.bonusLineMask |= uint64_t{1} << line;
             out.isWinBonus = true;
             out.winType = SlotWinNormal;
-            // On a tie the lower line number stays.
-            if (lineOut.numOfBonus > bestBonus) {
-                bestBonus = lineOut.numOfBonus;
+            if (out.lines[line].numOfBonus > bestBonus) {
+                bestBonus = out.lines[line].numOfBonus;
                 out.winBonusLine = line + 1;
             }
         }
+        // A bonus line's coins are not paid.
+        coinLines &= ~out.bonusLineMask;
+    }
+
+    // Line order: the coins add up in it.
+    out.coinLineMask = coinLines;
+    if (coinLines) {
+        out.isWinCoins = true;
+        out.winType = SlotWinNormal;
+    }
+    for (; coinLines; coinLines &= coinLines - 1) {
+        const int line = std::countr_zero(coinLines);
+        const int n = runOf[line];
+        LineOutcome& lineOut = out.lines[line];
+        lineOut = LineOutcome();
+        lineOut.winSymbolID = SymbolCode::idOf(symbolOf[line]);
+        lineOut.numOfWinSymbol = n;
+        lineOut.winCoins = pays.payOfCode(symbolOf[line], n);
+        lineOut.winType = LineWinCoins;
+        if (bonusCells & table.lineCells(line)) {
+            const uint8_t* cells = table.cells(line);
+            for (int reel = 0; reel < 5; ++reel) {
+                if (!(bonusCells >> cells[reel] & 1u)) continue;
+                lineOut.bonusMask = static_cast<uint8_t>(lineOut.bonusMask | (1u << reel));
+                ++lineOut.numOfBonus;
+            }
+        }
+        out.winCoins += lineOut.winCoins;
+        out.winningCellMask |= table.runCells(line, n);
+        if (n == 5) out.fiveInARow = true;
     }
 }
 
-void checkScatter(const SymbolGrid& grid, GridEvaluation& out) {
-    for (int reel = 0; reel < MachineConfig::kReels; ++reel) {
-        for (int row = 0; row < MachineConfig::kRows; ++row) {
-            if (grid.id[reel][row] != SymbolID::Scatter) continue;
-            ++out.scatterCount;
-            out.scatterMask |= static_cast<uint16_t>(1u << SymbolGrid::cellIndex(reel, row));
-        }
-    }
+void checkScatter(uint16_t scatterCells, GridEvaluation& out) {
+    out.scatterMask = scatterCells;
+    out.scatterCount = countBits(scatterCells);
     if (out.scatterCount >= 3) {
         out.numOfScatter = out.scatterCount;
         out.isWinScatter = true;
@@ -83,33 +190,27 @@ void checkScatter(const SymbolGrid& grid, GridEvaluation& out) {
     }
 }
 
-void checkSpecialWin(const SymbolGrid& grid, GridEvaluation& out) {
-    if (out.winType != SlotWinNone) return;
-    for (int reel = 0; reel < MachineConfig::kReels; ++reel) {
-        for (int row = 0; row < MachineConfig::kRows; ++row) {
-            const int id = grid.id[reel][row];
-            if (!SymbolID::isSpecial(id)) continue;
-            out.hasSpecial = true;
-            out.specialReel = reel;
-            out.specialRow = row;
-            out.specialWinType = specialTypeOf(id);
-            out.winType = SlotWinSpecial;
-            return;
-        }
-    }
+// Reel 1 to 5, each top to bottom: the order of the cell numbers.
+void checkSpecialWin(const SymbolGrid& grid, uint16_t specialCells, GridEvaluation& out) {
+    if (out.winType != SlotWinNone || specialCells == 0) return;
+    const int cell = std::countr_zero(specialCells);
+    out.hasSpecial = true;
+    out.specialReel = cell / MachineConfig::kRows;
+    out.specialRow = cell % MachineConfig::kRows;
+    out.specialWinType = specialTypeOf(grid.code[cell]);
+    out.winType = SlotWinSpecial;
 }
 
 }  // namespace
 
 void GridEvaluator::evaluate(const SymbolGrid& grid, const MachineConfig& config, SpinResultCheckType checkType,
                              GridEvaluation& out) {
-    // Only the fields that accumulate need resetting; the line slots are overwritten.
+    // Only the fields that accumulate need resetting; the line slots are read through the masks.
     out.checkType = checkType;
     out.winType = SlotWinNone;
     out.winCoins = 0;
     out.isWinCoins = out.isWinBonus = out.isWinScatter = false;
     out.numOfScatter = out.scatterCount = 0;
-    out.scatterMask = 0;
     out.winBonusLine = 0;
     out.winningCellMask = 0;
     out.fiveInARow = false;
@@ -117,8 +218,10 @@ void GridEvaluator::evaluate(const SymbolGrid& grid, const MachineConfig& config
     out.specialWinType = SpecialWinChest;
     out.specialReel = out.specialRow = -1;
     out.numOfLines = config.numOfLines;
+    out.coinLineMask = out.bonusLineMask = 0;
 
-    checkLines(grid, config, out);
-    checkScatter(grid, out);
-    if (checkType == SpinCheckLanded) checkSpecialWin(grid, out);
+    const CellFinder finder(grid);
+    checkLines(grid, config, finder, finder.cellsOf(SymbolCode::Wild), finder.cellsOf(SymbolCode::Bonus), out);
+    checkScatter(finder.cellsOf(SymbolCode::Scatter), out);
+    if (checkType == SpinCheckLanded) checkSpecialWin(grid, finder.specialCells(), out);
 }

@@ -1,5 +1,6 @@
 #include "Classes/slot/rules/MachineConfig.h"
 
+#include "Classes/slot/rules/ShuffleTrace.h"
 #include "engine/core/Log.h"
 
 namespace {
@@ -16,9 +17,11 @@ bool readStrips(const engine::Dictionary* reels, std::array<std::vector<int>, Ma
     for (int reel = 0; reel < MachineConfig::kReels; ++reel) {
         const std::string key = "reel" + std::to_string(reel + 1);
         const engine::Array* strip = reels->arrayForKey(key);
-        // A reel shows three cells at once; a shorter strip cannot fill them.
-        if (!strip || strip->count() < 3) {
-            engine::log("MachineConfig::load strip %s is missing or shorter than 3", key.c_str());
+        // A reel shows three cells at once; a shorter strip cannot fill them. The shuffle
+        // is read in 16-bit positions.
+        if (!strip || strip->count() < 3 || strip->count() > ShuffleTrace::kMaxLength) {
+            engine::log("MachineConfig::load strip %s is missing, shorter than 3 or longer than %zu", key.c_str(),
+                        ShuffleTrace::kMaxLength);
             return false;
         }
         strips[reel].clear();
@@ -110,6 +113,7 @@ bool MachineConfig::load(const engine::Dictionary* levelData, const engine::Dict
     }
     matchModeTime = playData->valueForKey("MatchModeTime")->intValue();
     specialWin.load(specialWinData);
+    prepare();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/slot/rules/LineTable.h"
 #include "Classes/slot/rules/PayTable.h"
 #include "Classes/slot/rules/SlotEnums.h"
 #include "Classes/slot/rules/SpecialWinConfig.h"
@@ -21,7 +22,7 @@ public:
     static constexpr int kReels = 5;
     static constexpr int kRows = 3;
     // Room for the line shapes without allocating per evaluation.
-    static constexpr int kMaxLines = 50;
+    static constexpr int kMaxLines = LineTable::kMaxLines;
 
     // The reels, bets, lines and pays come from `playData` (the level data itself in
     // normal play, the "MatchMode" dictionary in Lucky Mode); line shapes, free spins,
@@ -29,6 +30,9 @@ public:
     // False, with a log line, when something the rules cannot run without is missing.
     [[nodiscard]] bool load(const engine::Dictionary* levelData, const engine::Dictionary* playData,
                             const engine::Dictionary* specialWinData);
+    // Derives the evaluator's tables from the line shapes; load() does it, and a
+    // configuration built in code does it once its lines are set.
+    void prepare() { lineTable.build(numOfLines, lineRows); }
 
     // Free spins granted for a scatter count: 3, 4 and 5 from the table, any other
     // count that count itself.
@@ -42,6 +46,7 @@ public:
     // Row of each reel on a line: 0 top, 1 middle, 2 bottom.
     std::array<std::array<int, kReels>, kMaxLines> lineRows{};
     std::array<LineColor, kMaxLines> lineColors{};
+    LineTable lineTable;
     PayTable payTable;
     int freeSpin3 = 0, freeSpin4 = 0, freeSpin5 = 0;
     std::vector<long long> slotUpgrade;

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "Classes/slot/rules/SlotEnums.h"
 #include "engine/core/Log.h"
 
 PayTable::PayTable() {
@@ -10,26 +9,16 @@ PayTable::PayTable() {
         for (double& value : row) value = 0;
 }
 
-int PayTable::slotOf(int symbolID) {
-    if (symbolID >= SymbolID::Wild && symbolID <= SymbolID::LastOrdinary) return symbolID;
-    switch (symbolID) {
-        case SymbolID::Bonus: return 10;
-        case SymbolID::Scatter: return 11;
-        case SymbolID::ExpStar: return 12;
-        case SymbolID::Chest: return 13;
-        case SymbolID::Puzzle: return 14;
-        case SymbolID::Diamond: return 15;
-        default: return -1;
-    }
-}
-
 void PayTable::setPay(int symbolID, int count, double value) {
-    const int slot = slotOf(symbolID);
-    if (slot < 0 || count < 1 || count > 5) {
+    const uint8_t code = SymbolCode::of(symbolID);
+    if (code == SymbolCode::Other || count < 1 || count > 5) {
         engine::log("PayTable::setPay no place for symbol %d count %d", symbolID, count);
         return;
     }
-    pays_[slot][count] = value;
+    pays_[code][count] = value;
+    runPaying_ &= ~(1u << code);
+    for (int n = 2; n <= 5; ++n)
+        if (pays_[code][n] != 0) runPaying_ |= 1u << code;
 }
 
 void PayTable::load(const engine::Dictionary* payTable) {

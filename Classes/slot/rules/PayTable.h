@@ -1,7 +1,10 @@
 #pragma once
 // The pay table in plain numbers: the pay of a run of 1 to 5 symbols of one id, in
-// units of the bet per line. Lookups are array reads so a line costs no search;
-// an id without an entry, or a count the entry does not list, pays 0.
+// units of the bet per line, indexed by symbol code so a line costs no search. An id
+// without an entry, or a count the entry does not list, pays 0.
+#include <cstdint>
+
+#include "Classes/slot/rules/SymbolCode.h"
 #include "engine/core/Value.h"
 
 class PayTable {
@@ -9,16 +12,17 @@ public:
     PayTable();
     // Reads "PAYTABLE": symbol id (decimal text) -> { "%dinaR": pay }.
     void load(const engine::Dictionary* payTable);
-    double pay(int symbolID, int count) const {
-        const int slot = slotOf(symbolID);
-        if (slot < 0 || count < 1 || count > 5) return 0;
-        return pays_[slot][count];
+    double pay(int symbolID, int count) const { return payOfCode(SymbolCode::of(symbolID), count); }
+    double payOfCode(uint8_t code, int count) const {
+        if (count < 1 || count > 5) return 0;
+        return pays_[code][count];
     }
     void setPay(int symbolID, int count, double value);
+    // Bit c: some run of 2 to 5 of code c pays (a run of 1 never does: a line whose
+    // first two symbols differ pays nothing).
+    uint32_t runPayingCodes() const { return runPaying_; }
 
 private:
-    // The ids a grid can hold: 0 to 9, then bonus, scatter and the four specials.
-    static constexpr int kSlots = 16;
-    static int slotOf(int symbolID);
-    double pays_[kSlots][6];
+    double pays_[SymbolCode::kCount][6];
+    uint32_t runPaying_ = 0;
 };

@@ -1,10 +1,14 @@
 #include "Classes/slot/rules/ReelColumn.h"
 
+#include "Classes/slot/rules/ColumnFill.h"
+
 void ReelColumn::setStrip(const std::vector<int>& strip) {
     strip_ = strip;
-    stack_ = strip;
-    front_ = 0;
-    shuffle_.reserve(strip.size());
+    codes_.clear();
+    for (int id : strip) codes_.push_back(SymbolCode::of(id));
+    // Until the first spin the stack is the strip in its own order.
+    own_.prepare(strip.size(), 1);
+    readFrom(own_, 0);
     clearCells();
 }
 
@@ -12,20 +16,25 @@ void ReelColumn::clearCells() {
     for (bool& exists : exists_) exists = false;
 }
 
-void ReelColumn::refreshStack(RandomSource& random) {
-    stack_.assign(strip_.begin(), strip_.end());
-    shuffle_.shuffle(stack_.data(), stack_.size(), random);
-    front_ = 0;
+void ReelColumn::readFrom(const ShuffledStacks& stacks, int lane) {
+    stacks_ = &stacks;
+    lane_ = lane;
+    taken_ = 0;
 }
 
-int ReelColumn::takeFromStack(RandomSource& random) {
+uint8_t ReelColumn::takeFromStack(RandomSource& random) {
+    if (strip_.empty()) return SymbolCode::Other;
     // A long cascade can use up the stack; it goes on with a freshly shuffled copy of the strip.
-    if (front_ >= stack_.size()) refreshStack(random);
-    return stack_[front_++];
+    if (taken_ >= strip_.size()) {
+        own_.draw(random);
+        readFrom(own_, 0);
+    }
+    return entryAt(taken_++);
 }
 
 void ReelColumn::spinInit(RandomSource& random) {
-    refreshStack(random);
+    own_.draw(random);
+    readFrom(own_, 0);
     for (int position = SymbolBottom; position <= SymbolTop; ++position) {
         cells_[position] = takeFromStack(random);
         exists_[position] = true;
@@ -34,10 +43,11 @@ void ReelColumn::spinInit(RandomSource& random) {
 
 FillPlan ReelColumn::fill(RandomSource& random) {
     FillPlan plan;
-    int cells[kCells];
+    unsigned kept = 0;
     int landed = 0;
     for (int position = SymbolBottom; position <= SymbolTop; ++position) {
         if (!exists_[position]) continue;
+        kept |= 1u << position;
         if (position != landed) {
             FillMove& move = plan.moves[plan.count++];
             move.from = static_cast<SymbolPosition>(position);
@@ -45,10 +55,11 @@ FillPlan ReelColumn::fill(RandomSource& random) {
             move.fromRow = rowNumberOf(move.from);
             move.toRow = rowNumberOf(move.to);
             move.rowsFallen = move.toRow - move.fromRow;
-            move.symbolID = cells_[position];
+            move.symbolID = SymbolCode::idOf(cells_[position]);
         }
-        cells[landed++] = cells_[position];
+        ++landed;
     }
+    ColumnFill::closeGaps(cells_, kept, [&] { return takeFromStack(random); });
     for (int position = landed; position < kCells; ++position) {
         FillMove& move = plan.moves[plan.count++];
         move.isNew = true;
@@ -57,12 +68,8 @@ FillPlan ReelColumn::fill(RandomSource& random) {
         move.toRow = rowNumberOf(move.to);
         move.rowsFallen = move.toRow - move.fromRow;
         move.wait = position == SymbolTop ? kTopFillWait : 0;
-        move.symbolID = takeFromStack(random);
-        cells[position] = move.symbolID;
+        move.symbolID = SymbolCode::idOf(cells_[position]);
     }
-    for (int position = SymbolBottom; position <= SymbolTop; ++position) {
-        cells_[position] = cells[position];
-        exists_[position] = true;
-    }
+    for (bool& exists : exists_) exists = true;
     return plan;
 }

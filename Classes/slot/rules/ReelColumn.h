@@ -3,14 +3,19 @@
 // new symbols come from, the three cells, and the moves that close the gaps after an
 // explosion. `Reel` animates what this decides; the simulator plays it directly.
 //
+// The stack is never built: a spin needs only its first few entries, and each is
+// found from the shuffle's exchanges when it is first taken (`ShuffledStacks`).
+//
 // Cells are indexed by SymbolPosition (bottom 0, middle 1, top 2). Row numbers are the
 // screen rows of a drop: 3 is just above the window, 4 top, 5 middle, 6 bottom.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "Classes/slot/rules/RandomSource.h"
+#include "Classes/slot/rules/ShuffledStacks.h"
 #include "Classes/slot/rules/SlotEnums.h"
-#include "Classes/slot/rules/StripShuffle.h"
+#include "Classes/slot/rules/SymbolCode.h"
 
 struct FillMove {
     bool isNew = false;
@@ -37,8 +42,8 @@ public:
     void setStrip(const std::vector<int>& strip);
     const std::vector<int>& strip() const { return strip_; }
 
-    // A fresh shuffled copy of the strip; its first three entries go to the bottom,
-    // middle and top cells.
+    // A fresh shuffle of the strip with this reel's own draws; its first three entries
+    // go to the bottom, middle and top cells.
     void spinInit(RandomSource& random);
     // Closes the gaps: old symbols fall to the lowest free cells keeping their order,
     // new ones from the front of the stack fill the rest from the bottom up.
@@ -46,24 +51,30 @@ public:
     void explode(SymbolPosition position) { exists_[position] = false; }
 
     bool hasSymbol(SymbolPosition position) const { return exists_[position]; }
-    int symbolAt(SymbolPosition position) const { return cells_[position]; }
+    int symbolAt(SymbolPosition position) const { return SymbolCode::idOf(cells_[position]); }
+    uint8_t codeAt(SymbolPosition position) const { return cells_[position]; }
     // Paints a special symbol over a cell (the strip and stack are untouched).
-    void setSymbolAt(SymbolPosition position, int id) { cells_[position] = id; }
+    void setSymbolAt(SymbolPosition position, int id) { cells_[position] = SymbolCode::of(id); }
     void clearCells();
 
-    size_t stackSize() const { return stack_.size() - front_; }
-    int stackEntry(size_t i) const { return stack_[front_ + i]; }
+    size_t stackSize() const { return strip_.size() - taken_; }
+    int stackEntry(size_t i) const { return SymbolCode::idOf(entryAt(taken_ + i)); }
 
     static int rowNumberOf(SymbolPosition position) { return 6 - static_cast<int>(position); }
 
 private:
-    int takeFromStack(RandomSource& random);
-    void refreshStack(RandomSource& random);
+    uint8_t takeFromStack(RandomSource& random);
+    void readFrom(const ShuffledStacks& stacks, int lane);
+    uint8_t entryAt(size_t position) const { return codes_[stacks_->origin(lane_, position)]; }
 
     std::vector<int> strip_;
-    std::vector<int> stack_;
-    size_t front_ = 0;
-    StripShuffle shuffle_;
-    int cells_[kCells]{};
+    std::vector<uint8_t> codes_;
+    // The reel's own shuffle, for spins drawn alone and for a stack used up mid-cascade.
+    ShuffledStacks own_;
+    // The shuffle being read, and how many of its entries were taken.
+    const ShuffledStacks* stacks_ = &own_;
+    int lane_ = 0;
+    size_t taken_ = 0;
+    uint8_t cells_[kCells]{};
     bool exists_[kCells]{};
 };

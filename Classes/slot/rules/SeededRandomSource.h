@@ -22,25 +22,33 @@ public:
     }
 
     // The same numbers as n calls of next32(), in order.
-    void fill(uint32_t* out, size_t n) override {
+    void fill(uint32_t* out, size_t n) override { fillStrided(out, n, 1); }
+
+    void fillInterleaved(uint32_t* out, size_t runs, size_t runLength) override {
+        for (size_t k = 0; k < runs; ++k) fillStrided(out + k, runLength, runs);
+    }
+
+private:
+    // n draws in order into out[0], out[stride], out[2 * stride], ...
+    void fillStrided(uint32_t* out, size_t n, size_t stride) {
         size_t i = 0;
         if (hasSpare_ && n > 0) {
-            out[i++] = spare_;
+            out[0] = spare_;
             hasSpare_ = false;
+            i = 1;
         }
         const uint64_t base = counter_;
         const size_t pairs = (n - i) / 2;
         for (size_t k = 0; k < pairs; ++k) {
             const uint64_t z = mix(base + (k + 1) * kGolden);
-            out[i + 2 * k] = static_cast<uint32_t>(z);
-            out[i + 2 * k + 1] = static_cast<uint32_t>(z >> 32);
+            out[(i + 2 * k) * stride] = static_cast<uint32_t>(z);
+            out[(i + 2 * k + 1) * stride] = static_cast<uint32_t>(z >> 32);
         }
         counter_ = base + pairs * kGolden;
         i += 2 * pairs;
-        if (i < n) out[i] = next32();
+        if (i < n) out[i * stride] = next32();
     }
 
-private:
     static constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
     static uint64_t mix(uint64_t z) {
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;

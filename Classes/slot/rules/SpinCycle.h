@@ -4,12 +4,18 @@
 // evaluate, and while coin lines win, pay them, explode their runs, fill the gaps and
 // evaluate again; then report the bonus line, the free spins or the special symbol.
 // The balance simulator plays it; `Slot` runs the same steps through its reels.
+//
+// The reels here are flat: the grid itself holds the cells as symbol codes, each reel
+// keeps its strip as codes and how far into its shuffled stack it has taken, and the
+// stacks are read through their exchanges (`ShuffledStacks`); nothing is allocated
+// once the cycle is built.
 #include <array>
+#include <vector>
 
 #include "Classes/slot/rules/GridEvaluation.h"
 #include "Classes/slot/rules/MachineConfig.h"
 #include "Classes/slot/rules/RandomSource.h"
-#include "Classes/slot/rules/ReelColumn.h"
+#include "Classes/slot/rules/ShuffledStacks.h"
 #include "Classes/slot/rules/SpecialPlacement.h"
 #include "Classes/slot/rules/SymbolGrid.h"
 
@@ -40,17 +46,25 @@ public:
 
     const SymbolGrid& grid() const { return grid_; }
     const GridEvaluation& evaluation() const { return evaluation_; }
-    ReelColumn& reel(int index) { return reels_[index]; }
-
-    // The ids of the reels' cells as a grid (row 0 top).
-    static void readGrid(const std::array<ReelColumn, MachineConfig::kReels>& reels, SymbolGrid& grid);
-    // Empties the cells of a mask of grid cells on the reels.
-    static void explodeCells(std::array<ReelColumn, MachineConfig::kReels>& reels, uint16_t cellMask);
 
 private:
+    // Draws the five shuffles, as five reels would one after the other; reels of one
+    // strip length draw them in one interleaved batch.
+    void drawReels(RandomSource& random);
+    // The next entry of a reel's stack; a used-up stack goes on with a fresh shuffle.
+    uint8_t take(int reel, RandomSource& random);
+    // Explodes the cells of the mask and closes every reel's gaps.
+    void explodeAndFill(uint16_t cellMask, RandomSource& random);
+
     const MachineConfig& config_;
     PlayType playType_;
-    std::array<ReelColumn, MachineConfig::kReels> reels_;
+    std::array<std::vector<uint8_t>, MachineConfig::kReels> strips_;
+    bool batched_ = false;
+    ShuffledStacks batch_;
+    std::array<ShuffledStacks, MachineConfig::kReels> own_;
+    std::array<const ShuffledStacks*, MachineConfig::kReels> stack_{};
+    std::array<int, MachineConfig::kReels> lane_{};
+    std::array<size_t, MachineConfig::kReels> taken_{};
     SymbolGrid grid_;
     GridEvaluation evaluation_;
 };

@@ -95,3 +95,22 @@ TEST_F(AudioEngineTest, VolumesAreClampedAndHandedToALaterBackend) {
 }
 
 }  // namespace
+
+TEST_F(AudioEngineTest, HeldRepeatsSoundEachEffectOnceUntilReleased) {
+    std::ofstream(dir.file("iPhone/reel_down.wav")) << "RIFF";
+    audio.setHoldRepeatedEffects(true);
+    for (int reel = 0; reel < 5; ++reel) audio.playEffect("reel_down.wav");
+    audio.playEffect("button.wav");
+    audio.playEffect(dir.file("iPhone/button.wav"));  // the same file by its full path
+    EXPECT_EQ(silent->eventsOf(Kind::PlayEffect).size(), 2u);
+
+    audio.setHoldRepeatedEffects(false);
+    audio.playEffect("reel_down.wav");
+    audio.playEffect("reel_down.wav");
+    EXPECT_EQ(silent->eventsOf(Kind::PlayEffect).size(), 4u) << "released: every play sounds";
+
+    audio.setHoldRepeatedEffects(true);
+    audio.playEffect("reel_down.wav");
+    EXPECT_EQ(silent->eventsOf(Kind::PlayEffect).size(), 5u) << "a new hold starts afresh";
+    audio.setHoldRepeatedEffects(false);
+}

@@ -1,12 +1,14 @@
 // The script driver on the headless platform with the engine showcase.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SilentAudioBackend.h"
 #include "engine/core/FileUtils.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EditBox.h"
 #include "engine/scene/TextureCache.h"
 #include "host/DesktopPlatform.h"
 #include "host/ScriptRunner.h"
@@ -19,9 +21,18 @@ using host::ScriptRunner;
 
 TEST(ScriptParseTest, RefusesAnUnknownOrMalformedCommandNamingItsLine) {
     const std::pair<const char*, const char*> bad[] = {
-        {"wait 1\njump 3\n", "script line 2"}, {"wait soon", "script line 1"}, {"tap", "script line 1"},
-        {"key home", "script line 1"},         {"key space bar", "script line 1"},
-        {"key", "script line 1"},         {"shot", "script line 1"},      {"dump now", "script line 1"},
+        {"wait 1\njump 3\n", "script line 2"},
+        {"wait soon", "script line 1"},
+        {"tap", "script line 1"},
+        {"key home", "script line 1"},
+        {"key space bar", "script line 1"},
+        {"key", "script line 1"},
+        {"shot", "script line 1"},
+        {"dump now", "script line 1"},
+        {"tapshot 10", "script line 1"},
+        {"tapshot name", "script line 1"},
+        {"type", "script line 1"},
+        {"type ", "script line 1"},
     };
     for (const auto& [text, where] : bad) {
         ScriptRunner runner;
@@ -98,6 +109,49 @@ TEST_F(ScriptRunTest, TappingTheButtonRunsItsCallbackAndTheDumpShowsIt) {
     auto clicks = sounds->eventsOf(engine::SilentAudioBackend::Kind::PlayEffect);
     ASSERT_EQ(clicks.size(), 2u);
     EXPECT_NE(clicks[0].file.find("button.wav"), std::string::npos);
+}
+
+TEST(ScriptParseTest, TypeKeepsTheRestOfTheLineAndTapshotTakesPicturePixels) {
+    ScriptRunner runner;
+    std::string error;
+    ASSERT_TRUE(runner.parse("type Ada  Lovelace\ntapshot 100 40\n", error)) << error;
+    ASSERT_EQ(runner.commands().size(), 2u);
+    EXPECT_EQ(runner.commands()[0].kind, ScriptRunner::Kind::Type);
+    EXPECT_EQ(runner.commands()[0].text, "Ada  Lovelace") << "spaces inside the text stay";
+    EXPECT_EQ(runner.commands()[1].kind, ScriptRunner::Kind::TapPicture);
+}
+
+TEST_F(ScriptRunTest, APointInScreenshotPixelsIsTheSameTapAsItsDesignPoint) {
+    engine::Node* spin = engine::Director::shared().getRunningScene()->findDescendantByName("showcase.spin");
+    ASSERT_NE(spin, nullptr);
+    const engine::Rect box = spin->getWorldBoundingBox();
+    // y up in the design, y down in the picture of the 1136 x 640 frame.
+    const engine::Vec2 pixel(box.midX(), 640 - box.midY());
+    EXPECT_EQ(ScriptRunner::pictureToDesign(pixel), (engine::Vec2{box.midX(), box.midY()}));
+    std::string output, error;
+    char script[96];
+    std::snprintf(script, sizeof script, "tapshot %.1f %.1f\ndump\n", pixel.x, pixel.y);
+    ASSERT_TRUE(run(script, output, error)) << error;
+    EXPECT_NE(output.find("\"text\":\"Taps: 1\""), std::string::npos) << "the picture's pixel hit the button";
+    ASSERT_TRUE(run("tapshot 8 8\ndump\n", output, error)) << error;
+    EXPECT_NE(output.find("\"text\":\"Taps: 1\""), std::string::npos) << "a corner of the picture hit nothing";
+}
+
+TEST_F(ScriptRunTest, TypeFillsTheFieldWithTheKeyboardAndEnterEndsTheEntry) {
+    engine::EditBox* box = engine::EditBox::create({300, 60}, nullptr);
+    box->setMaxLength(10);
+    box->setName("field");
+    box->setPosition(568, 500);
+    engine::Director::shared().getRunningScene()->addChild(box);
+    std::string done;
+    box->setDoneCallback([&](engine::EditBox* b) { done = b->getText(); });
+    std::string output, error;
+    EXPECT_FALSE(run("type nobody listens\n", output, error)) << "no field has the keyboard yet";
+    EXPECT_NE(error.find("no field has the keyboard"), std::string::npos) << error;
+    ASSERT_TRUE(run("tap field\ntype Ada\nkey space\ntype Lovelace\nkey enter\n", output, error)) << error;
+    EXPECT_EQ(box->getText(), "Ada Lovela") << "the field's limit holds for typed text";
+    EXPECT_EQ(done, "Ada Lovela") << "enter is the keyboard's Done";
+    EXPECT_FALSE(box->isEditing());
 }
 
 TEST_F(ScriptRunTest, TimeRunsInFixedFramesSoRunsRepeat) {

@@ -301,6 +301,40 @@ TEST_F(TouchTest, AKeyGoesToTheDelegateAddedLastFirstAndStopsWhereItIsTaken) {
     keys.removeAllDelegates();
 }
 
+class BackTaker : public KeypadDelegate {
+public:
+    explicit BackTaker(bool takes) : takes_(takes) {}
+    bool keyBackPressed() override {
+        ++offered;
+        return takes_;
+    }
+    void keyBackClicked() override { ++heard; }
+    int offered = 0, heard = 0;
+
+private:
+    bool takes_;
+};
+
+TEST_F(TouchTest, TheBackKeyGoesToTheTopFirstAndToEveryoneOnlyWhenNoOneTookIt) {
+    KeypadDispatcher& keys = director().getKeypadDispatcher();
+    BackTaker screen(false), dialog(true), overlay(false);
+    keys.addDelegate(&screen);
+    keys.addDelegate(&dialog);
+    keys.addDelegate(&overlay);
+    EXPECT_TRUE(keys.dispatchBackClicked());
+    EXPECT_EQ(overlay.offered, 1);
+    EXPECT_EQ(dialog.offered, 1);
+    EXPECT_EQ(screen.offered, 0) << "the dialog on top took it";
+    EXPECT_EQ(screen.heard + dialog.heard + overlay.heard, 0) << "a key taken on top reaches no screen";
+
+    keys.removeDelegate(&dialog);
+    EXPECT_FALSE(keys.dispatchBackClicked());
+    EXPECT_EQ(screen.offered, 1);
+    EXPECT_EQ(screen.heard, 1) << "with no one taking it, the screen's own back runs";
+    EXPECT_EQ(overlay.heard, 1);
+    keys.removeAllDelegates();
+}
+
 TEST(KeyNames, TheScriptAndOptionNamesOfTheKeys) {
     const std::pair<const char*, Key> names[] = {
         {"enter", Key::Enter}, {"space", Key::Space}, {"left", Key::Left}, {"right", Key::Right}};

@@ -197,6 +197,35 @@ TEST_F(WidgetTest, EditBoxTakesKeyboardInputUpToItsLimitAndReportsDone) {
     EXPECT_EQ(EditBox::getFocused(), nullptr);
 }
 
+TEST_F(WidgetTest, EditBoxShowsABlinkingCursorAfterItsTextOnlyWhileEditing) {
+    EditBox* box = EditBox::create({420, 84}, nullptr);
+    box->setPlaceholder("Your name");
+    scene->addChild(box);
+    Node* cursor = box->getCursor();
+    EXPECT_FALSE(cursor->isVisibleOnScreen()) << "no cursor before the field has the keyboard";
+    box->open();
+    EXPECT_TRUE(cursor->isVisibleOnScreen());
+    const float atStart = cursor->getPositionX();
+    EXPECT_LT(atStart, box->getTextLabel()->getPositionX() + 4) << "over the placeholder it stands at the start";
+    box->insertText("Ann");
+    const float afterText = cursor->getPositionX();
+    EXPECT_NEAR(afterText, box->getTextLabel()->getPositionX() + box->getTextLabel()->getContentSize().width, 2)
+        << "right after the typed text";
+    box->insertText("e");
+    EXPECT_GT(cursor->getPositionX(), afterText) << "it moves on with each character";
+
+    int shownFrames = 0, frames = 0;
+    for (float t = 0; t < 2 * EditBox::kBlinkSeconds * 2; t += Director::kFixedStep, ++frames) {
+        director().step(Director::kFixedStep);
+        shownFrames += cursor->isVisibleOnScreen();
+    }
+    EXPECT_GT(shownFrames, frames / 4) << "it blinks: shown about half the time";
+    EXPECT_LT(shownFrames, frames * 3 / 4);
+    box->done();
+    director().step(Director::kFixedStep);
+    EXPECT_FALSE(cursor->isVisibleOnScreen()) << "gone once editing ends";
+}
+
 TEST_F(WidgetTest, EditBoxOpensOnATapAndLosesTheKeyboardWhenRemoved) {
     EditBox* box = EditBox::create({420, 84}, nullptr);
     box->setPosition(568, 320);

@@ -13,7 +13,7 @@ using namespace slottest;
 SymbolGrid gridOf(const int rows[3][5]) {
     SymbolGrid grid;
     for (int row = 0; row < 3; ++row)
-        for (int reel = 0; reel < 5; ++reel) grid.id[reel][row] = rows[row][reel];
+        for (int reel = 0; reel < 5; ++reel) grid.set(reel, row, rows[row][reel]);
     return grid;
 }
 
@@ -127,8 +127,9 @@ TEST_F(GridEvaluatorTest, ReusedEvaluationForgetsThePreviousGrid) {
 
 namespace {
 
-// The grid's shortcut for lines that start with two different symbols must agree with
-// the line rule on every line of every grid.
+// The grid's shortcuts (lines that start with two different symbols, bonus lines only
+// where three reels show a bonus) must agree with the line rule on every line of every
+// grid: a line outside the masks wins nothing by the rule.
 TEST(GridEvaluatorShortcut, AgreesWithTheLineRule) {
     using namespace slottest;
     MachineConfig config = makeTestConfig();
@@ -140,14 +141,18 @@ TEST(GridEvaluatorShortcut, AgreesWithTheLineRule) {
     };
     for (int round = 0; round < 3000; ++round) {
         SymbolGrid grid;
-        for (auto& reel : grid.id)
-            for (int& id : reel) id = draw();
+        for (int reel = 0; reel < 5; ++reel)
+            for (int row = 0; row < 3; ++row) grid.set(reel, row, draw());
         GridEvaluation out;
         GridEvaluator::evaluate(grid, config, SpinCheckFill, out);
         for (int line = 0; line < config.numOfLines; ++line) {
             int ids[5];
-            for (int reel = 0; reel < 5; ++reel) ids[reel] = grid.id[reel][config.lineRows[line][reel]];
+            for (int reel = 0; reel < 5; ++reel) ids[reel] = grid.idAt(reel, config.lineRows[line][reel]);
             const LineOutcome want = LineEvaluator::evaluate(ids, config.payTable);
+            const uint64_t bit = uint64_t{1} << line;
+            ASSERT_EQ((out.coinLineMask & bit) != 0, want.winType == LineWinCoins) << "line " << line + 1;
+            ASSERT_EQ((out.bonusLineMask & bit) != 0, want.winType == LineWinBonus) << "line " << line + 1;
+            if (want.winType == LineWinNone) continue;
             const LineOutcome& got = out.lines[line];
             ASSERT_EQ(got.winSymbolID, want.winSymbolID);
             ASSERT_EQ(got.numOfWinSymbol, want.numOfWinSymbol);

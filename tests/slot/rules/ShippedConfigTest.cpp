@@ -111,16 +111,24 @@ TEST_F(ShippedConfigTest, IncompleteConfigurationIsRefused) {
         const char* name;
         void (*apply)(engine::Dictionary* level);
     } damages[] = {
-        {"short strip", [](engine::Dictionary* l) {
+        {"short strip",
+         [](engine::Dictionary* l) {
              auto* strip = l->dictionaryForKey("REELS")->arrayForKey("reel3");
              while (strip->count() > 2) strip->removeLastObject();
          }},
-        {"unknown symbol on a strip", [](engine::Dictionary* l) {
+        {"strip longer than the shuffle reads",
+         [](engine::Dictionary* l) {
+             auto* strip = l->dictionaryForKey("REELS")->arrayForKey("reel2");
+             while (strip->count() <= 0xFFFF) strip->addObject(engine::String::create("1"));
+         }},
+        {"unknown symbol on a strip",
+         [](engine::Dictionary* l) {
              l->dictionaryForKey("REELS")->arrayForKey("reel1")->replaceObjectAtIndex(0, engine::String::create("300"));
          }},
         {"empty bet table", [](engine::Dictionary* l) { l->arrayForKey("bet")->removeAllObjects(); }},
         {"line count beyond the shapes", [](engine::Dictionary* l) { l->setString("21", "line"); }},
-        {"row outside the window", [](engine::Dictionary* l) {
+        {"row outside the window",
+         [](engine::Dictionary* l) {
              l->dictionaryForKey("LinesData")->arrayForKey("Line4")->replaceObjectAtIndex(2, engine::String::create("3"));
          }},
     };

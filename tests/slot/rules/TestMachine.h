@@ -35,6 +35,7 @@ inline MachineConfig makeTestConfig(const std::vector<int>& strip = {1, 2, 3, 4,
     config.freeSpin4 = 10;
     config.freeSpin5 = 20;
     config.slotUpgrade = {100, 200, 300, 400, 500};
+    config.prepare();
     return config;
 }
 
