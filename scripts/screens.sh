@@ -196,10 +196,18 @@ wait 3
 shot @OUT@/40_lucky_mode_first_help.png
 EOF
 
-# The wide screen shape.
+# The wide screen shape, once the server's machines have their cards (so the carousel
+# pages and its arrows show), and its quit question.
 visit wide "$work/wide" --screen FULLSCREEN <<'EOF'
-wait 2.5
+wait 4.5
 shot @OUT@/50_lobby_wide.png
+tap carouselNext
+wait 1
+shot @OUT@/51_lobby_wide_paged.png
+key back
+wait 0.7
+shot @OUT@/52_quit_question_wide.png
+key back
 EOF
 
 echo "screens.sh: $(ls "$out" | wc -l) pictures in build/screens/"

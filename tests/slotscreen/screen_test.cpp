@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include "Classes/core/Game.h"
+#include "Classes/core/GameStartup.h"
 #include "Classes/core/User.h"
 #include "Classes/core/ZephConfig.h"
 #include "Classes/lobby/LoadingLayer.h"
+#include "Classes/lobby/SoundSettings.h"
 #include "Classes/slot/Slot.h"
 #include "Classes/slotscreen/SlotLayer.h"
 #include "Classes/store/BuyLayer.h"
 #include "Classes/store/RewardAD.h"
 #include "Classes/ui/TipsLayer.h"
 #include "Classes/ui/UtilityTools.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/scene/Director.h"
 #include "tests/slotscreen/SlotScreenFixture.h"
 
@@ -261,6 +264,31 @@ TEST_F(SlotScreenTest, MusicSwitchedOffStaysOffOnTheMachine) {
     engine::Director::shared().popScene();
     advance(1.0 / 60);
     EXPECT_EQ(audio->eventsOf(Kind::PlayMusic).size(), plays + 1) << "switched on, the machine's music plays";
+}
+
+// A start straight into a machine (--slot) plays at the volumes the player set, as a
+// start into the lobby does; a switch turned off is silence there too.
+TEST_F(SlotScreenTest, AStartStraightIntoTheMachinePlaysAtTheStoredVolumes) {
+    using Kind = engine::SilentAudioBackend::Kind;
+    struct Case {
+        int music, effects;
+    };
+    for (const Case c : {Case{40, 25}, Case{0, 70}}) {
+        SoundSettings::setMusicPercent(c.music);
+        SoundSettings::setEffectsPercent(c.effects);
+        SoundSettings::store();
+        engine::AudioEngine& sound = engine::AudioEngine::shared();
+        sound.setBackgroundMusicVolume(1);  // what the engine starts at
+        sound.setEffectsVolume(1);
+        engine::Director::shared().reset();
+        GameStartup::applicationDidFinishLaunching();
+        advance(1.0 / 60);
+        ASSERT_NE(screen(), nullptr) << "the start opened the machine";
+        EXPECT_FLOAT_EQ(sound.getBackgroundMusicVolume(), c.music / 100.0f) << c.music;
+        EXPECT_FLOAT_EQ(sound.getEffectsVolume(), c.effects / 100.0f) << c.effects;
+        ASSERT_FALSE(audio->eventsOf(Kind::EffectsVolume).empty());
+        EXPECT_FLOAT_EQ(audio->eventsOf(Kind::EffectsVolume).back().volume, c.effects / 100.0f);
+    }
 }
 
 TEST_F(SlotScreenTest, HomeWithoutAMapPieceLeavesAtOnce) {
