@@ -1,5 +1,6 @@
 #include "tools/slotsim/Simulator.h"
 
+#include <array>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -22,24 +23,45 @@ SimulationStats Simulator::runShare(uint64_t spins, int streamIndex) const {
     context.bonusProbability = config_.specialWin.diamond1;
     int piecesFound = 0;
 
+    const PayTable::Award top = config_.payTable.topAward();
+    const int topSymbol = top.count > 0 ? SymbolCode::idOf(top.code) : -1;
+
     SpinCycleOutcome out;
     for (uint64_t spin = 0; spin < spins; ++spin) {
         double playReturn = 0;
+        std::array<double, SimulationStats::kParts> parts{};
+        std::array<bool, SimulationStats::kFeatures> features{};
         int freeSpinsLeft = 0;
+        int cyclesPlayed = 0;
         bool isFree = false;
         do {
+            if (++cyclesPlayed > kMaxCyclesPerPlay) {
+                ++stats.freeSpinChainsCut;
+                break;
+            }
             context.puzzleProbability = config_.specialWin.puzzlePatchProbability[piecesFound];
             cycle.play(random, context, out);
             const double win = out.winCoins * betPerLine / totalBet;
             playReturn += win;
-            stats.addCycle(out, isFree, win);
+            stats.addCycle(out, cycle.firstDrop(), isFree, win, topSymbol, top.count);
+            if (isFree) {
+                parts[SimulationStats::FreeSpinPart] += win;
+            } else {
+                const double firstDrop = cycle.firstDrop().winCoins * betPerLine / totalBet;
+                parts[SimulationStats::FirstDropPart] += firstDrop;
+                parts[SimulationStats::CascadePart] += win - firstDrop;
+            }
+            features[SimulationStats::FreeSpinsFeature] |= out.freeSpinsGranted > 0;
+            features[SimulationStats::BonusFeature] |= out.bonus;
+            if (out.special) features[SimulationStats::StarFeature + static_cast<int>(out.specialWinType)] = true;
+            features[SimulationStats::FiveInARowFeature] |= out.fiveInARow;
             if (out.special && out.specialWinType == SpecialWinPuzzle) piecesFound = (piecesFound + 1) % 9;
             freeSpinsLeft += out.freeSpinsGranted;
             if (freeSpinsLeft == 0) break;
             --freeSpinsLeft;
             isFree = true;
         } while (true);
-        stats.addPlay(playReturn);
+        stats.addPlay(playReturn, parts, features);
     }
     return stats;
 }
