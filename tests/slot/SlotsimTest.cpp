@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/TempDir.h"
+#include "tools/slotsim/Simulator.h"
 
 namespace {
 
@@ -56,8 +57,9 @@ TEST(Slotsim, EvalPrintsOneVerdictPerGrid) {
                              0),
               0u)
         << lines[0];
-    EXPECT_EQ(lines[1], "{\"winType\":2,\"winCoins\":0,\"isWinCoins\":false,\"isWinBonus\":false,\"isWinScatter\":true,"
-                        "\"numOfScatter\":3,\"winBonusLine\":0,\"lines\":[]}");
+    EXPECT_EQ(lines[1],
+              "{\"winType\":2,\"winCoins\":0,\"isWinCoins\":false,\"isWinBonus\":false,\"isWinScatter\":true,"
+              "\"numOfScatter\":3,\"winBonusLine\":0,\"lines\":[]}");
     EXPECT_EQ(lines[2].rfind("{\"error\":", 0), 0u);
 }
 
@@ -101,39 +103,58 @@ TEST(Slotsim, SeededSimulationKeepsItsFigures) {
     };
     const Pin pins[] = {
         {"simulate --spins 100000 --seed 11 --threads 2 --json",
-         {{"spinCycles", "102355"},
-          {"freeSpinsPlayed", "2355"},
-          {"rtp", "0.9242405"},
-          {"rtpConfidence99", "0.03433499017"},
-          {"rtpPaidSpins", "0.903983"},
-          {"rtpFreeSpins", "0.0202575"},
-          {"hitFrequency", "0.37727"},
-          {"bigWinRate", "0.05087"},
-          {"volatility", "4.215216134"},
-          {"freeSpinTriggerRate", "0.00439646329"},
-          {"bonusTriggerRate", "0.01651116213"},
+         {{"spinCycles", "102295"},
+          {"freeSpinsPlayed", "2295"},
+          {"rtp", "0.918917"},
+          {"rtpConfidence99", "0.03411126863"},
+          {"rtpPaidSpins", "0.8971735"},
+          {"rtpFreeSpins", "0.0217435"},
+          {"hitFrequency", "0.37182"},
+          {"bigWinRate", "0.05051"},
+          {"volatility", "4.187750431"},
+          {"freeSpinTriggerRate", "0.004271958551"},
+          {"bonusTriggerRate", "0.01589520504"},
           {"specialTriggerRate",
-           "{\"experienceStar\":0.03772165502,\"chest\":0.01832836696,\"mapPiece\":0.01092276879,"
-           "\"diamond\":0.01083483953}"},
-          {"fiveInARowRate", "0.01990132382"},
+           "{\"experienceStar\":0.03715724131,\"chest\":0.01860305978,\"mapPiece\":0.01089007283,\"diamond\":0."
+           "01122244489}"},
+          {"fiveInARowRate", "0.01987389413"},
           {"cascadeDepth",
-           "[0.6251966196,0.2867373357,0.06933711104,0.01472326706,0.003253382834,0.000625274779,8.792926579e-05,"
-           "2.930975526e-05,9.769918421e-06]"}}},
+           "[0.6299721394,0.2812551933,0.07003274842,0.01481988367,0.003098880688,0.000625641527,0.0001564103817,2."
+           "932694658e-05,9.775648859e-06]"}}},
         {"simulate --spins 50000 --seed 3 --lucky --json",
-         {{"spinCycles", "51125"},
-          {"rtp", "0.917794"},
-          {"hitFrequency", "0.37708"},
-          {"volatility", "4.281635017"},
-          {"bonusTriggerRate", "0.0160195599"},
+         {{"spinCycles", "51195"},
+          {"rtp", "0.940953"},
+          {"hitFrequency", "0.37922"},
+          {"volatility", "4.050752038"},
+          {"bonusTriggerRate", "0.01732591073"},
           {"cascadeDepth",
-           "[0.6252518337,0.2857310513,0.06994621027,0.01531540342,0.002914425428,0.0007237163814,0.0001173594132,0,"
-           "0]"}}},
+           "[0.6231077254,0.2878601426,0.06953804082,0.0155483934,0.003125305206,0.0006445941987,9.766578767e-05,7."
+           "813263014e-05,0]"}}},
     };
     for (const Pin& pin : pins) {
         int status = -1;
         const std::string json = run(pin.arguments, "", &status);
         ASSERT_EQ(status, 0) << pin.arguments;
-        for (const auto& [key, value] : pin.fields) EXPECT_EQ(jsonField(json, key), value) << pin.arguments << " " << key;
+        for (const auto& [key, value] : pin.fields)
+            EXPECT_EQ(jsonField(json, key), value) << pin.arguments << " " << key;
+    }
+}
+
+// The generator steps a counter by a constant; two streams overlap when their starts
+// lie a whole number of steps apart. Neighbouring seeds and the threads of a run must
+// start far apart in those steps.
+TEST(Slotsim, NeighbouringSeedsAndThreadsDrawUnrelatedStreams) {
+    constexpr uint64_t kStep = 0x9E3779B97F4A7C15ull;
+    uint64_t inverse = 1;  // kStep is odd: Newton's iteration finds its inverse mod 2^64
+    for (int i = 0; i < 6; ++i) inverse *= 2 - kStep * inverse;
+    std::vector<uint64_t> starts;
+    for (uint64_t seed = 0; seed < 40; ++seed)
+        for (int stream = 0; stream < 16; ++stream) starts.push_back(Simulator::streamSeed(seed, stream));
+    for (size_t a = 0; a < starts.size(); ++a) {
+        for (size_t b = a + 1; b < starts.size(); ++b) {
+            const auto steps = static_cast<int64_t>((starts[b] - starts[a]) * inverse);
+            ASSERT_GT(steps > 0 ? steps : -steps, int64_t{1} << 40) << a << " " << b;
+        }
     }
 }
 

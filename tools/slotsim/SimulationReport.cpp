@@ -53,10 +53,11 @@ void SimulationReport::writeText(std::ostream& out) const {
     out << "  from free spins    " << format("%.3f %%", 100 * stats_.freeSpinWin / plays) << "\n";
     out << "hit frequency        " << format("%.2f %%", 100 * perPlay(stats_.hits)) << " of paid spins\n";
     out << "big wins (>3x bet)   " << format("%.2f %%", 100 * perPlay(stats_.bigWins)) << " of paid spins\n";
+    const char* const partTitles[SimulationStats::kParts] = {"from first drops", "from cascades", "from free spins"};
+    out << "split (paid spins' first drops, their cascades, free spins):\n";
     for (int part = 0; part < SimulationStats::kParts; ++part)
-        out << "  " << padded(std::string("from ") + SimulationStats::partName(part), 19)
-            << format("%.3f %%", 100 * stats_.parts[part].mean(stats_.plays)) << " +/- "
-            << format("%.3f %%", 100 * stats_.parts[part].confidence99(stats_.plays)) << "\n";
+        out << "  " << padded(partTitles[part], 19) << format("%.3f %%", 100 * stats_.parts[part].mean(stats_.plays))
+            << " +/- " << format("%.3f %%", 100 * stats_.parts[part].confidence99(stats_.plays)) << "\n";
     out << "volatility           " << format("%.3f", stats_.standardDeviation()) << " +/- "
         << format("%.3f", stats_.standardDeviationConfidence99()) << " total bets (standard deviation)\n";
     out << "largest win          " << format("%.1f", stats_.largestReturn) << " total bets\n";

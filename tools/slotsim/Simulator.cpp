@@ -7,8 +7,21 @@
 
 #include "Classes/slot/rules/SeededRandomSource.h"
 
+namespace {
+
+uint64_t scramble(uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+}  // namespace
+
+// The generator steps its counter by the golden ratio; a start that was a multiple of
+// that step would make seeds n and n + 1 draw the same numbers two draws apart. The
+// start is scrambled instead, so every seed and stream begins somewhere unrelated.
 uint64_t Simulator::streamSeed(uint64_t seed, int streamIndex) {
-    return seed * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(streamIndex) * 0xD1B54A32D192ED03ull + 1;
+    return scramble(scramble(seed) + static_cast<uint64_t>(streamIndex) * 0xD1B54A32D192ED03ull + 1);
 }
 
 SimulationStats Simulator::runShare(uint64_t spins, int streamIndex) const {
