@@ -47,7 +47,7 @@ void fillSpanAs(const Span& span, const TexelWindow& window, Color4B tint) {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    const __m128i tints = _mm_set_epi16(tint.a, tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b);
+    const __m128i tints = pixel::tintLanes(tint);
     for (; i + 4 <= count; i += 4) {
         const uint32_t t0 = fetch(), t1 = fetch(), t2 = fetch(), t3 = fetch();
         const __m128i src =
@@ -62,13 +62,8 @@ void fillSpanAs(const Span& span, const TexelWindow& window, Color4B tint) {
 #endif
     for (; i < count; ++i) {
         const uint32_t texel = fetch();
-        uint32_t alpha = texel >> 24, redBlue = texel & 0x00FF00FFu, green = texel >> 8 & 255;
-        if (kTinted) {
-            alpha = pixel::divide255(alpha * tint.a);
-            redBlue = pixel::divide255((texel >> 16 & 255) * tint.r) << 16 | pixel::divide255((texel & 255) * tint.b);
-            green = pixel::divide255(green * tint.g);
-        }
-        out[i] = pixel::blendOnto<kBlend>(out[i], redBlue, green, alpha);
+        out[i] = kTinted ? pixel::blendTintedOnto<kBlend>(out[i], texel, tint)
+                         : pixel::blendOnto<kBlend>(out[i], texel & 0x00FF00FFu, texel >> 8 & 255, texel >> 24);
     }
 }
 

@@ -355,8 +355,8 @@ bool SdlRenderer::drawRectangle(SdlTexture* texture, BlendMode blend) {
     if (at.flip == SDL_FLIP_NONE && at.w == source.w && at.h == source.h &&
         copyIntoPixels(texture, source, at.x, at.y, blend, c))
         return true;
-    // Scaled, mirrored or tinted on the software surface: the quad filler beats SDL's
-    // scaling blitter several times over.
+    // Scaled or mirrored on the software surface: the quad filler beats SDL's scaling
+    // blitter several times over.
     if (pixels_ && texture->texels().pixels) return false;
     const bool copy =
         blend == BlendMode::Normal && c.a == 255 && texture->isOpaqueIn(source.x, source.y, source.w, source.h);
@@ -401,13 +401,13 @@ bool SdlRenderer::paintsOver(size_t drawIndex, const PixelRect& rect) {
 
 bool SdlRenderer::copyIntoPixels(SdlTexture* texture, const SDL_Rect& source, int x, int y, BlendMode blend,
                                  const SDL_Color& tint) {
-    if (!pixels_ || blend != BlendMode::Normal || tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255)
-        return false;
+    if (!pixels_ || blend != BlendMode::Normal) return false;
     const OpacityRuns* runs = texture->opacityRuns();
     const ArgbImage texels = texture->texels();
     if (!runs || !texels.pixels) return false;
     SDL_RenderFlush(renderer_);
-    runs->copy(texels, source.x, source.y, source.w, source.h, pixelTarget(), currentClip(), x, y);
+    runs->copy(texels, source.x, source.y, source.w, source.h, pixelTarget(), currentClip(), x, y,
+               {tint.r, tint.g, tint.b, tint.a});
     return true;
 }
 
