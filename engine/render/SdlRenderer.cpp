@@ -436,6 +436,7 @@ bool SdlRenderer::fillIntoPixels(SdlTexture* texture, BlendMode blend) {
     }
     const float x0 = u0 * texels.width, x1 = u1 * texels.width, y0 = v0 * texels.height, y1 = v1 * texels.height;
     auto whole = [](float v) { return std::fabs(v - std::round(v)) < 0.01f; };
+    const ClearTiles* clear = nullptr;
     if (whole(x0) && whole(x1) && whole(y0) && whole(y1)) {
         const int fx = static_cast<int>(std::round(x0)), fy = static_cast<int>(std::round(y0));
         const int fw = static_cast<int>(std::round(x1)) - fx, fh = static_cast<int>(std::round(y1)) - fy;
@@ -445,11 +446,12 @@ bool SdlRenderer::fillIntoPixels(SdlTexture* texture, BlendMode blend) {
                 c.texCoord = {(c.texCoord.x * texels.width - fx) / fw, (c.texCoord.y * texels.height - fy) / fh};
             texels = frame;
         }
+        if (frame.pixels) clear = texture->clearTiles(fx, fy, fw, fh);
     }
     // What SDL still holds queued must reach the pixels first.
     SDL_RenderFlush(renderer_);
     const SDL_Color& c = vertices_[0].color;
-    return fillQuad(pixelTarget(), currentClip(), texels, corners, {c.r, c.g, c.b, c.a}, blend);
+    return fillQuad(pixelTarget(), currentClip(), texels, corners, {c.r, c.g, c.b, c.a}, blend, clear);
 }
 
 void SdlRenderer::drawGeometry(SdlTexture* texture, const uint16_t* indices, size_t indexCount, BlendMode blend) {
