@@ -14,6 +14,8 @@ Recipes:
   wins    scarabs, wilds and one other symbol on every reel: nearly every grid has five
           in a row, so a spin brings the five-in-a-row banner and a big win, and the win
           may be doubled up
+  quiet   reels that never win and no special symbols: spins that only cost the bet and
+          bring experience, for autoplay up to the next level
   bonus   bonus symbols filling the first three reels: the risk bonus game
   chest   reels that never win, and every spin's special symbol a chest
   map     reels that never win, every spin a treasure-map piece: nine spins fill the map
@@ -52,6 +54,12 @@ def apply(recipe, machine, specials):
     if recipe == "wins":
         # Each reel shows a scarab, a wild and one symbol of its own: few lines miss.
         level["REELS"] = reels([[SCARAB, WILD, other] for other in ("1", "2", "3", "4", "5")])
+        # Wins this large would give the machine its stars on the first spin, with their
+        # dialog over the banners: the stars wait.
+        level["SlotUpgrade"] = ["900000000000000"] * 5
+        only_special(specials, None)
+    elif recipe == "quiet":
+        level["REELS"] = reels(QUIET)
         only_special(specials, None)
     elif recipe == "bonus":
         level["REELS"] = reels([[BONUS] * 3, [BONUS] * 3, [BONUS] * 3, QUIET[3], QUIET[4]])
@@ -64,7 +72,7 @@ def apply(recipe, machine, specials):
         only_special(specials, "Puzzle")
         specials["Puzzle"]["PatchProbability"] = ["100"] * 9
     else:
-        raise SystemExit("gallery_machine.py: no recipe %r (wins, bonus, chest, map)" % recipe)
+        raise SystemExit("gallery_machine.py: no recipe %r (wins, quiet, bonus, chest, map)" % recipe)
 
 
 def main(argv):

@@ -61,8 +61,11 @@ constexpr const char* kDoublePulseTag = "doublePulse";
 constexpr int kDoublePulseActionTag = 7001;
 constexpr int kRingSwingTag = 7002;
 constexpr int kStarTurnTag = 7003;
-// Top and bottom bar rows of the 1136 x 640 play area.
-constexpr float kTopRow = 608;
+// Top and bottom bar rows of the 1136 x 640 play area; the top row is the middle of the
+// 80-high top bar, so its round buttons stand whole under the screen's top edge.
+constexpr float kTopRow = 600;
+// The level's star and ring drawn a little smaller, to fit the bar's height.
+constexpr float kLevelScale = 0.88f;
 constexpr float kBottomRow = 62;
 // The floating red text of short coins and gems.
 constexpr float kBubbleY = 500;
@@ -254,10 +257,12 @@ void SlotLayer::buildTopBar() {
     levelStar_ = picture("LevelStar.png");
     levelStar_->setName("levelStar");
     levelStar_->setPosition(at(676, kTopRow));
+    levelStar_->setScale(kLevelScale);
     addChild(levelStar_, 2);
     Sprite* ring = picture("LevelRing.png");
     ring->setName("levelRing");
     ring->setPosition(at(676, kTopRow));
+    ring->setScale(kLevelScale);
     addChild(ring, 2);
     level_ = addNumber("LevelNumber.png", 88, 120, 0.28f, "level", at(676, kTopRow - 2));
 
