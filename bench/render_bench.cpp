@@ -164,7 +164,8 @@ std::vector<PixelQuad> pixelQuads() {
 }
 
 [[gnu::noinline]] void fillerDirectFrame(std::vector<uint32_t>& frame, const engine::ArgbImage& texels,
-                                         const engine::OpacityRuns& runs, const std::vector<PixelQuad>& quads) {
+                                         const engine::OpacityRuns& runs, const engine::ClearTiles* clear,
+                                         const std::vector<PixelQuad>& quads) {
     const engine::ArgbImage target{frame.data(), kWidth, kHeight, kWidth};
     const engine::PixelClip clip{0, 0, kWidth, kHeight};
     std::fill(frame.begin(), frame.end(), 0xFF000000u);
@@ -172,7 +173,7 @@ std::vector<PixelQuad> pixelQuads() {
         if (q.upright)
             runs.copy(texels, 0, 0, kPicture, kPicture, target, clip, q.x, q.y);
         else
-            engine::fillQuad(target, clip, texels, q.corners, {255, 255, 255, 255}, engine::BlendMode::Normal);
+            engine::fillQuad(target, clip, texels, q.corners, {255, 255, 255, 255}, engine::BlendMode::Normal, clear);
 }
 
 void FillerDirectFrame(benchmark::State& state) {
@@ -180,11 +181,12 @@ void FillerDirectFrame(benchmark::State& state) {
     auto* texture = static_cast<engine::SdlTexture*>(bench.texture.get());
     const engine::ArgbImage texels = texture->texels();
     const engine::OpacityRuns* runs = texture->opacityRuns();
+    const engine::ClearTiles* clear = texture->clearTiles(0, 0, kPicture, kPicture);  // as the backend asks
     if (!texels.pixels || !runs) std::abort();
     std::vector<uint32_t> frame(kWidth * kHeight);
     const std::vector<PixelQuad> quads = pixelQuads();
     for (auto _ : state) {
-        fillerDirectFrame(frame, texels, *runs, quads);
+        fillerDirectFrame(frame, texels, *runs, clear, quads);
         benchmark::DoNotOptimize(frame.data());
     }
 }

@@ -100,10 +100,11 @@ std::vector<std::string> playerEnvironment() {
 }
 
 struct Figure {
-    double cpu = 0;       // CPU seconds of the program over the measured seconds
-    double wall = 0;      // the measured seconds
-    double xserver = -1;  // CPU seconds of the X server over the same seconds, when known
-    std::string drawing;  // what the game said of how it draws
+    bool measured = false;  // the program lived through the measured seconds
+    double cpu = 0;         // CPU seconds of the program over the measured seconds
+    double wall = 0;        // the measured seconds
+    double xserver = -1;    // CPU seconds of the X server over the same seconds, when known
+    std::string drawing;    // what the game said of how it draws
 };
 
 // Runs `argv` for the warm-up and the measured seconds and reads its CPU in between.
@@ -125,6 +126,7 @@ Figure measure(const std::vector<std::string>& argv, const std::vector<std::stri
         std::fprintf(stderr, "%s ended before the measurement did (see %s)\n", argv[0].c_str(), logFile.c_str());
         return figure;
     }
+    figure.measured = true;
     figure.cpu = cpu1 - cpu0;
     if (x0 >= 0 && x1 >= 0) figure.xserver = x1 - x0;
     std::ifstream log(logFile);
@@ -203,10 +205,8 @@ BENCHMARK(WindowFigures)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecon
 bool startXvfb() {
     int ready[2];
     if (pipe(ready) != 0) return false;
-    const std::string server = "/usr/bin/Xvfb";
-    if (access(server.c_str(), X_OK) != 0) return false;
     const std::vector<std::string> argv = {
-        server, "-displayfd", std::to_string(ready[1]), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
+        "Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -215,14 +215,22 @@ bool startXvfb() {
     posix_spawn_file_actions_addclose(&files, ready[0]);
     posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/tmp/window_bench.xvfb.log", O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-    const int error = posix_spawn(&xserver, args[0], &files, nullptr, args.data(), environ);
+    const int error = posix_spawnp(&xserver, args[0], &files, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&files);
     close(ready[1]);
-    if (error != 0) return false;
+    if (error != 0) {
+        xserver = 0;
+        return false;
+    }
     char number[16] = {};
     const ssize_t got = read(ready[0], number, sizeof number - 1);
     close(ready[0]);
-    if (got <= 0) return false;
+    if (got <= 0) {  // it did not come up (see its log)
+        kill(xserver, SIGTERM);
+        waitpid(xserver, nullptr, 0);
+        xserver = 0;
+        return false;
+    }
     const std::string display = ":" + std::string(number, number + std::strcspn(number, "\n"));
     setenv("DISPLAY", display.c_str(), 1);
     displayNote = "Xvfb started on " + display + " (1920x1080x24, no GPU: OpenGL is Mesa's software rasteriser)";
@@ -234,7 +242,8 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-void printFigures() {
+// False when some program did not live through its measurement (its ratio is left out).
+bool printFigures() {
     std::printf(
         "\nHow it was measured: %s; each program ran %.0f s of warm-up, then its CPU time (user + system,\n"
         "all threads, /proc/<pid>/stat) was read over %.0f s; the bare loop copies one 1136 x 640 picture\n"
@@ -242,9 +251,14 @@ void printFigures() {
         "as %s with no SDL setting and a fresh data folder; %u processors.\n",
         displayNote.c_str(), warmupSeconds, measuredSeconds, QUILL_GAME_BINARY, std::thread::hardware_concurrency());
     std::vector<double> lobbyRatios, slotRatios;
+    bool complete = true;
     for (size_t i = 0; i < runs.size(); ++i) {
         const Run& r = runs[i];
-        if (r.bare.cpu <= 0) continue;
+        if (!r.bare.measured || !r.lobby.measured || !r.slot.measured || r.bare.cpu <= 0) {
+            std::printf("run %zu: not measured (a program ended early; see /tmp/window_bench.*.log)\n", i + 1);
+            complete = false;
+            continue;
+        }
         lobbyRatios.push_back(r.lobby.cpu / r.bare.cpu);
         slotRatios.push_back(r.slot.cpu / r.bare.cpu);
         auto x = [](const Figure& f) { return f.xserver >= 0 ? f.xserver / f.wall : 0.0; };
@@ -263,6 +277,7 @@ void printFigures() {
             "median: idle lobby %.2f x the bare loop's CPU (target <= 2), slot screen at rest %.2f x (target "
             "<= 3)\n",
             median(lobbyRatios), median(slotRatios));
+    return complete;
 }
 
 }  // namespace
@@ -294,10 +309,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    printFigures();
+    const bool complete = printFigures();
     if (xserver) {
         kill(xserver, SIGTERM);
         waitpid(xserver, nullptr, 0);
     }
-    return 0;
+    return complete ? 0 : 1;
 }

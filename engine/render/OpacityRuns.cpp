@@ -21,6 +21,15 @@ OpacityRuns::OpacityRuns(const ArgbImage& texels) {
     }
 }
 
+void OpacityRuns::blendTinted(const uint32_t* texels, uint32_t* pixels, int count, Color4B tint) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i tints = pixel::tintLanes(tint);
+    for (; i + 4 <= count; i += 4) pixel::blendFourTintedInARow(texels + i, pixels + i, tints);
+#endif
+    for (; i < count; ++i) pixels[i] = pixel::blendTintedOnto<BlendMode::Normal>(pixels[i], texels[i], tint);
+}
+
 const OpacityRuns::Run* OpacityRuns::runAt(int row, int x) const {
     // The last run of the row that begins at or before x; the row's sentinel is not searched.
     const Run* first = runs_.data() + rowStart_[row];
@@ -38,7 +47,8 @@ bool OpacityRuns::isOpaque(int x, int y, int w, int h) const {
 }
 
 void OpacityRuns::copy(const ArgbImage& texels, int sx, int sy, int w, int h, const ArgbImage& target,
-                       const PixelClip& clip, int dx, int dy) const {
+                       const PixelClip& clip, int dx, int dy, Color4B tint) const {
+    const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255;
     // The part of the copy that lands inside the clip and the target, in target pixels.
     const int x0 = std::max({dx, clip.x, 0}), x1 = std::min({dx + w, clip.x + clip.w, target.width});
     const int y0 = std::max({dy, clip.y, 0}), y1 = std::min({dy + h, clip.y + clip.h, target.height});
@@ -51,7 +61,9 @@ void OpacityRuns::copy(const ArgbImage& texels, int sx, int sy, int w, int h, co
         const Run* run = runAt(row, from);
         for (int x = from; x < to; ++run) {
             const int end = std::min(to, run[1].begin);
-            if (run->kind == Opaque) {
+            if (tinted && run->kind != Clear) {
+                blendTinted(source + x, out + (x - from), end - x, tint);
+            } else if (run->kind == Opaque) {
                 std::memcpy(out + (x - from), source + x, static_cast<size_t>(end - x) * 4);
             } else if (run->kind == SeeThrough) {
                 int i = x;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/Color.h"
 #include "engine/render/QuadFiller.h"
 
 namespace engine {
@@ -19,9 +20,11 @@ public:
     bool isOpaque(int x, int y, int w, int h) const;
 
     // Copies the texels (sx, sy, w, h) with their top left at pixel (dx, dy), blending
-    // what is see-through over the target; only pixels inside `clip` change.
+    // what is see-through over the target; only pixels inside `clip` change. A tint
+    // multiplies every texel first (as the quad filler tints), so only clear texels are
+    // skipped and every other one is blended.
     void copy(const ArgbImage& texels, int sx, int sy, int w, int h, const ArgbImage& target, const PixelClip& clip,
-              int dx, int dy) const;
+              int dx, int dy, Color4B tint = {255, 255, 255, 255}) const;
 
 private:
     enum Kind : uint8_t { Clear, Opaque, SeeThrough };
@@ -31,6 +34,7 @@ private:
     };
     // The run of `row` holding column `x` (the row's last one for x past its end).
     const Run* runAt(int row, int x) const;
+    static void blendTinted(const uint32_t* texels, uint32_t* pixels, int count, Color4B tint);
 
     std::vector<Run> runs_;           // all rows' runs, each row ending with a sentinel
     std::vector<uint32_t> rowStart_;  // index of each row's first run

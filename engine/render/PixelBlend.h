@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/core/Color.h"
 #include "engine/scene/Renderer.h"
 
 namespace engine::pixel {
@@ -44,6 +45,15 @@ inline uint32_t divide255(uint32_t x) {
     return (x + (x >> 8)) >> 8;
 }
 
+// One texel multiplied by `tint` (alpha too), then blended onto one pixel.
+template <BlendMode kBlend>
+inline uint32_t blendTintedOnto(uint32_t dst, uint32_t texel, Color4B tint) {
+    const uint32_t alpha = divide255((texel >> 24) * tint.a);
+    const uint32_t redBlue = divide255((texel >> 16 & 255) * tint.r) << 16 | divide255((texel & 255) * tint.b);
+    const uint32_t green = divide255((texel >> 8 & 255) * tint.g);
+    return blendOnto<kBlend>(dst, redBlue, green, alpha);
+}
+
 #if defined(__SSE2__)
 // The same sums for four pixels at once, eight 16-bit channels a register.
 inline __m128i divide255Lanes(__m128i x) {
@@ -62,6 +72,23 @@ inline __m128i blendTwo(__m128i src, __m128i dst, __m128i tint) {
     const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
     return divide255Lanes(
         _mm_add_epi16(_mm_mullo_epi16(_mm_or_si128(src, alphaLanes), alpha), _mm_mullo_epi16(dst, keep)));
+}
+
+// A tint as the lanes blendTwo multiplies by.
+inline __m128i tintLanes(Color4B tint) {
+    return _mm_set_epi16(tint.a, tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b);
+}
+
+// Four texels in a row, tinted, over four pixels in a row (normal blending).
+inline void blendFourTintedInARow(const uint32_t* texels, uint32_t* pixels, __m128i tints) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels));
+    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128i low =
+        blendTwo<BlendMode::Normal, true>(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero), tints);
+    const __m128i high =
+        blendTwo<BlendMode::Normal, true>(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero), tints);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), _mm_packus_epi16(low, high));
 }
 
 // Four untinted texels in a row over four pixels in a row (normal blending).

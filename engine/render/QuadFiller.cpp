@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/ClearTiles.h"
 #include "engine/render/PixelBlend.h"
 
 namespace engine {
@@ -25,8 +26,12 @@ struct Span {
 struct TexelWindow {
     const uint32_t* texels;
     int pitch;
-    int u0, v0, u1, v1;  // inclusive texel bounds the span may read
+    int u0, v0, u1, v1;       // inclusive texel bounds the span may read
+    const ClearTiles* clear;  // where the texels are clear, or nullptr
 };
+
+// Pixels a span is looked at in to step over clear texels.
+constexpr int kChunk = 16;
 
 // kClamped: some texel positions of the span may fall (by rounding) outside the window.
 template <BlendMode kBlend, bool kTinted, bool kClamped>
@@ -47,7 +52,7 @@ void fillSpanAs(const Span& span, const TexelWindow& window, Color4B tint) {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    const __m128i tints = _mm_set_epi16(tint.a, tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b);
+    const __m128i tints = pixel::tintLanes(tint);
     for (; i + 4 <= count; i += 4) {
         const uint32_t t0 = fetch(), t1 = fetch(), t2 = fetch(), t3 = fetch();
         const __m128i src =
@@ -62,18 +67,15 @@ void fillSpanAs(const Span& span, const TexelWindow& window, Color4B tint) {
 #endif
     for (; i < count; ++i) {
         const uint32_t texel = fetch();
-        uint32_t alpha = texel >> 24, redBlue = texel & 0x00FF00FFu, green = texel >> 8 & 255;
-        if (kTinted) {
-            alpha = pixel::divide255(alpha * tint.a);
-            redBlue = pixel::divide255((texel >> 16 & 255) * tint.r) << 16 | pixel::divide255((texel & 255) * tint.b);
-            green = pixel::divide255(green * tint.g);
-        }
-        out[i] = pixel::blendOnto<kBlend>(out[i], redBlue, green, alpha);
+        out[i] = kTinted ? pixel::blendTintedOnto<kBlend>(out[i], texel, tint)
+                         : pixel::blendOnto<kBlend>(out[i], texel & 0x00FF00FFu, texel >> 8 & 255, texel >> 24);
     }
 }
 
+// The span's texels clamped into the window, dispatched to the faster loop when no
+// position can fall outside.
 template <BlendMode kBlend, bool kTinted>
-void fillSpan(const Span& span, const TexelWindow& window, Color4B tint) {
+void fillWhole(const Span& span, const TexelWindow& window, Color4B tint) {
     // Positions move in a straight line, so the span's two ends bound all of them.
     const int64_t lastU = span.u + int64_t{span.du} * (span.count - 1),
                   lastV = span.v + int64_t{span.dv} * (span.count - 1);
@@ -85,6 +87,46 @@ void fillSpan(const Span& span, const TexelWindow& window, Color4B tint) {
         fillSpanAs<kBlend, kTinted, false>(span, window, tint);
     else
         fillSpanAs<kBlend, kTinted, true>(span, window, tint);
+}
+
+// Pixels [from, to) of the span, positions and all.
+Span partOf(const Span& span, int from, int to) {
+    return {span.out + from,
+            to - from,
+            static_cast<int32_t>(span.u + int64_t{span.du} * from),
+            static_cast<int32_t>(span.v + int64_t{span.dv} * from),
+            span.du,
+            span.dv};
+}
+
+// True when pixels [from, from + n) of the span read only clear texels (clamped as the
+// loops clamp them): those pixels stay as they are.
+bool readsOnlyClear(const Span& span, int from, int n, const TexelWindow& window) {
+    const int64_t u0 = span.u + int64_t{span.du} * from, v0 = span.v + int64_t{span.dv} * from;
+    const int64_t u1 = u0 + int64_t{span.du} * (n - 1), v1 = v0 + int64_t{span.dv} * (n - 1);
+    auto texel = [](int64_t position, int low, int high) {
+        return static_cast<int>(std::clamp<int64_t>(position >> kFraction, low, high));
+    };
+    return window.clear->allClear(
+        texel(std::min(u0, u1), window.u0, window.u1), texel(std::min(v0, v1), window.v0, window.v1),
+        texel(std::max(u0, u1), window.u0, window.u1), texel(std::max(v0, v1), window.v0, window.v1));
+}
+
+template <BlendMode kBlend, bool kTinted>
+void fillSpan(const Span& span, const TexelWindow& window, Color4B tint) {
+    if (!window.clear || span.count < 2 * kChunk) {
+        fillWhole<kBlend, kTinted>(span, window, tint);
+        return;
+    }
+    // Stretches that read only clear texels are stepped over; the rest is filled in runs.
+    int pending = 0;
+    for (int i = 0; i < span.count; i += kChunk) {
+        const int n = std::min(kChunk, span.count - i);
+        if (!readsOnlyClear(span, i, n, window)) continue;
+        if (pending < i) fillWhole<kBlend, kTinted>(partOf(span, pending, i), window, tint);
+        pending = i + n;
+    }
+    if (pending < span.count) fillWhole<kBlend, kTinted>(partOf(span, pending, span.count), window, tint);
 }
 
 using SpanFill = void (*)(const Span&, const TexelWindow&, Color4B);
@@ -109,7 +151,7 @@ void narrow(float start, float step, float& lo, float& hi) {
 }  // namespace
 
 bool fillQuad(const ArgbImage& target, const PixelClip& clip, const ArgbImage& texture, const QuadCorner corners[4],
-              Color4B modulation, BlendMode blend) {
+              Color4B modulation, BlendMode blend, const ClearTiles* clearTiles) {
     const Vec2 p0 = corners[0].position, p1 = corners[1].position, p2 = corners[2].position, p3 = corners[3].position;
     const Vec2 t0 = corners[0].texCoord, t1 = corners[1].texCoord, t2 = corners[2].texCoord, t3 = corners[3].texCoord;
     // The fourth corner must close the parallelogram, on screen and in the texture.
@@ -137,7 +179,8 @@ bool fillQuad(const ArgbImage& target, const PixelClip& clip, const ArgbImage& t
                        std::clamp(static_cast<int>(std::floor(uMin + kTexSlack)), 0, texture.width - 1),
                        std::clamp(static_cast<int>(std::floor(vMin + kTexSlack)), 0, texture.height - 1),
                        0,
-                       0};
+                       0,
+                       clearTiles};
     window.u1 = std::clamp(static_cast<int>(std::ceil(uMax - kTexSlack)) - 1, window.u0, texture.width - 1);
     window.v1 = std::clamp(static_cast<int>(std::ceil(vMax - kTexSlack)) - 1, window.v0, texture.height - 1);
 

@@ -16,6 +16,8 @@
 
 namespace engine {
 
+class ClearTiles;
+
 // Pixels or texels as 0xAARRGGBB words, `pitch` words a row.
 struct ArgbImage {
     uint32_t* pixels = nullptr;
@@ -36,7 +38,9 @@ struct PixelClip {
 // coordinates are not a parallelogram; the caller then draws the triangles another way.
 // Texels are clamped to the rectangle the texture coordinates span, so a frame cut from
 // a sheet never shows its neighbours.
+// `clearTiles`, when given, tells where `texture` is clear; stretches of rows that read
+// only clear texels are then stepped over (the pixels are the same).
 bool fillQuad(const ArgbImage& target, const PixelClip& clip, const ArgbImage& texture, const QuadCorner corners[4],
-              Color4B modulation, BlendMode blend);
+              Color4B modulation, BlendMode blend, const ClearTiles* clearTiles = nullptr);
 
 }  // namespace engine

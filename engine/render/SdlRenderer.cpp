@@ -355,8 +355,8 @@ bool SdlRenderer::drawRectangle(SdlTexture* texture, BlendMode blend) {
     if (at.flip == SDL_FLIP_NONE && at.w == source.w && at.h == source.h &&
         copyIntoPixels(texture, source, at.x, at.y, blend, c))
         return true;
-    // Scaled, mirrored or tinted on the software surface: the quad filler beats SDL's
-    // scaling blitter several times over.
+    // Scaled or mirrored on the software surface: the quad filler beats SDL's scaling
+    // blitter several times over.
     if (pixels_ && texture->texels().pixels) return false;
     const bool copy =
         blend == BlendMode::Normal && c.a == 255 && texture->isOpaqueIn(source.x, source.y, source.w, source.h);
@@ -401,13 +401,13 @@ bool SdlRenderer::paintsOver(size_t drawIndex, const PixelRect& rect) {
 
 bool SdlRenderer::copyIntoPixels(SdlTexture* texture, const SDL_Rect& source, int x, int y, BlendMode blend,
                                  const SDL_Color& tint) {
-    if (!pixels_ || blend != BlendMode::Normal || tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255)
-        return false;
+    if (!pixels_ || blend != BlendMode::Normal) return false;
     const OpacityRuns* runs = texture->opacityRuns();
     const ArgbImage texels = texture->texels();
     if (!runs || !texels.pixels) return false;
     SDL_RenderFlush(renderer_);
-    runs->copy(texels, source.x, source.y, source.w, source.h, pixelTarget(), currentClip(), x, y);
+    runs->copy(texels, source.x, source.y, source.w, source.h, pixelTarget(), currentClip(), x, y,
+               {tint.r, tint.g, tint.b, tint.a});
     return true;
 }
 
@@ -436,6 +436,7 @@ bool SdlRenderer::fillIntoPixels(SdlTexture* texture, BlendMode blend) {
     }
     const float x0 = u0 * texels.width, x1 = u1 * texels.width, y0 = v0 * texels.height, y1 = v1 * texels.height;
     auto whole = [](float v) { return std::fabs(v - std::round(v)) < 0.01f; };
+    const ClearTiles* clear = nullptr;
     if (whole(x0) && whole(x1) && whole(y0) && whole(y1)) {
         const int fx = static_cast<int>(std::round(x0)), fy = static_cast<int>(std::round(y0));
         const int fw = static_cast<int>(std::round(x1)) - fx, fh = static_cast<int>(std::round(y1)) - fy;
@@ -445,11 +446,12 @@ bool SdlRenderer::fillIntoPixels(SdlTexture* texture, BlendMode blend) {
                 c.texCoord = {(c.texCoord.x * texels.width - fx) / fw, (c.texCoord.y * texels.height - fy) / fh};
             texels = frame;
         }
+        if (frame.pixels) clear = texture->clearTiles(fx, fy, fw, fh);
     }
     // What SDL still holds queued must reach the pixels first.
     SDL_RenderFlush(renderer_);
     const SDL_Color& c = vertices_[0].color;
-    return fillQuad(pixelTarget(), currentClip(), texels, corners, {c.r, c.g, c.b, c.a}, blend);
+    return fillQuad(pixelTarget(), currentClip(), texels, corners, {c.r, c.g, c.b, c.a}, blend, clear);
 }
 
 void SdlRenderer::drawGeometry(SdlTexture* texture, const uint16_t* indices, size_t indexCount, BlendMode blend) {

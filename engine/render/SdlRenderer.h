@@ -5,8 +5,8 @@
 // fit, centred, y flipped). Works on a window's renderer, on a software renderer drawing
 // into a surface (SoftwareCanvas), and on a window's own surface (no GPU) alike. On a
 // surface, sprites SDL's software renderer is slow at are drawn straight into its pixels
-// instead: upright untinted ones at one texel a pixel by opacity runs, all other sprites
-// by the quad filler.
+// instead: upright ones at one texel a pixel by opacity runs, all other sprites by the
+// quad filler.
 //
 // A frame: beginFrame (clears the bars black and the design area to the clear colour),
 // drawing, endFrame; then, optionally, readPixels/writePng; then present() for a window.
@@ -134,7 +134,8 @@ private:
     // True when kept draw `drawIndex` replaces every pixel of `rect`, whatever lies beneath.
     bool paintsOver(size_t drawIndex, const PixelRect& rect);
     bool fillIntoPixels(SdlTexture* texture, BlendMode blend);  // false: no pixels, or not affine
-    // An upright copy at one texel a pixel, untinted; false when SDL must do it.
+    // An upright copy at one texel a pixel (normal blending, tinted or not); false when
+    // SDL must do it.
     bool copyIntoPixels(SdlTexture* texture, const SDL_Rect& source, int x, int y, BlendMode blend,
                         const SDL_Color& tint);
     ArgbImage pixelTarget() const;  // pixels_ as an image

@@ -27,18 +27,39 @@ ArgbImage SdlTexture::texels() {
     return {texels_.data(), pixelWidth(), pixelHeight(), pixelWidth()};
 }
 
-ArgbImage SdlTexture::framePixels(int x, int y, int w, int h) {
+SdlTexture::Frame* SdlTexture::frame(int x, int y, int w, int h) {
     const ArgbImage whole = texels();
-    if (!whole.pixels || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > whole.width || y + h > whole.height) return {};
-    if (w == whole.width && h == whole.height) return whole;
+    if (!whole.pixels || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > whole.width || y + h > whole.height)
+        return nullptr;
     const uint64_t key = uint64_t(x) << 48 | uint64_t(y) << 32 | uint64_t(w) << 16 | uint64_t(h);
-    std::vector<uint32_t>& frame = frames_[key];
-    if (frame.empty()) {
-        frame.resize(static_cast<size_t>(w) * h);
+    Frame& frame = frames_[key];
+    if (frame.pixels.empty() && !(w == whole.width && h == whole.height)) {
+        frame.pixels.resize(static_cast<size_t>(w) * h);
         for (int row = 0; row < h; ++row)
-            std::copy_n(whole.pixels + static_cast<size_t>(y + row) * whole.pitch + x, w, frame.data() + row * w);
+            std::copy_n(whole.pixels + static_cast<size_t>(y + row) * whole.pitch + x, w,
+                        frame.pixels.data() + row * w);
     }
-    return {frame.data(), w, h, w};
+    return &frame;
+}
+
+ArgbImage SdlTexture::framePixels(int x, int y, int w, int h) {
+    Frame* f = frame(x, y, w, h);
+    if (!f) return {};
+    if (f->pixels.empty()) return texels();
+    return {f->pixels.data(), w, h, w};
+}
+
+const ClearTiles* SdlTexture::clearTiles(int x, int y, int w, int h) {
+    Frame* f = frame(x, y, w, h);
+    if (!f) return nullptr;
+    if (!f->clearKnown) {
+        f->clearKnown = true;
+        // Below this share the filler's look for clear stretches costs more than it saves.
+        constexpr double kWorthwhileShare = 0.1;
+        auto tiles = std::make_unique<ClearTiles>(framePixels(x, y, w, h));
+        if (tiles->clearShare() >= kWorthwhileShare) f->clear = std::move(tiles);
+    }
+    return f->clear.get();
 }
 
 void SdlTexture::setDrawState(Color4B modulation, int blendMode) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Color.h"
+#include "engine/render/ClearTiles.h"
 #include "engine/render/OpacityRuns.h"
 #include "engine/render/QuadFiller.h"
 #include "engine/scene/Renderer.h"
@@ -40,6 +41,9 @@ public:
     // One frame of them (texels, top left origin) copied out of the sheet once, so a
     // turned sprite reads rows that lie close together; empty as texels() is.
     ArgbImage framePixels(int x, int y, int w, int h);
+    // Where that frame (or, for the whole picture's rectangle, the picture) is clear, for
+    // the quad filler; nullptr without texels, or when too little of it is clear to pay.
+    const ClearTiles* clearTiles(int x, int y, int w, int h);
     // Its rows as runs of clear, opaque and see-through texels; nullptr without texels.
     const OpacityRuns* opacityRuns() const { return runs_.get(); }
 
@@ -54,8 +58,15 @@ private:
     Color4B modulation_{255, 255, 255, 255};
     int blendMode_ = -1;  // not set yet
     std::unique_ptr<OpacityRuns> runs_;
-    std::vector<uint32_t> texels_;                                // kept only when asked for
-    std::unordered_map<uint64_t, std::vector<uint32_t>> frames_;  // framePixels() copies
+    struct Frame {
+        std::vector<uint32_t> pixels;       // empty for the whole picture
+        std::unique_ptr<ClearTiles> clear;  // made when first asked for
+        bool clearKnown = false;
+    };
+    Frame* frame(int x, int y, int w, int h);
+
+    std::vector<uint32_t> texels_;                // kept only when asked for
+    std::unordered_map<uint64_t, Frame> frames_;  // framePixels() copies and their clear tiles
 };
 
 }  // namespace engine

@@ -100,18 +100,47 @@ TEST(OpacityRunsTest, AClippedCopyPaintsWhatTheWholeCopyPaintsThere) {
     const std::vector<uint32_t> texels = picture();
     const ArgbImage image{const_cast<uint32_t*>(texels.data()), 24, 10, 24};
     const engine::OpacityRuns runs(image);
-    std::vector<uint32_t> whole = background();
-    runs.copy(image, 0, 0, 24, 10, {whole.data(), kTarget, kTarget, kTarget}, {0, 0, kTarget, kTarget}, 13, 21);
-    for (int left = 10; left < 40; ++left)
-        for (int width : {1, 3, 6, 11}) {
-            const PixelClip clip{left, 22, width, 7};
-            std::vector<uint32_t> part = background();
-            runs.copy(image, 0, 0, 24, 10, {part.data(), kTarget, kTarget, kTarget}, clip, 13, 21);
-            for (int y = clip.y; y < clip.y + clip.h; ++y)
-                for (int x = clip.x; x < clip.x + clip.w; ++x)
-                    ASSERT_EQ(part[y * kTarget + x], whole[y * kTarget + x])
-                        << "clip at " << left << " wide " << width << "; pixel " << x << ", " << y;
-        }
+    for (const engine::Color4B tint : {engine::Color4B{255, 255, 255, 255}, engine::Color4B{120, 84, 48, 120}}) {
+        std::vector<uint32_t> whole = background();
+        runs.copy(image, 0, 0, 24, 10, {whole.data(), kTarget, kTarget, kTarget}, {0, 0, kTarget, kTarget}, 13, 21,
+                  tint);
+        for (int left = 10; left < 40; ++left)
+            for (int width : {1, 3, 6, 11}) {
+                const PixelClip clip{left, 22, width, 7};
+                std::vector<uint32_t> part = background();
+                runs.copy(image, 0, 0, 24, 10, {part.data(), kTarget, kTarget, kTarget}, clip, 13, 21, tint);
+                for (int y = clip.y; y < clip.y + clip.h; ++y)
+                    for (int x = clip.x; x < clip.x + clip.w; ++x)
+                        ASSERT_EQ(part[y * kTarget + x], whole[y * kTarget + x])
+                            << "tint alpha " << int(tint.a) << ", clip at " << left << " wide " << width << "; pixel "
+                            << x << ", " << y;
+            }
+    }
+}
+
+TEST(OpacityRunsTest, ATintedCopyPaintsWhatTheQuadFillerPaints) {
+    // Tinted and faded sprites at one texel a pixel now take the copier; they must look
+    // exactly as the filler drew them.
+    const std::vector<uint32_t> texels = picture();
+    const ArgbImage image{const_cast<uint32_t*>(texels.data()), 24, 10, 24};
+    const engine::OpacityRuns runs(image);
+    const engine::Color4B tints[] = {{120, 84, 48, 120}, {255, 255, 255, 77}, {10, 200, 255, 255}, {0, 0, 0, 1}};
+    for (const engine::Color4B& tint : tints) {
+        SCOPED_TRACE(::testing::Message()
+                     << int(tint.r) << "," << int(tint.g) << "," << int(tint.b) << "," << int(tint.a));
+        std::vector<uint32_t> copied = background(), filled = background();
+        const PixelClip clip{0, 0, kTarget, kTarget};
+        runs.copy(image, 3, 1, 19, 8, {copied.data(), kTarget, kTarget, kTarget}, clip, 17, 30, tint);
+        // The same 19 x 8 texels as a quad with its corners on pixel edges.
+        const engine::QuadCorner corners[4] = {{{17, 38}, {3 / 24.0f, 9 / 10.0f}},
+                                               {{36, 38}, {22 / 24.0f, 9 / 10.0f}},
+                                               {{17, 30}, {3 / 24.0f, 1 / 10.0f}},
+                                               {{36, 30}, {22 / 24.0f, 1 / 10.0f}}};
+        ASSERT_TRUE(engine::fillQuad({filled.data(), kTarget, kTarget, kTarget}, clip, image, corners, tint,
+                                     engine::BlendMode::Normal));
+        EXPECT_EQ(copied, filled);
+        EXPECT_NE(copied, background());
+    }
 }
 
 TEST(OpacityRunsTest, KnowsWhichRectanglesAreWhollyOpaque) {

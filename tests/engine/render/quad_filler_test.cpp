@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/render/ClearTiles.h"
 #include "engine/render/QuadFiller.h"
 
 namespace {
@@ -243,6 +244,60 @@ TEST(QuadFillerTest, AClippedDrawPaintsWhatTheWholeDrawPaintsThere) {
                             << "clip at " << left << ", " << top << "; pixel " << x << ", " << y;
             }
         EXPECT_GT(compared, 10000);
+    }
+}
+
+// 64 x 64: a ring of noise around a clear middle, clear corners, one lone inked texel.
+std::vector<uint32_t> ringPicture() {
+    std::vector<uint32_t> texels(64 * 64, 0);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float d = std::hypot(x - 31.5f, y - 31.5f);
+            if (d > 20 && d < 30) texels[y * 64 + x] = static_cast<uint32_t>((y * 64 + x) * 2654435761u) | 0x40000000u;
+        }
+    texels[31 * 64 + 31] = 0xFFFF00FFu;
+    return texels;
+}
+
+TEST(QuadFillerTest, ClearTilesKnowWhereAPictureIsClear) {
+    std::vector<uint32_t> texels = ringPicture();
+    const engine::ClearTiles tiles({texels.data(), 64, 64, 64});
+    EXPECT_TRUE(tiles.allClear(0, 0, 7, 7));       // a corner
+    EXPECT_FALSE(tiles.allClear(0, 0, 15, 15));    // reaches the ring
+    EXPECT_FALSE(tiles.allClear(24, 24, 39, 39));  // the lone texel in the middle
+    EXPECT_TRUE(tiles.allClear(16, 24, 23, 31));   // inside the ring, beside the lone texel
+    EXPECT_FALSE(tiles.allClear(-1, 0, 3, 3));     // outside the picture: no answer
+    EXPECT_FALSE(tiles.allClear(60, 60, 64, 64));
+    EXPECT_GT(tiles.clearShare(), 0.2);
+    EXPECT_LT(tiles.clearShare(), 0.8);
+}
+
+TEST(QuadFillerTest, SteppingOverClearTexelsPaintsWhatFillingThemPaints) {
+    std::vector<uint32_t> texels = ringPicture();
+    const ArgbImage texture{texels.data(), 64, 64, 64};
+    const engine::ClearTiles tiles(texture);
+    const Placement placements[] = {
+        {"turned", 37, 1.7f, 1.7f, false, {255, 255, 255, 255}, BlendMode::Normal},
+        {"shrunk and mirrored", -112, 0.45f, 0.6f, true, {255, 255, 255, 255}, BlendMode::Normal},
+        {"stretched, tinted", 8, 3.9f, 2.2f, false, {90, 255, 160, 200}, BlendMode::Normal},
+        {"glowing", 71, 2.1f, 2.1f, false, {255, 200, 120, 255}, BlendMode::Additive},
+    };
+    for (const Placement& p : placements) {
+        SCOPED_TRACE(p.name);
+        QuadCorner corners[4];
+        place(p, corners);
+        for (QuadCorner& c : corners)  // the 16-texel placement spread over the 64-texel picture
+            c.position = {64 + (c.position.x - 64.3f) * 4, 64 + (c.position.y - 63.6f) * 4};
+        std::vector<uint32_t> filled = background(), stepped = background();
+        for (const engine::PixelClip clip :
+             {engine::PixelClip{0, 0, kSize, kSize}, engine::PixelClip{37, 11, 50, 90}}) {
+            ASSERT_TRUE(
+                engine::fillQuad({filled.data(), kSize, kSize, kSize}, clip, texture, corners, p.tint, p.blend));
+            ASSERT_TRUE(engine::fillQuad({stepped.data(), kSize, kSize, kSize}, clip, texture, corners, p.tint, p.blend,
+                                         &tiles));
+            EXPECT_EQ(stepped, filled);
+        }
+        EXPECT_NE(filled, background());
     }
 }
 
