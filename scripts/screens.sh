@@ -342,6 +342,44 @@ wait 0.4
 tap cardMatch1
 wait 3
 shot @OUT@/40_lucky_mode_first_help.png
+key back
+wait 0.6
+shot @OUT@/41_lucky_mode.png
+tap spin
+wait 4
+shot @OUT@/42_lucky_mode_spun.png
+EOF
+
+# A player who runs out of coins at the largest bet: the machine says so and offers a
+# sponsored spin, which plays at the smallest bet.
+rare quiet broke <<'EOF'
+wait 3
+tap maxBet
+wait 3
+tap autoplay
+wait 0.5
+tap autoplay25
+wait 60
+tap spin
+wait 0.8
+shot @OUT@/85_not_enough_coins.png
+tap adWatch
+wait 7
+shot @OUT@/86_advert_spin.png
+EOF
+
+# The same without an advert to offer: the coin shop opens with the words below it.
+rare quiet broke-no-ads --ads never <<'EOF'
+wait 3
+tap maxBet
+wait 3
+tap autoplay
+wait 0.5
+tap autoplay25
+wait 60
+tap spin
+wait 0.8
+shot @OUT@/87_not_enough_coins_shop.png
 EOF
 
 # The wide screen shape, once the server's machines have their cards (so the carousel
@@ -356,6 +394,10 @@ key back
 wait 0.7
 shot @OUT@/52_quit_question_wide.png
 key back
+EOF
+visit wide-machine "$work/wide" --screen FULLSCREEN --slot 1 <<'EOF'
+wait 3
+shot @OUT@/53_machine_wide.png
 EOF
 
 echo "screens.sh: $(ls "$out" | wc -l) pictures in build/screens/"
