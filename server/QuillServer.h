@@ -3,10 +3,14 @@
 //
 //   GET  /meridian/Service.php?zipv=1.2&AppID=com.velcaro.quillreels   the slot list
 //   GET  /<path in the content tree>                                   packages as files
-//   POST /androidslot/contest/{getwin,reportscore,getrank}.php         the tournament
+//   POST /androidslot/contest/{register,startrun,getwin,reportscore,getrank}.php
+//                                                                      the tournament
 //
 // One access-log line per request; bodies are never logged (they carry the
-// service key). `serve` blocks until `stop`, which lets running requests finish.
+// service key, and a registration's answer the device secret). A package request
+// with a Range gets that part (cut at the file's end) or 416 when it starts past
+// the end. `serve` blocks until `stop`, which lets running requests finish. The
+// port is never shared: a server whose port is taken does not start.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +19,8 @@
 #include <thread>
 
 #include "server/ContentTree.h"
+#include "server/ProxyTrust.h"
+#include "server/RunBounds.h"
 #include "server/TournamentService.h"
 #include "server/TournamentStore.h"
 
@@ -28,6 +34,8 @@ using AccessLogSink = std::function<void(std::string_view line)>;
 
 struct ServerConfig {
     static constexpr const char* kDefaultServiceKey = "71c09f5e2b3d";
+    // The Lucky Mode configuration the game is packaged with.
+    static const char* const kPackagedMatchModeData;
 
     std::string host = "127.0.0.1";
     // 0 picks a free port (tests).
@@ -39,7 +47,13 @@ struct ServerConfig {
     std::string baseUrl;
     // No tree: the content paths answer 404.
     std::optional<ContentTree> content;
-    std::string serviceKey = kDefaultServiceKey;
+    // The service key, unsigned requests, the rate limits.
+    TournamentPolicy policy{kDefaultServiceKey};
+    // What a Lucky Mode run can bet and win; nothing reads them from
+    // kPackagedMatchModeData when the server is made.
+    std::optional<RunBounds> runBounds;
+    // The proxies whose X-Forwarded-For names the client.
+    ProxyTrust trustedProxies;
     // Request threads; a keep-alive connection holds one while it is open.
     int threads = 256;
     // Empty: the lines go to standard output.
@@ -49,6 +63,7 @@ struct ServerConfig {
 class QuillServer {
 public:
     static constexpr const char* kServiceListPath = "/meridian/Service.php";
+    static constexpr const char* kTournamentPath = "/androidslot/contest/";
     static constexpr const char* kZipVersion = "1.2";
     static constexpr const char* kAppId = "com.velcaro.quillreels";
     // Tournament bodies are a few hundred bytes; anything far larger is refused
@@ -62,7 +77,8 @@ public:
     QuillServer& operator=(const QuillServer&) = delete;
 
     // Binds the port; false, with a log line, when the certificate or key cannot
-    // be loaded or the port cannot be bound.
+    // be loaded, the run bounds are missing, or the port cannot be bound (also
+    // when another server listens on it).
     [[nodiscard]] bool bind();
     // Serves until stop(); call after bind().
     void serve();

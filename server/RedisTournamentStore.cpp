@@ -40,6 +40,21 @@ redis.call('EXPIRE', KEYS[3], ARGV[5])
 return 1
 )lua";
 
+// A ticketed run: claims the ticket and records the run on its day's board, or
+// answers 0 when the ticket was reported already. KEYS: run, scores, names, bet.
+// ARGV: win, uid, name, bet, key lifetime.
+const char* kTicketedRunScript = R"lua(
+if redis.call('HGET', KEYS[1], 'uid') ~= ARGV[2] then return -1 end
+if redis.call('HSETNX', KEYS[1], 'reported', '1') == 0 then return 0 end
+redis.call('ZADD', KEYS[2], 'GT', ARGV[1], ARGV[2])
+redis.call('HSET', KEYS[3], ARGV[2], ARGV[3])
+redis.pcall('INCRBY', KEYS[4], ARGV[4])
+redis.call('EXPIRE', KEYS[2], ARGV[5])
+redis.call('EXPIRE', KEYS[3], ARGV[5])
+redis.call('EXPIRE', KEYS[4], ARGV[5])
+return 1
+)lua";
+
 // The day's board in one consistent read. KEYS: scores, bet, names.
 // ARGV: uid, index of the last listed row. Answers: leaders WITHSCORES, bet,
 // their names, players sharing the last listed score, the player's score ("" when
@@ -81,8 +96,11 @@ std::string sha1Hex(std::string_view text) {
 std::optional<RedisReply> runScript(RedisLane& redis, const char* script, std::vector<std::string> arguments,
                                     int keyCount) {
     static const std::string recordRunDigest = sha1Hex(kRecordRunScript);
+    static const std::string ticketedRunDigest = sha1Hex(kTicketedRunScript);
     static const std::string boardDigest = sha1Hex(kBoardScript);
-    const std::string& digest = script == kRecordRunScript ? recordRunDigest : boardDigest;
+    const std::string& digest = script == kRecordRunScript     ? recordRunDigest
+                                : script == kTicketedRunScript ? ticketedRunDigest
+                                                               : boardDigest;
     RedisCommand command{"EVALSHA", digest, std::to_string(keyCount)};
     command.insert(command.end(), arguments.begin(), arguments.end());
     auto replies = redis.pipeline({command});
@@ -146,6 +164,10 @@ RedisLane& RedisTournamentStore::nextLane() {
 
 std::string RedisTournamentStore::key(int64_t day, const char* kind) const {
     return prefix_ + ":" + std::to_string(day) + ":" + kind;
+}
+
+std::string RedisTournamentStore::key(const char* kind, const std::string& id) const {
+    return prefix_ + ":" + kind + ":" + id;
 }
 
 bool RedisTournamentStore::recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet,
@@ -272,6 +294,79 @@ bool RedisTournamentStore::settle(RedisLane& redis, int64_t day) {
     write.push_back({"EXEC"});
     auto replies = redis.pipeline(write);
     return replies && transactionSucceeded(*replies);
+}
+
+}  // namespace quillserver
+
+namespace quillserver {
+
+// ---- Devices and runs ---------------------------------------------------------------
+
+namespace {
+// A ticket outlives the payment window by a day, so a late report is told it is too
+// old rather than unknown.
+const std::string kRunLifetime = std::to_string((LeaderboardRules::kKeptDays + 1) * LeaderboardRules::kDaySeconds);
+const std::string kNonceLifetime = std::to_string(TournamentStore::kNonceKeepSeconds);
+
+// SET ... NX answers OK when it set the key and nil when the key was there.
+std::optional<bool> setIfAbsent(RedisLane& redis, RedisCommand command) {
+    auto replies = redis.pipeline({std::move(command)});
+    if (!replies || replyIsError(replies->front().get())) return std::nullopt;
+    return replies->front()->type == REDIS_REPLY_STATUS;
+}
+}  // namespace
+
+std::optional<Registration> RedisTournamentStore::registerDevice(const std::string& uid, const std::string& secretHex,
+                                                                 int64_t) {
+    std::optional<bool> set = setIfAbsent(nextLane(), {"SET", key("device", uid), secretHex, "NX"});
+    if (!set) return std::nullopt;
+    return *set ? Registration::Registered : Registration::Taken;
+}
+
+std::optional<std::string> RedisTournamentStore::deviceSecret(const std::string& uid) {
+    auto replies = nextLane().pipeline({{"GET", key("device", uid)}});
+    if (!replies || replyIsError(replies->front().get())) return std::nullopt;
+    return replyText(replies->front().get()).value_or("");
+}
+
+std::optional<bool> RedisTournamentStore::useNonce(const std::string& uid, const std::string& nonce, int64_t) {
+    return setIfAbsent(nextLane(), {"SET", key("nonce", uid + ":" + nonce), "1", "NX", "EX", kNonceLifetime});
+}
+
+bool RedisTournamentStore::issueRun(const RunTicket& ticket) {
+    std::string run = key("run", ticket.id);
+    auto replies = nextLane().pipeline(
+        {{"MULTI"},
+         {"HSET", run, "uid", ticket.uid, "issued", std::to_string(ticket.issuedAt), "day", std::to_string(ticket.day)},
+         {"EXPIRE", run, kRunLifetime},
+         {"EXEC"}});
+    return replies && transactionSucceeded(*replies);
+}
+
+bool RedisTournamentStore::findRun(const std::string& id, std::optional<RunTicket>& ticket) {
+    auto replies = nextLane().pipeline({{"HMGET", key("run", id), "uid", "issued", "day", "reported"}});
+    if (!replies || replyIsError(replies->front().get())) return false;
+    const redisReply* fields = replies->front().get();
+    ticket.reset();
+    if (fields->type != REDIS_REPLY_ARRAY || fields->elements != 4) return false;
+    std::optional<std::string> uid = replyText(fields->element[0]);
+    if (!uid) return true;
+    ticket = RunTicket{id, *uid, integerFrom(fields->element[1]), integerFrom(fields->element[2]),
+                       replyText(fields->element[3]).has_value()};
+    return true;
+}
+
+std::optional<RunClaim> RedisTournamentStore::recordTicketedRun(const RunTicket& ticket, const std::string& name,
+                                                                int64_t bet, int64_t win) {
+    auto reply =
+        runScript(nextLane(), kTicketedRunScript,
+                  {key("run", ticket.id), key(ticket.day, "scores"), key(ticket.day, "names"), key(ticket.day, "bet"),
+                   std::to_string(win), ticket.uid, name, std::to_string(bet), kKeyLifetime},
+                  4);
+    if (!reply || replyIsError(reply->get())) return std::nullopt;
+    // -1: the ticket went (expired) or is another device's, which the caller checked
+    // just before; either way nothing was recorded.
+    return integerFrom(reply->get()) == 1 ? RunClaim::Recorded : RunClaim::AlreadyReported;
 }
 
 }  // namespace quillserver

@@ -11,6 +11,12 @@
 //   P:D:paid     hash, uid -> 1 once the prize was reported
 // Every key expires a week after its board closes. A report and a board read
 // each run as one script inside Redis: one round trip, and atomic.
+//
+// Devices, nonces and tickets:
+//   P:device:U      the secret of device U, set once (SET NX), never expiring
+//   P:nonce:U:N     nonce N of device U, for ten minutes (SET NX EX)
+//   P:run:R         hash of ticket R: uid, issued, day, and reported once reported;
+//                   expires a day after the payment window
 #include <atomic>
 #include <memory>
 #include <string>
@@ -32,10 +38,19 @@ public:
     bool recordName(int64_t day, const std::string& uid, const std::string& name) override;
     std::optional<DayBoard> board(int64_t day, const std::string& uid, int listed) override;
     std::optional<int64_t> collectPrizes(int64_t firstDay, int64_t lastDay, const std::string& uid) override;
+    std::optional<Registration> registerDevice(const std::string& uid, const std::string& secretHex,
+                                               int64_t now) override;
+    std::optional<std::string> deviceSecret(const std::string& uid) override;
+    std::optional<bool> useNonce(const std::string& uid, const std::string& nonce, int64_t now) override;
+    bool issueRun(const RunTicket& ticket) override;
+    bool findRun(const std::string& id, std::optional<RunTicket>& ticket) override;
+    std::optional<RunClaim> recordTicketedRun(const RunTicket& ticket, const std::string& name, int64_t bet,
+                                              int64_t win) override;
 
 private:
     explicit RedisTournamentStore(std::string prefix) : prefix_(std::move(prefix)) {}
     std::string key(int64_t day, const char* kind) const;
+    std::string key(const char* kind, const std::string& id) const;
     bool settle(RedisLane& redis, int64_t day);
     RedisLane& nextLane();
 

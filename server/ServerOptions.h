@@ -25,6 +25,15 @@ struct ServerOptions {
     std::string serviceKeyFile;
     int threads = 256;
     std::string accessLogFile;
+    // The tournament's rules and limits.
+    std::string matchModeDataFile;   // empty: the packaged one
+    double shortestSpinSeconds = 0;  // 0: RunBounds' default
+    double runWinMultiple = 0;       // 0: RunBounds' default
+    bool allowUnsigned = false;
+    std::vector<std::string> trustedProxies;
+    double deviceRate = 2, deviceBurst = 20;
+    double addressRate = 50, addressBurst = 100;
+    int walLimitMegabytes = 64;
     bool help = false;
 
     // The options, or nothing with `error` set to a sentence for the user.

@@ -13,7 +13,34 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path
         return nullptr;
     }
     sqlite3_busy_timeout(db, 10000);
-    return std::unique_ptr<SqliteConnection>(new SqliteConnection(db));
+    std::unique_ptr<SqliteConnection> connection(new SqliteConnection(db));
+    // Replaces SQLite's own automatic checkpoint (the stores switch it off anyway).
+    sqlite3_wal_hook(db, &SqliteConnection::onWalCommit, connection.get());
+    return connection;
+}
+
+int SqliteConnection::onWalCommit(void* self, sqlite3*, const char*, int frames) {
+    static_cast<SqliteConnection*>(self)->walFrames_ = frames;
+    return SQLITE_OK;
+}
+
+int64_t SqliteConnection::pageSize() {
+    auto query = statement("PRAGMA page_size");
+    return singleInteger(query).value_or(4096);
+}
+
+bool SqliteConnection::checkpoint(Checkpoint mode) {
+    int logFrames = 0, copied = 0;
+    int result = sqlite3_wal_checkpoint_v2(
+        db_, nullptr, mode == Checkpoint::Restart ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+        &copied);
+    if (result == SQLITE_OK) {
+        if (mode == Checkpoint::Restart) walFrames_ = 0;
+        return true;
+    }
+    engine::log("SqliteConnection::checkpoint %s stopped at %d of %d frames: %s",
+                mode == Checkpoint::Restart ? "restart" : "copy", copied, logFrames, sqlite3_errmsg(db_));
+    return false;
 }
 
 SqliteConnection::~SqliteConnection() {

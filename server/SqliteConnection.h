@@ -53,12 +53,24 @@ public:
     std::optional<int64_t> singleInteger(Statement& statement);
     int64_t changes() const;
 
+    // Frames in the write-ahead log after this connection's last commit.
+    int walFrames() const { return walFrames_; }
+    int64_t pageSize();
+    enum class Checkpoint { Passive, Restart };
+    // Copies the log into the database; Restart also waits (busy handler) for the
+    // readers to leave the log so that the next commit writes it from the start.
+    // False, with a log line, when it could not finish.
+    bool checkpoint(Checkpoint mode);
+
 private:
     explicit SqliteConnection(sqlite3* db) : db_(db) {}
     void logError(const char* operation) const;
 
+    static int onWalCommit(void* self, sqlite3*, const char*, int frames);
+
     sqlite3* db_;
     std::map<const char*, sqlite3_stmt*> prepared_;
+    int walFrames_ = 0;
 };
 
 }  // namespace quillserver

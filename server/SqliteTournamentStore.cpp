@@ -1,5 +1,12 @@
 #include "server/SqliteTournamentStore.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "engine/core/Log.h"
 #include "server/LeaderboardRules.h"
 
@@ -17,6 +24,12 @@ CREATE TABLE IF NOT EXISTS days(
 CREATE TABLE IF NOT EXISTS prizes(
   day INTEGER NOT NULL, uid TEXT NOT NULL, amount INTEGER NOT NULL, paid INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY(day, uid)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS devices(
+  uid TEXT PRIMARY KEY, secret TEXT NOT NULL, registered_at INTEGER NOT NULL) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS runs(
+  id TEXT PRIMARY KEY, uid TEXT NOT NULL, issued_at INTEGER NOT NULL, day INTEGER NOT NULL,
+  reported INTEGER NOT NULL DEFAULT 0) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS runs_by_day ON runs(day);
 )sql";
 
 constexpr const char* kUpsertPlayer =
@@ -50,6 +63,13 @@ constexpr const char* kDropScores = "DELETE FROM scores WHERE day < ?";
 constexpr const char* kDropDays = "DELETE FROM days WHERE day < ?";
 constexpr const char* kDropPrizes = "DELETE FROM prizes WHERE day < ?";
 constexpr const char* kDropPlayers = "DELETE FROM players WHERE last_day < ?";
+constexpr const char* kDropRuns = "DELETE FROM runs WHERE day < ?";
+constexpr const char* kRegister =
+    "INSERT INTO devices(uid, secret, registered_at) VALUES(?, ?, ?) ON CONFLICT(uid) DO NOTHING";
+constexpr const char* kSecretOf = "SELECT secret FROM devices WHERE uid = ?";
+constexpr const char* kIssueRun = "INSERT INTO runs(id, uid, issued_at, day) VALUES(?, ?, ?, ?)";
+constexpr const char* kFindRun = "SELECT uid, issued_at, day, reported FROM runs WHERE id = ?";
+constexpr const char* kClaimRun = "UPDATE runs SET reported = 1 WHERE id = ? AND uid = ? AND reported = 0";
 
 // A read transaction: one consistent view of the board for a whole answer.
 class ReadSnapshot {
@@ -73,11 +93,36 @@ bool runToEnd(SqliteConnection::Statement& statement) {
     return statement.ok();
 }
 
+// An exclusive lock on "<database>.owner", held for the store's life; -1 with a log
+// line when another server holds it (the lock goes with the process, also on a crash).
+int lockForOwner(const std::string& path) {
+    const std::string lockPath = path + ".owner";
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        engine::log("SqliteTournamentStore::open cannot create %s: %s", lockPath.c_str(), std::strerror(errno));
+        return -1;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        engine::log(
+            "SqliteTournamentStore::open %s is in use by another server (%s is locked); one server owns a "
+            "SQLite store, several servers share a Redis store",
+            path.c_str(), lockPath.c_str());
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 std::unique_ptr<SqliteTournamentStore> SqliteTournamentStore::open(const std::string& path, int connections,
-                                                                   Durability durability) {
+                                                                   Durability durability, int64_t walLimitBytes) {
     std::unique_ptr<SqliteTournamentStore> store(new SqliteTournamentStore());
+    store->ownerLock_.fd = lockForOwner(path);
+    if (store->ownerLock_.fd < 0) return nullptr;
+    // The log restarts at a quarter of its bound and is cut back to that size when it
+    // does, so it stays below the bound even while a restart waits for a reader.
+    const std::string sizeLimit = "PRAGMA journal_size_limit=" + std::to_string(walLimitBytes / 4);
     // The first connection is the writer's, the others serve reads.
     for (int i = 0; i < std::max(connections, 2); ++i) {
         std::unique_ptr<SqliteConnection> db = SqliteConnection::open(path);
@@ -87,7 +132,7 @@ std::unique_ptr<SqliteTournamentStore> SqliteTournamentStore::open(const std::st
         // Checkpoints run on a thread of their own (below), never inside a commit;
         // the log file shrinks back after a checkpoint instead of keeping its peak size.
         if (!db->execute("PRAGMA journal_mode=WAL") || !db->execute(sync) ||
-            !db->execute("PRAGMA wal_autocheckpoint=0") || !db->execute("PRAGMA journal_size_limit=67108864")) {
+            !db->execute("PRAGMA wal_autocheckpoint=0") || !db->execute(sizeLimit.c_str())) {
             return nullptr;
         }
         if (i == 0 && !db->execute(kSchema)) {
@@ -95,7 +140,7 @@ std::unique_ptr<SqliteTournamentStore> SqliteTournamentStore::open(const std::st
             return nullptr;
         }
         if (i == 0) {
-            store->writer_ = std::make_unique<SqliteWriter>(std::move(db));
+            store->writer_ = std::make_unique<SqliteWriter>(std::move(db), walLimitBytes / 4);
         } else {
             store->connections_.add(std::move(db));
         }
@@ -106,7 +151,7 @@ std::unique_ptr<SqliteTournamentStore> SqliteTournamentStore::open(const std::st
     store->checkpointThread_ = std::thread([self] {
         std::unique_lock lock(self->checkpointMutex_);
         while (!self->stopping_) {
-            self->checkpointWake_.wait_for(lock, std::chrono::milliseconds(500));
+            self->checkpointWake_.wait_for(lock, std::chrono::milliseconds(200));
             if (!self->checkpointer_->execute("PRAGMA wal_checkpoint(PASSIVE)")) {
                 engine::log("SqliteTournamentStore: checkpoint failed; retrying shortly");
             }
@@ -124,13 +169,20 @@ SqliteTournamentStore::~SqliteTournamentStore() {
     if (checkpointThread_.joinable()) checkpointThread_.join();
 }
 
+SqliteTournamentStore::OwnerLock::~OwnerLock() {
+    if (fd >= 0) close(fd);
+}
+
 bool SqliteTournamentStore::recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet,
                                       int64_t win) {
-    return writer_->write([&](SqliteConnection& db) {
-        return runToEnd(db.statement(kUpsertPlayer).bind(uid).bind(name).bind(day)) &&
-               runToEnd(db.statement(kUpsertScore).bind(day).bind(uid).bind(win)) &&
-               runToEnd(db.statement(kAddBet).bind(day).bind(bet).bind(LeaderboardRules::kMaxTotalBet));
-    });
+    return writer_->write([&](SqliteConnection& db) { return recordOnBoard(db, day, uid, name, bet, win); });
+}
+
+bool SqliteTournamentStore::recordOnBoard(SqliteConnection& db, int64_t day, const std::string& uid,
+                                          const std::string& name, int64_t bet, int64_t win) {
+    return runToEnd(db.statement(kUpsertPlayer).bind(uid).bind(name).bind(day)) &&
+           runToEnd(db.statement(kUpsertScore).bind(day).bind(uid).bind(win)) &&
+           runToEnd(db.statement(kAddBet).bind(day).bind(bet).bind(LeaderboardRules::kMaxTotalBet));
 }
 
 bool SqliteTournamentStore::recordName(int64_t day, const std::string& uid, const std::string& name) {
@@ -244,10 +296,64 @@ bool SqliteTournamentStore::settle(SqliteConnection& db, int64_t day) {
 }
 
 bool SqliteTournamentStore::dropDaysBefore(SqliteConnection& db, int64_t day) {
-    return runToEnd(db.statement(kDropScores).bind(day)) &&
-           runToEnd(db.statement(kDropDays).bind(day)) &&
-           runToEnd(db.statement(kDropPrizes).bind(day)) &&
-           runToEnd(db.statement(kDropPlayers).bind(day));
+    return runToEnd(db.statement(kDropScores).bind(day)) && runToEnd(db.statement(kDropDays).bind(day)) &&
+           runToEnd(db.statement(kDropPrizes).bind(day)) && runToEnd(db.statement(kDropPlayers).bind(day)) &&
+           runToEnd(db.statement(kDropRuns).bind(day));
+}
+
+// ---- Devices and runs ---------------------------------------------------------------
+
+std::optional<Registration> SqliteTournamentStore::registerDevice(const std::string& uid, const std::string& secretHex,
+                                                                  int64_t now) {
+    bool added = false;
+    bool written = writer_->write([&](SqliteConnection& db) {
+        if (!runToEnd(db.statement(kRegister).bind(uid).bind(secretHex).bind(now))) return false;
+        added = db.changes() == 1;
+        return true;
+    });
+    if (!written) return std::nullopt;
+    return added ? Registration::Registered : Registration::Taken;
+}
+
+std::optional<std::string> SqliteTournamentStore::deviceSecret(const std::string& uid) {
+    auto db = connections_.borrow();
+    auto query = db->statement(kSecretOf);
+    query.bind(uid);
+    std::string secret = query.next() ? query.text(0) : std::string();
+    if (!query.ok()) return std::nullopt;
+    return secret;
+}
+
+std::optional<bool> SqliteTournamentStore::useNonce(const std::string& uid, const std::string& nonce, int64_t now) {
+    return nonces_.useOnce(uid, nonce, static_cast<time_t>(now));
+}
+
+bool SqliteTournamentStore::issueRun(const RunTicket& ticket) {
+    return writer_->write([&](SqliteConnection& db) {
+        return runToEnd(
+            db.statement(kIssueRun).bind(ticket.id).bind(ticket.uid).bind(ticket.issuedAt).bind(ticket.day));
+    });
+}
+
+bool SqliteTournamentStore::findRun(const std::string& id, std::optional<RunTicket>& ticket) {
+    auto db = connections_.borrow();
+    auto query = db->statement(kFindRun);
+    query.bind(id);
+    ticket.reset();
+    if (query.next()) ticket = RunTicket{id, query.text(0), query.integer(1), query.integer(2), query.integer(3) != 0};
+    return query.ok();
+}
+
+std::optional<RunClaim> SqliteTournamentStore::recordTicketedRun(const RunTicket& ticket, const std::string& name,
+                                                                 int64_t bet, int64_t win) {
+    bool claimed = false;
+    bool written = writer_->write([&](SqliteConnection& db) {
+        if (!runToEnd(db.statement(kClaimRun).bind(ticket.id).bind(ticket.uid))) return false;
+        claimed = db.changes() == 1;
+        return !claimed || recordOnBoard(db, ticket.day, ticket.uid, name, bet, win);
+    });
+    if (!written) return std::nullopt;
+    return claimed ? RunClaim::Recorded : RunClaim::AlreadyReported;
 }
 
 }  // namespace quillserver

@@ -1,14 +1,21 @@
 #include "server/SqliteWriter.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 
 namespace quillserver {
 namespace {
 // Bounds the time the first change of a batch waits for the last.
 constexpr size_t kMaxBatch = 512;
+// Each page in the write-ahead log carries a frame header of this size.
+constexpr int64_t kFrameHeaderBytes = 24;
 }  // namespace
 
-SqliteWriter::SqliteWriter(std::unique_ptr<SqliteConnection> db) : db_(std::move(db)), thread_([this] { run(); }) {}
+SqliteWriter::SqliteWriter(std::unique_ptr<SqliteConnection> db, int64_t restartLogAtBytes)
+    : db_(std::move(db)),
+      restartLogAtFrames_(std::max<int64_t>(1, restartLogAtBytes / (db_->pageSize() + kFrameHeaderBytes))),
+      thread_([this] { run(); }) {}
 
 SqliteWriter::~SqliteWriter() {
     {
@@ -43,7 +50,17 @@ void SqliteWriter::run() {
         lock.lock();
         for (Job* job : batch) job->done = true;
         finished_.notify_all();
+        lock.unlock();
+        keepLogShort();
+        lock.lock();
     }
+}
+
+void SqliteWriter::keepLogShort() {
+    if (db_->walFrames() < restartLogAtFrames_) return;
+    // A reader holding the log makes the restart fail after the busy timeout; the
+    // next batch tries again.
+    (void)db_->checkpoint(SqliteConnection::Checkpoint::Restart);
 }
 
 void SqliteWriter::commitBatch(std::deque<Job*>& batch) {

@@ -5,6 +5,10 @@
 //
 // Each change runs inside its own savepoint: a change that fails is undone alone
 // and reports false; the others of the batch still commit.
+//
+// Between two batches, once the write-ahead log holds `restartLogAtBytes`, the
+// writer checkpoints it and restarts it from its beginning; nothing else writes
+// meanwhile, so the log cannot outgrow what one batch adds to that size.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -20,7 +24,7 @@ class SqliteWriter {
 public:
     using Change = std::function<bool(SqliteConnection&)>;
 
-    explicit SqliteWriter(std::unique_ptr<SqliteConnection> db);
+    SqliteWriter(std::unique_ptr<SqliteConnection> db, int64_t restartLogAtBytes);
     ~SqliteWriter();
     SqliteWriter(const SqliteWriter&) = delete;
     SqliteWriter& operator=(const SqliteWriter&) = delete;
@@ -36,8 +40,10 @@ private:
     };
     void run();
     void commitBatch(std::deque<Job*>& batch);
+    void keepLogShort();
 
     std::unique_ptr<SqliteConnection> db_;
+    int64_t restartLogAtFrames_;
     std::mutex mutex_;
     std::condition_variable queued_;
     std::condition_variable finished_;

@@ -24,9 +24,35 @@ std::unique_ptr<TournamentStore> openStore(const ServerOptions& options) {
     if (options.store == "redis") {
         return RedisTournamentStore::open(options.redisHost, options.redisPort, options.redisPrefix, 8);
     }
-    return SqliteTournamentStore::open(options.dbFile, 16,
-                                       options.fullSync ? SqliteTournamentStore::Durability::Full
-                                                        : SqliteTournamentStore::Durability::Normal);
+    return SqliteTournamentStore::open(
+        options.dbFile, 16,
+        options.fullSync ? SqliteTournamentStore::Durability::Full : SqliteTournamentStore::Durability::Normal,
+        int64_t{options.walLimitMegabytes} * 1024 * 1024);
+}
+
+// The tournament's side of the configuration; false, with a log line, when the run
+// bounds cannot be read or a proxy is no address.
+bool configureTournament(const ServerOptions& options, ServerConfig& config) {
+    config.policy.allowUnsigned = options.allowUnsigned;
+    config.policy.perDevice = {options.deviceRate, options.deviceBurst};
+    config.policy.perAddress = {options.addressRate, options.addressBurst};
+    config.runBounds = RunBounds::load(
+        options.matchModeDataFile.empty() ? ServerConfig::kPackagedMatchModeData : options.matchModeDataFile,
+        options.shortestSpinSeconds > 0 ? options.shortestSpinSeconds : RunBounds::kDefaultShortestSpinSeconds,
+        options.runWinMultiple > 0 ? options.runWinMultiple : RunBounds::kDefaultRunWinMultiple);
+    if (!config.runBounds) return false;
+    for (const std::string& proxy : options.trustedProxies) {
+        if (!config.trustedProxies.add(proxy)) {
+            engine::log("quillreels-server: --trust-proxy %s is no address or network", proxy.c_str());
+            return false;
+        }
+    }
+    if (options.allowUnsigned) {
+        engine::log(
+            "quillreels-server: WARNING: --allow-unsigned takes the old unsigned tournament requests: any "
+            "client can report any score for any device. Use it for local experiments only.");
+    }
+    return true;
 }
 
 bool readServiceKey(const ServerOptions& options, std::string& key) {
@@ -96,7 +122,8 @@ int main(int argc, char** argv) {
     config.baseUrl = options->baseUrl;
     config.content = std::move(content);
     config.threads = options->threads;
-    if (!readServiceKey(*options, config.serviceKey)) return 1;
+    if (!readServiceKey(*options, config.policy.serviceKey)) return 1;
+    if (!configureTournament(*options, config)) return 1;
     config.accessLog = openAccessLog(options->accessLogFile);
     if (!options->accessLogFile.empty() && !config.accessLog) {
         engine::log("quillreels-server: cannot open the access log %s", options->accessLogFile.c_str());

@@ -2,7 +2,9 @@
 #include <atomic>
 #include <thread>
 
+#include "engine/core/Clock.h"
 #include "server/RedisTournamentStore.h"
+#include "server/RequestSignature.h"
 #include "tests/server/TournamentTestFixture.h"
 
 namespace servertest {
@@ -100,17 +102,22 @@ TEST_P(Tournament, APrizeWaitsAWeekForItsPlayer) {
     EXPECT_EQ(collect("back-late"), 0) << "boards are kept for a week";
 }
 
-TEST_P(Tournament, ConcurrentClaimsOnTwoServersPayAPrizeOnce) {
+TEST_P(Tournament, ConcurrentClaimsPayAPrizeOnce) {
     ASSERT_EQ(report("winner", "Win", 1000, 10), 200);
     at(kFirstDay + 1, 30);
-    std::unique_ptr<quillserver::QuillServer> second = startServer();
-    ASSERT_TRUE(second);
+    // Redis is shared by several servers; a SQLite file belongs to one, which gets
+    // the claims on many connections at once.
+    std::unique_ptr<quillserver::QuillServer> second = GetParam() == "redis" ? startServer() : nullptr;
+    if (GetParam() == "redis") {
+        ASSERT_TRUE(second);
+    }
+    (void)secretOf("winner");
 
     std::atomic<long long> paid{0};
     std::atomic<int> failures{0};
     std::vector<std::thread> claimants;
     for (int i = 0; i < 8; ++i) {
-        int port = i % 2 ? second->port() : server_->port();
+        int port = i % 2 && second ? second->port() : server_->port();
         claimants.emplace_back([&, port] {
             long long amount = collect("winner", port);
             if (amount < 0) ++failures;
@@ -120,7 +127,7 @@ TEST_P(Tournament, ConcurrentClaimsOnTwoServersPayAPrizeOnce) {
     for (std::thread& claimant : claimants) claimant.join();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(paid.load(), 100050 * 30 / 100);
-    second->stop();
+    if (second) second->stop();
 }
 
 TEST_P(Tournament, AWrongKeyIsRefusedAndChangesNothing) {
@@ -212,13 +219,13 @@ TEST_P(Tournament, NamesAreStoredAsGivenAndEscapedInTheAnswer) {
 }
 
 TEST_P(Tournament, ARenameJoinsNoBoardButRenamesTheRow) {
-    ASSERT_EQ(report("dev-r", "Old", 0, 0), 200);
+    ASSERT_EQ(rename("dev-r", "Old"), 200);
     PlistNode before = rank("dev-r");
     EXPECT_TRUE(rows(before).items.empty());
     EXPECT_TRUE(before.find("UserData")->entries.empty());
 
     ASSERT_EQ(report("dev-r", "Old", 500, 50), 200);
-    ASSERT_EQ(report("dev-r", "New & Better", 0, 0), 200);
+    ASSERT_EQ(rename("dev-r", "New & Better"), 200);
     PlistNode after = rank("dev-r");
     ASSERT_EQ(rows(after).items.size(), 1u);
     EXPECT_EQ(rows(after).items[0].textOf("name"), "New & Better");
@@ -248,13 +255,23 @@ TEST(TournamentStoreDown, ARedisThatGoesAwayMakesReportsAnswer503) {
                                     quillserver::RedisTournamentStore::open("127.0.0.1", redisPort, "down", 2));
     ASSERT_TRUE(server.start());
     httplib::Client client("127.0.0.1", server.port());
-    const std::string body = "key=71c09f5e2b3d&uniqid=u&name=U&openid=u&appid=100001&curbet=10&curwin=5";
-    auto first = client.Post("/androidslot/contest/reportscore.php", body, "application/x-www-form-urlencoded");
+    auto registered = client.Post("/androidslot/contest/register.php", "key=71c09f5e2b3d&uniqid=u&appid=100001",
+                                  "application/x-www-form-urlencoded");
+    ASSERT_TRUE(registered);
+    ASSERT_EQ(registered->status, 200);
+    const std::string secret = quillserver::hex::decode(parsePlist(registered->body)->textOf("DeviceSecret")).value();
+    auto rename = [&](const char* nonce) {
+        std::string body = "key=71c09f5e2b3d&uniqid=u&name=U&openid=u&appid=100001&curbet=0&curwin=0&ts=" +
+                           std::to_string(engine::Clock::now()) + "&nonce=" + nonce;
+        body += "&sig=" + quillserver::RequestSignature::sign(secret, body);
+        return client.Post("/androidslot/contest/reportscore.php", body, "application/x-www-form-urlencoded");
+    };
+    auto first = rename("00000000000000000000000000000001");
     ASSERT_TRUE(first);
     EXPECT_EQ(first->status, 200);
 
     redis.reset();
-    auto lost = client.Post("/androidslot/contest/reportscore.php", body, "application/x-www-form-urlencoded");
+    auto lost = rename("00000000000000000000000000000002");
     ASSERT_TRUE(lost);
     EXPECT_EQ(lost->status, 503) << "a report that was not stored must not answer 200";
     server.stop();

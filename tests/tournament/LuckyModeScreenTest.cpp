@@ -19,6 +19,7 @@
 #include "Classes/ui/Click.h"
 #include "Classes/ui/TipsLayer.h"
 #include "bridge/StoreEventHandler.h"
+#include "engine/core/Clock.h"
 #include "engine/core/MainThread.h"
 #include "engine/net/HttpClient.h"
 #include "engine/scene/Director.h"
@@ -71,9 +72,15 @@ protected:
     }
     Slot* slot() const { return screen()->getslot(); }
     void press(const std::string& name) { tap(centreOf(name)); }
-    // The three minutes pass.
+    // The three minutes pass, on the run's clock and on the wall clock the server reads
+    // (which the frames of the first spin did not move).
     void runOutTheClock() {
-        for (int s = 0; s <= 181 && slot()->getIsMatchModeStart(); ++s) screen()->getmatchClick()->tick();
+        Click* clock = screen()->getmatchClick();
+        engine::Clock::advance(clock->getTotal() - clock->getRemaining());
+        for (int s = 0; s <= 181 && slot()->getIsMatchModeStart(); ++s) {
+            screen()->getmatchClick()->tick();
+            engine::Clock::advance(1);
+        }
     }
     void playARun() {
         press("spin");

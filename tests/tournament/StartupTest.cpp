@@ -48,11 +48,7 @@ protected:
         TournamentTest::TearDown();
     }
     static User* user() { return Game::sharedGame()->getUser(); }
-    void finishedRun(double bet, double win) {
-        user()->setMatchModeBetCoins(bet);
-        user()->setMatchModeWinCoins(win);
-        user()->setisNeedUploadMatchScore(true);
-    }
+    void finishedRun(double bet, double win) { finishRun(bet, win); }
     // The request a start makes, run until it completes.
     void start(const std::function<void()>& hook) {
         ASSERT_TRUE(hook);

@@ -50,8 +50,14 @@ protected:
     // Frames until every HTTP request has completed.
     bool settle();
 
-    // A report straight to the reference server as another device would send it.
+    // A run straight to the reference server as another copy of the game would play
+    // it: registration, a ticket an hour ago, the signed report now.
     int reportAs(const std::string& device, const std::string& name, long long bet, long long win);
+    // Runs frames until the game's device is registered with the server in use.
+    bool registerGame();
+    // A Lucky Mode run of the game that ended now: its ticket taken from the server in
+    // use an hour ago, its bet and win in the profile, its report pending.
+    void finishRun(double bet, double win);
     // Moves the fixed clock to `seconds` after the start of the current UTC day.
     void atSecondOfDay(long long seconds);
     void nextDay();
