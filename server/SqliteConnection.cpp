@@ -12,9 +12,10 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path
         sqlite3_close(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, 10000);
+    sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
     std::unique_ptr<SqliteConnection> connection(new SqliteConnection(db));
-    // Replaces SQLite's own automatic checkpoint (the stores switch it off anyway).
+    // Replaces SQLite's own automatic checkpoint, which would run inside a commit.
+    // (The wal_autocheckpoint pragma would put that one back in its place.)
     sqlite3_wal_hook(db, &SqliteConnection::onWalCommit, connection.get());
     return connection;
 }
@@ -29,15 +30,18 @@ int64_t SqliteConnection::pageSize() {
     return singleInteger(query).value_or(4096);
 }
 
-bool SqliteConnection::checkpoint(Checkpoint mode) {
+bool SqliteConnection::checkpoint(Checkpoint mode, int waitMilliseconds, bool quiet) {
     int logFrames = 0, copied = 0;
+    if (waitMilliseconds != kBusyTimeoutMilliseconds) sqlite3_busy_timeout(db_, waitMilliseconds);
     int result = sqlite3_wal_checkpoint_v2(
         db_, nullptr, mode == Checkpoint::Restart ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE, &logFrames,
         &copied);
+    if (waitMilliseconds != kBusyTimeoutMilliseconds) sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
     if (result == SQLITE_OK) {
         if (mode == Checkpoint::Restart) walFrames_ = 0;
         return true;
     }
+    if (quiet) return false;
     engine::log("SqliteConnection::checkpoint %s stopped at %d of %d frames: %s",
                 mode == Checkpoint::Restart ? "restart" : "copy", copied, logFrames, sqlite3_errmsg(db_));
     return false;

@@ -57,10 +57,11 @@ public:
     int walFrames() const { return walFrames_; }
     int64_t pageSize();
     enum class Checkpoint { Passive, Restart };
-    // Copies the log into the database; Restart also waits (busy handler) for the
-    // readers to leave the log so that the next commit writes it from the start.
-    // False, with a log line, when it could not finish.
-    bool checkpoint(Checkpoint mode);
+    // Copies the log into the database; Restart also waits for the readers to leave
+    // the log, at most `waitMilliseconds`, so that the next commit writes it from the
+    // start. False when it could not finish (logged unless `quiet`).
+    bool checkpoint(Checkpoint mode, int waitMilliseconds = kBusyTimeoutMilliseconds, bool quiet = false);
+    static constexpr int kBusyTimeoutMilliseconds = 10000;
 
 private:
     explicit SqliteConnection(sqlite3* db) : db_(db) {}

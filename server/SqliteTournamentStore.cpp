@@ -129,10 +129,11 @@ std::unique_ptr<SqliteTournamentStore> SqliteTournamentStore::open(const std::st
         if (!db) return nullptr;
         // WAL: readers never wait for the writer.
         const char* sync = durability == Durability::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL";
-        // Checkpoints run on a thread of their own (below), never inside a commit;
-        // the log file shrinks back after a checkpoint instead of keeping its peak size.
-        if (!db->execute("PRAGMA journal_mode=WAL") || !db->execute(sync) ||
-            !db->execute("PRAGMA wal_autocheckpoint=0") || !db->execute(sizeLimit.c_str())) {
+        // Checkpoints run on a thread of their own (below) and in the writer between
+        // batches, never inside a commit (each connection's commit hook replaces
+        // SQLite's automatic checkpoint); the log file shrinks back when it restarts
+        // instead of keeping its peak size.
+        if (!db->execute("PRAGMA journal_mode=WAL") || !db->execute(sync) || !db->execute(sizeLimit.c_str())) {
             return nullptr;
         }
         if (i == 0 && !db->execute(kSchema)) {

@@ -10,6 +10,8 @@ namespace {
 constexpr size_t kMaxBatch = 512;
 // Each page in the write-ahead log carries a frame header of this size.
 constexpr int64_t kFrameHeaderBytes = 24;
+constexpr int kRestartWaitMilliseconds = 20;
+constexpr int kRestartsBetweenLogLines = 100;
 }  // namespace
 
 SqliteWriter::SqliteWriter(std::unique_ptr<SqliteConnection> db, int64_t restartLogAtBytes)
@@ -58,9 +60,17 @@ void SqliteWriter::run() {
 
 void SqliteWriter::keepLogShort() {
     if (db_->walFrames() < restartLogAtFrames_) return;
-    // A reader holding the log makes the restart fail after the busy timeout; the
-    // next batch tries again.
-    (void)db_->checkpoint(SqliteConnection::Checkpoint::Restart);
+    // Reports wait while the writer does this, so it waits for the readers only
+    // briefly: when one holds on (or the copying thread holds the checkpoint), the
+    // frames copied so far stay copied and the next batch tries again.
+    if (db_->checkpoint(SqliteConnection::Checkpoint::Restart, kRestartWaitMilliseconds, true)) {
+        failedRestarts_ = 0;
+        return;
+    }
+    if (++failedRestarts_ % kRestartsBetweenLogLines == 0) {
+        engine::log("SqliteWriter: the write-ahead log could not restart %d times in a row (%d frames)",
+                    failedRestarts_, db_->walFrames());
+    }
 }
 
 void SqliteWriter::commitBatch(std::deque<Job*>& batch) {

@@ -44,6 +44,7 @@ private:
 
     std::unique_ptr<SqliteConnection> db_;
     int64_t restartLogAtFrames_;
+    int failedRestarts_ = 0;
     std::mutex mutex_;
     std::condition_variable queued_;
     std::condition_variable finished_;

@@ -1,8 +1,10 @@
 // The tournament calls against a real server on loopback, over both stores.
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "engine/core/Clock.h"
+#include "engine/core/Log.h"
 #include "server/RedisTournamentStore.h"
 #include "server/RequestSignature.h"
 #include "tests/server/TournamentTestFixture.h"
@@ -231,6 +233,55 @@ TEST_P(Tournament, ARenameJoinsNoBoardButRenamesTheRow) {
     EXPECT_EQ(rows(after).items[0].textOf("name"), "New & Better");
     EXPECT_EQ(rows(after).items[0].numberOf("score"), 50);
     EXPECT_EQ(after.numberOf("PrizePool"), 100025);
+}
+
+TEST_P(Tournament, TheOldUnsignedProtocolWorksOnlyWhenAllowed) {
+    const std::string oldReport = reportFields("old-client", "Oldie", 800, 40, "");
+    EXPECT_EQ(status("reportscore.php", oldReport), 401);
+    restartServer([](quillserver::ServerConfig& config) { config.policy.allowUnsigned = true; });
+    EXPECT_EQ(status("reportscore.php", oldReport), 200);
+    EXPECT_EQ(status("getrank.php", identity("old-client")), 200);
+    EXPECT_EQ(status("startrun.php", identity("old-client")), 401) << "tickets are for registered devices";
+    // Signed requests are still checked in full.
+    EXPECT_EQ(status("getrank.php", sign(identity("old-client"), "someone-else")), 401);
+    EXPECT_EQ(report("new-client", "Newbie", 800, 60), 200);
+    EXPECT_EQ(rows(rank("new-client")).items.size(), 2u);
+}
+
+TEST_P(Tournament, ADeviceRegistersOnceAndItsSecretReachesNoLog) {
+    std::vector<std::string> lines;
+    std::mutex linesMutex;
+    engine::setLogSink([&](std::string_view line) {
+        std::lock_guard lock(linesMutex);
+        lines.emplace_back(line);
+    });
+    restartServer([&](quillserver::ServerConfig& config) {
+        config.accessLog = [&](std::string_view line) {
+            std::lock_guard lock(linesMutex);
+            lines.emplace_back(line);
+        };
+    });
+    const std::string body = "key=71c09f5e2b3d&uniqid=fresh-device&appid=100001";
+    auto first = post("register.php", body);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->status, 200);
+    const std::string secret = parsePlist(first->body)->textOf("DeviceSecret");
+    EXPECT_EQ(secret.size(), 64u);
+    EXPECT_TRUE(quillserver::hex::isLowerHex(secret));
+    auto again = post("register.php", body);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 409);
+    EXPECT_EQ(again->body.find(secret), std::string::npos);
+    auto other = post("register.php", "key=71c09f5e2b3d&uniqid=other-device&appid=100001");
+    ASSERT_TRUE(other);
+    EXPECT_NE(parsePlist(other->body)->textOf("DeviceSecret"), secret) << "every device its own secret";
+    // The first secret still signs for its device.
+    secrets_["fresh-device"] = *quillserver::hex::decode(secret);
+    EXPECT_EQ(status("getrank.php", signedIdentity("fresh-device")), 200);
+    server_.reset();
+    engine::setLogSink({});
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, Tournament, ::testing::Values("sqlite", "redis"),

@@ -75,6 +75,14 @@ std::unique_ptr<quillserver::QuillServer> TournamentTestFixture::startServer(
     return server;
 }
 
+void TournamentTestFixture::restartServer(const std::function<void(quillserver::ServerConfig&)>& adjust) {
+    // The old server lets go of the store (a SQLite file has one owner) first.
+    server_.reset();
+    recorder_ = nullptr;
+    server_ = startServer(adjust);
+    ASSERT_TRUE(server_);
+}
+
 void TournamentTestFixture::at(long long day, long long secondOfDay) {
     engine::Clock::setFixed(static_cast<time_t>(day * quillserver::LeaderboardRules::kDaySeconds + secondOfDay));
 }

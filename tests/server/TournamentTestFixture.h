@@ -41,6 +41,9 @@ protected:
     std::unique_ptr<quillserver::QuillServer> startServer(
         const std::function<void(quillserver::ServerConfig&)>& adjust = {});
 
+    // Replaces server_ by one with the given adjustments, on the same store.
+    void restartServer(const std::function<void(quillserver::ServerConfig&)>& adjust);
+
     void at(long long day, long long secondOfDay);
     long long now() const;
 

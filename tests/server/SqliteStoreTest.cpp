@@ -1,0 +1,75 @@
+// The SQLite store as a file on disk: it belongs to one server, and its
+// write-ahead log stays under its bound while writers and readers keep at it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "server/SqliteTournamentStore.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using quillserver::SqliteTournamentStore;
+
+long long fileSize(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0;
+}
+
+TEST(SqliteStore, AFileBelongsToOneStoreAtATime) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("t.db");
+    auto first = SqliteTournamentStore::open(path, 2);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(SqliteTournamentStore::open(path, 2)) << "a second owner would split the reports";
+    first.reset();
+    EXPECT_TRUE(SqliteTournamentStore::open(path, 2)) << "the lock goes with its owner";
+}
+
+TEST(SqliteStore, TheLogStaysUnderItsBoundWithReadersAlwaysPresent) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("load.db");
+    constexpr int64_t kBound = 1024 * 1024;
+    auto store = SqliteTournamentStore::open(path, 8, SqliteTournamentStore::Durability::Normal, kBound);
+    ASSERT_TRUE(store);
+
+    // Writers report without pause while readers read the board without pause, so
+    // some read is always open: the case where a log that only copies back grows
+    // for ever.
+    std::atomic<bool> stop{false};
+    std::atomic<long long> writes{0}, reads{0};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 8; ++w) {
+        threads.emplace_back([&, w] {
+            for (long long n = 0; !stop; ++n) {
+                std::string uid = "p" + std::to_string(w) + "-" + std::to_string(n % 500);
+                if (store->recordRun(100, uid, "Player " + std::to_string(n), 1000 + n, n % 7919)) ++writes;
+            }
+        });
+    }
+    for (int r = 0; r < 8; ++r) {
+        threads.emplace_back([&, r] {
+            while (!stop) {
+                if (store->board(100, "p0-" + std::to_string(r), 50)) ++reads;
+            }
+        });
+    }
+    long long largestLog = 0;
+    for (int sample = 0; sample < 150; ++sample) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        largestLog = std::max(largestLog, fileSize(path + "-wal"));
+    }
+    stop = true;
+    for (std::thread& thread : threads) thread.join();
+
+    // Even a few hundred reports write several times the bound into an unchecked log.
+    ASSERT_GT(writes.load(), 500) << "too little load to say anything";
+    ASSERT_GT(reads.load(), 500);
+    EXPECT_LE(largestLog, kBound) << writes.load() << " writes";
+    EXPECT_GT(fileSize(path), 64 * 1024) << "the log was copied back into the database";
+}
+
+}  // namespace
