@@ -98,6 +98,8 @@ protected:
 TEST_F(LuckyModeScreenTest, ARunIsReportedShownAndReplayed) {
     playARun();
     const double won = Game::sharedGame()->getUser()->getMatchModeWinCoins();
+    const std::string ticket = GameNetworking::keptRunTicket();
+    EXPECT_EQ(ticket.size(), 32u) << "the first paid spin took the run's ticket";
     ASSERT_TRUE(runUntil([&] { return scene->findDescendantByName("rankingBackground") != nullptr; }));
     EXPECT_FALSE(Game::sharedGame()->getUser()->getisNeedUploadMatchScore());
     ASSERT_NE(board(), nullptr);
@@ -118,6 +120,11 @@ TEST_F(LuckyModeScreenTest, ARunIsReportedShownAndReplayed) {
     EXPECT_TRUE(lobbyVisits.empty()) << "a replay stays on the machine";
     press("spin");
     EXPECT_TRUE(slot()->getIsMatchModeStart()) << "the next spin starts the clock again";
+    ASSERT_TRUE(runUntil([&] { return slot()->getstate() == SlotIdle; }));
+    runOutTheClock();
+    EXPECT_NE(GameNetworking::keptRunTicket(), ticket) << "every run its own ticket";
+    ASSERT_TRUE(runUntil([&] { return scene->findDescendantByName("rankingBackground") != nullptr; }));
+    EXPECT_FALSE(Game::sharedGame()->getUser()->getisNeedUploadMatchScore()) << "the second run was stored too";
 }
 
 TEST_F(LuckyModeScreenTest, CancelOnTheReplayQuestionLeavesForTheLobby) {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "Classes/content/GameNetworking.h"
+#include "Classes/content/TournamentDevice.h"
 #include "Classes/core/Game.h"
 #include "Classes/core/User.h"
 #include "engine/core/Clock.h"
@@ -22,13 +23,6 @@ namespace tournamenttest {
 namespace {
 
 constexpr long long kDay = 86400;
-
-// One CA and server certificate for the whole program.
-const testsupport::TestCertificates& certificates() {
-    static testsupport::TempDir dir;
-    static testsupport::TestCertificates made = testsupport::TestCertificates::make(dir.str());
-    return made;
-}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -54,6 +48,18 @@ std::string decodeValue(const std::string& text) {
 }
 
 }  // namespace
+
+// One CA and server certificate for the whole program.
+const testsupport::TestCertificates& TournamentTest::certificates() {
+    static testsupport::TempDir dir;
+    static testsupport::TestCertificates made = testsupport::TestCertificates::make(dir.str());
+    return made;
+}
+
+void TournamentTest::forgetRegistration() {
+    engine::SettingsStore::shared().removeKey(TournamentDevice::kIdentifierKey);
+    engine::SettingsStore::shared().removeKey(TournamentDevice::kSecretKey);
+}
 
 std::vector<std::pair<std::string, std::string>> decodeForm(const std::string& body) {
     std::vector<std::pair<std::string, std::string>> fields;
