@@ -25,7 +25,7 @@ public:
     static constexpr double kDefaultShortestSpinSeconds = 2.4;
     // `slotsim luckybound` (see server/README.md) derives the multiple an honest run
     // passes less often than once in 10^7 runs; this is that figure rounded up.
-    static constexpr double kDefaultRunWinMultiple = 2e12;
+    static constexpr double kDefaultRunWinMultiple = 1e12;
     // A run's first spin asks for its ticket: the spins counted against the bet may
     // have begun this long before the ticket was issued.
     static constexpr int64_t kTicketRequestAllowanceSeconds = 30;

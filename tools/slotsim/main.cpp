@@ -3,6 +3,7 @@
 //   slotsim eval [--config FILE] [--lucky]
 //   slotsim simulate --spins N [--seed S] [--threads T] [--bet-index I] [--lucky]
 //                    [--json] [--plot FILE.svg] [--config FILE]
+//   slotsim luckybound [--spins N] ...   (see LuckyBoundCommand.h)
 //
 // The configuration is the packaged "Slot1Data.plist" with "SpecialWinData.plist" and
 // "MatchModeData.plist" beside it; --config names another level-data file.
@@ -17,6 +18,7 @@
 #include "Classes/slot/rules/MachineConfig.h"
 #include "Classes/slot/rules/SlotRules.h"
 #include "tools/slotsim/GridEvalCommand.h"
+#include "tools/slotsim/LuckyBoundCommand.h"
 #include "tools/slotsim/MachineFiles.h"
 #include "tools/slotsim/SimulationReport.h"
 #include "tools/slotsim/Simulator.h"
@@ -27,7 +29,9 @@ int usage() {
     std::fprintf(stderr,
                  "usage: slotsim eval [--config FILE] [--lucky]\n"
                  "       slotsim simulate --spins N [--seed S] [--threads T] [--bet-index I] [--lucky]\n"
-                 "                        [--json] [--plot FILE.svg] [--config FILE]\n");
+                 "                        [--json] [--plot FILE.svg] [--config FILE]\n"
+                 "       slotsim luckybound [--spins N] [--seed S] [--threads T] [--shortest-spin SECONDS]\n"
+                 "                          [--odds P] [--config FILE]\n");
     return 2;
 }
 
@@ -130,6 +134,9 @@ int simulate(const Arguments& args, const MachineConfig& config, PlayType playTy
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "luckybound") {
+        return LuckyBoundCommand::run({argv + 2, argv + argc}, QUILL_SLOTSIM_CONFIG_DIR);
+    }
     Arguments args;
     if (!parse(argc, argv, args)) return usage();
     if (args.command != "eval" && args.command != "simulate") return usage();
