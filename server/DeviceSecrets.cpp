@@ -5,22 +5,23 @@
 
 namespace quillserver {
 
-std::optional<std::string> DeviceSecrets::secretOf(const std::string& uid) {
+void DeviceSecrets::secretOf(const std::string& uid, StoreAnswer<std::optional<std::string>> done) {
     {
         std::shared_lock lock(mutex_);
         auto found = kept_.find(uid);
-        if (found != kept_.end()) return found->second;
+        if (found != kept_.end()) return done(found->second);
     }
-    std::optional<std::string> stored = store_.deviceSecret(uid);
-    if (!stored) return std::nullopt;
-    if (stored->empty()) return std::string();
-    std::optional<std::string> bytes = hex::decode(*stored);
-    if (!bytes || bytes->empty()) {
-        engine::log("DeviceSecrets: the stored secret of a device is damaged; its requests are refused");
-        return std::string();
-    }
-    remember(uid, *stored);
-    return bytes;
+    store_.deviceSecret(uid, [this, uid, done = std::move(done)](std::optional<std::string> stored) {
+        if (!stored) return done(std::nullopt);
+        if (stored->empty()) return done(std::string());
+        std::optional<std::string> bytes = hex::decode(*stored);
+        if (!bytes || bytes->empty()) {
+            engine::log("DeviceSecrets: the stored secret of a device is damaged; its requests are refused");
+            return done(std::string());
+        }
+        remember(uid, *stored);
+        done(std::move(bytes));
+    });
 }
 
 void DeviceSecrets::remember(const std::string& uid, const std::string& secretHex) {

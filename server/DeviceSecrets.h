@@ -17,8 +17,9 @@ class DeviceSecrets {
 public:
     explicit DeviceSecrets(TournamentStore& store) : store_(store) {}
 
-    // The secret's 32 bytes; "" for an unknown device; nothing when the store failed.
-    std::optional<std::string> secretOf(const std::string& uid);
+    // `done` gets the secret's 32 bytes, "" for an unknown device, or nothing when the
+    // store failed; at once when the secret is kept.
+    void secretOf(const std::string& uid, StoreAnswer<std::optional<std::string>> done);
     // A device just registered with `secretHex`.
     void remember(const std::string& uid, const std::string& secretHex);
 

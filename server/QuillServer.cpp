@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <tuple>
@@ -289,8 +290,13 @@ void QuillServer::installRoutes() {
         std::string path = std::string(kTournamentPath) + route.name;
         http_->Post(path, [this, call = route.call](const httplib::Request& req, httplib::Response& res) {
             std::string client = config_.trustedProxies.clientAddress(req.remote_addr, forwardedFor(req));
-            ServiceAnswer answer =
-                tournament_ ? tournament_->handle(call, req.body, client) : ServiceAnswer{503, "Service Unavailable\n"};
+            ServiceAnswer answer{503, "Service Unavailable\n"};
+            if (tournament_) {
+                std::promise<ServiceAnswer> answered;
+                tournament_->handle(call, req.body, client,
+                                    [&answered](ServiceAnswer a) { answered.set_value(std::move(a)); });
+                answer = answered.get_future().get();
+            }
             res.status = answer.status;
             if (answer.retryAfterSeconds > 0) res.set_header("Retry-After", std::to_string(answer.retryAfterSeconds));
             res.set_content(answer.body, answer.status == 200 ? "application/xml" : "text/plain");

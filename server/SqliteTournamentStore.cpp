@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "engine/core/Log.h"
 #include "server/LeaderboardRules.h"
@@ -142,6 +143,10 @@ std::unique_ptr<SqliteTournamentStore> SqliteTournamentStore::open(const std::st
         }
         if (i == 0) {
             store->writer_ = std::make_unique<SqliteWriter>(std::move(db), walLimitBytes / 4);
+            // Any commit may change what a board shows; the version moves before the
+            // changes are answered, so a player who reported sees the report.
+            SqliteTournamentStore* self = store.get();
+            store->writer_->setAfterCommit([self] { self->boardVersion_.fetch_add(1, std::memory_order_release); });
         } else {
             store->connections_.add(std::move(db));
         }
@@ -174,9 +179,9 @@ SqliteTournamentStore::OwnerLock::~OwnerLock() {
     if (fd >= 0) close(fd);
 }
 
-bool SqliteTournamentStore::recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet,
-                                      int64_t win) {
-    return writer_->write([&](SqliteConnection& db) { return recordOnBoard(db, day, uid, name, bet, win); });
+void SqliteTournamentStore::recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet,
+                                      int64_t win, StoreAnswer<bool> done) {
+    writer_->submit([=](SqliteConnection& db) { return recordOnBoard(db, day, uid, name, bet, win); }, std::move(done));
 }
 
 bool SqliteTournamentStore::recordOnBoard(SqliteConnection& db, int64_t day, const std::string& uid,
@@ -186,34 +191,30 @@ bool SqliteTournamentStore::recordOnBoard(SqliteConnection& db, int64_t day, con
            runToEnd(db.statement(kAddBet).bind(day).bind(bet).bind(LeaderboardRules::kMaxTotalBet));
 }
 
-bool SqliteTournamentStore::recordName(int64_t day, const std::string& uid, const std::string& name) {
-    return writer_->write(
-        [&](SqliteConnection& db) { return runToEnd(db.statement(kUpsertPlayer).bind(uid).bind(name).bind(day)); });
+void SqliteTournamentStore::recordName(int64_t day, const std::string& uid, const std::string& name,
+                                       StoreAnswer<bool> done) {
+    writer_->submit(
+        [=](SqliteConnection& db) { return runToEnd(db.statement(kUpsertPlayer).bind(uid).bind(name).bind(day)); },
+        std::move(done));
 }
 
-std::optional<DayBoard> SqliteTournamentStore::board(int64_t day, const std::string& uid, int listed) {
+void SqliteTournamentStore::board(int64_t day, const std::string& uid, int listed, std::optional<uint64_t> knownVersion,
+                                  StoreAnswer<std::optional<DayBoard>> done) {
+    done(readBoard(day, uid, listed, knownVersion));
+}
+
+std::optional<DayBoard> SqliteTournamentStore::readBoard(int64_t day, const std::string& uid, int listed,
+                                                         std::optional<uint64_t> knownVersion) {
+    // Read before the snapshot: the board read is at least as new as its version.
+    // This server owns the file, so nothing changes it that the version misses.
+    const uint64_t version = boardVersion_.load(std::memory_order_acquire);
     auto db = connections_.borrow();
     ReadSnapshot snapshot(*db);
     if (!snapshot.isOpen()) return std::nullopt;
     DayBoard board;
-    {
-        auto total = db->statement(kTotalBet);
-        total.bind(day);
-        board.totalBet = db->singleInteger(total).value_or(0);
-        if (!total.ok()) return std::nullopt;
-    }
-    {
-        auto leaders = db->statement(kLeaders);
-        leaders.bind(day).bind(static_cast<int64_t>(listed));
-        while (leaders.next()) board.leaders.push_back({leaders.text(0), leaders.text(1), leaders.integer(2)});
-        if (!leaders.ok()) return std::nullopt;
-    }
-    if (!board.leaders.empty()) {
-        auto tied = db->statement(kCountEqual);
-        tied.bind(day).bind(board.leaders.back().score);
-        board.lastScoreTied = db->singleInteger(tied).value_or(0);
-        if (!tied.ok()) return std::nullopt;
-    }
+    board.version = version;
+    board.unchanged = knownVersion == version;
+    if (!board.unchanged && !readLeaders(*db, day, listed, board)) return std::nullopt;
     std::optional<int64_t> score;
     {
         auto own = db->statement(kScoreOf);
@@ -237,34 +238,53 @@ std::optional<DayBoard> SqliteTournamentStore::board(int64_t day, const std::str
     return board;
 }
 
-std::optional<int64_t> SqliteTournamentStore::collectPrizes(int64_t firstDay, int64_t lastDay, const std::string& uid) {
-    int64_t amount = 0;
-    bool written = writer_->write([&](SqliteConnection& db) {
-        // The first close in a while also drops the boards that are no longer kept.
-        bool settledAny = false;
-        for (int64_t day = firstDay; day <= lastDay; ++day) {
-            auto own = db.statement(kScoreOf);
-            own.bind(day).bind(uid);
-            bool onBoard = own.next();
-            if (!own.ok()) return false;
-            if (!onBoard) continue;
-            auto settled = db.statement(kIsSettled);
-            settled.bind(day);
-            bool isSettled = db.singleInteger(settled).value_or(0) != 0;
-            if (!settled.ok()) return false;
-            if (isSettled) continue;
-            if (!settle(db, day)) return false;
-            settledAny = true;
-        }
-        if (settledAny && !dropDaysBefore(db, firstDay)) return false;
-        auto unpaid = db.statement(kUnpaid);
-        unpaid.bind(uid).bind(firstDay).bind(lastDay);
-        amount = db.singleInteger(unpaid).value_or(0);
-        if (!unpaid.ok()) return false;
-        return amount == 0 || runToEnd(db.statement(kMarkPaid).bind(uid).bind(firstDay).bind(lastDay));
-    });
-    if (!written) return std::nullopt;
-    return amount;
+bool SqliteTournamentStore::readLeaders(SqliteConnection& db, int64_t day, int listed, DayBoard& board) {
+    auto total = db.statement(kTotalBet);
+    total.bind(day);
+    board.totalBet = db.singleInteger(total).value_or(0);
+    if (!total.ok()) return false;
+    auto leaders = db.statement(kLeaders);
+    leaders.bind(day).bind(static_cast<int64_t>(listed));
+    while (leaders.next()) board.leaders.push_back({leaders.text(0), leaders.text(1), leaders.integer(2)});
+    if (!leaders.ok()) return false;
+    if (board.leaders.empty()) return true;
+    auto tied = db.statement(kCountEqual);
+    tied.bind(day).bind(board.leaders.back().score);
+    board.lastScoreTied = db.singleInteger(tied).value_or(0);
+    return tied.ok();
+}
+
+void SqliteTournamentStore::collectPrizes(int64_t firstDay, int64_t lastDay, const std::string& uid,
+                                          StoreAnswer<std::optional<int64_t>> done) {
+    auto amount = std::make_shared<int64_t>(0);
+    writer_->submit(
+        [=](SqliteConnection& db) {
+            // The first close in a while also drops the boards that are no longer kept.
+            bool settledAny = false;
+            for (int64_t day = firstDay; day <= lastDay; ++day) {
+                auto own = db.statement(kScoreOf);
+                own.bind(day).bind(uid);
+                bool onBoard = own.next();
+                if (!own.ok()) return false;
+                if (!onBoard) continue;
+                auto settled = db.statement(kIsSettled);
+                settled.bind(day);
+                bool isSettled = db.singleInteger(settled).value_or(0) != 0;
+                if (!settled.ok()) return false;
+                if (isSettled) continue;
+                if (!settle(db, day)) return false;
+                settledAny = true;
+            }
+            if (settledAny && !dropDaysBefore(db, firstDay)) return false;
+            auto unpaid = db.statement(kUnpaid);
+            unpaid.bind(uid).bind(firstDay).bind(lastDay);
+            *amount = db.singleInteger(unpaid).value_or(0);
+            if (!unpaid.ok()) return false;
+            return *amount == 0 || runToEnd(db.statement(kMarkPaid).bind(uid).bind(firstDay).bind(lastDay));
+        },
+        [amount, done = std::move(done)](bool committed) {
+            done(committed ? std::optional<int64_t>(*amount) : std::nullopt);
+        });
 }
 
 bool SqliteTournamentStore::settle(SqliteConnection& db, int64_t day) {
@@ -304,57 +324,74 @@ bool SqliteTournamentStore::dropDaysBefore(SqliteConnection& db, int64_t day) {
 
 // ---- Devices and runs ---------------------------------------------------------------
 
-std::optional<Registration> SqliteTournamentStore::registerDevice(const std::string& uid, const std::string& secretHex,
-                                                                  int64_t now) {
-    bool added = false;
-    bool written = writer_->write([&](SqliteConnection& db) {
-        if (!runToEnd(db.statement(kRegister).bind(uid).bind(secretHex).bind(now))) return false;
-        added = db.changes() == 1;
-        return true;
-    });
-    if (!written) return std::nullopt;
-    return added ? Registration::Registered : Registration::Taken;
+void SqliteTournamentStore::registerDevice(const std::string& uid, const std::string& secretHex, int64_t now,
+                                           StoreAnswer<std::optional<Registration>> done) {
+    auto added = std::make_shared<bool>(false);
+    writer_->submit(
+        [=](SqliteConnection& db) {
+            if (!runToEnd(db.statement(kRegister).bind(uid).bind(secretHex).bind(now))) return false;
+            *added = db.changes() == 1;
+            return true;
+        },
+        [added, done = std::move(done)](bool committed) {
+            if (!committed) return done(std::nullopt);
+            done(*added ? Registration::Registered : Registration::Taken);
+        });
 }
 
-std::optional<std::string> SqliteTournamentStore::deviceSecret(const std::string& uid) {
-    auto db = connections_.borrow();
-    auto query = db->statement(kSecretOf);
-    query.bind(uid);
-    std::string secret = query.next() ? query.text(0) : std::string();
-    if (!query.ok()) return std::nullopt;
-    return secret;
+void SqliteTournamentStore::deviceSecret(const std::string& uid, StoreAnswer<std::optional<std::string>> done) {
+    std::optional<std::string> secret;
+    {
+        auto db = connections_.borrow();
+        auto query = db->statement(kSecretOf);
+        query.bind(uid);
+        std::string found = query.next() ? query.text(0) : std::string();
+        if (query.ok()) secret = std::move(found);
+    }
+    done(std::move(secret));
 }
 
-std::optional<bool> SqliteTournamentStore::useNonce(const std::string& uid, const std::string& nonce, int64_t now) {
-    return nonces_.useOnce(uid, nonce, static_cast<time_t>(now));
+void SqliteTournamentStore::useNonce(const std::string& uid, const std::string& nonce, int64_t now,
+                                     StoreAnswer<std::optional<bool>> done) {
+    done(nonces_.useOnce(uid, nonce, static_cast<time_t>(now)));
 }
 
-bool SqliteTournamentStore::issueRun(const RunTicket& ticket) {
-    return writer_->write([&](SqliteConnection& db) {
-        return runToEnd(
-            db.statement(kIssueRun).bind(ticket.id).bind(ticket.uid).bind(ticket.issuedAt).bind(ticket.day));
-    });
+void SqliteTournamentStore::issueRun(const RunTicket& ticket, StoreAnswer<bool> done) {
+    writer_->submit(
+        [=](SqliteConnection& db) {
+            return runToEnd(
+                db.statement(kIssueRun).bind(ticket.id).bind(ticket.uid).bind(ticket.issuedAt).bind(ticket.day));
+        },
+        std::move(done));
 }
 
-bool SqliteTournamentStore::findRun(const std::string& id, std::optional<RunTicket>& ticket) {
-    auto db = connections_.borrow();
-    auto query = db->statement(kFindRun);
-    query.bind(id);
-    ticket.reset();
-    if (query.next()) ticket = RunTicket{id, query.text(0), query.integer(1), query.integer(2), query.integer(3) != 0};
-    return query.ok();
+void SqliteTournamentStore::findRun(const std::string& id, StoreAnswer<RunLookup> done) {
+    RunLookup lookup;
+    {
+        auto db = connections_.borrow();
+        auto query = db->statement(kFindRun);
+        query.bind(id);
+        if (query.next()) {
+            lookup.ticket = RunTicket{id, query.text(0), query.integer(1), query.integer(2), query.integer(3) != 0};
+        }
+        lookup.ok = query.ok();
+    }
+    done(std::move(lookup));
 }
 
-std::optional<RunClaim> SqliteTournamentStore::recordTicketedRun(const RunTicket& ticket, const std::string& name,
-                                                                 int64_t bet, int64_t win) {
-    bool claimed = false;
-    bool written = writer_->write([&](SqliteConnection& db) {
-        if (!runToEnd(db.statement(kClaimRun).bind(ticket.id).bind(ticket.uid))) return false;
-        claimed = db.changes() == 1;
-        return !claimed || recordOnBoard(db, ticket.day, ticket.uid, name, bet, win);
-    });
-    if (!written) return std::nullopt;
-    return claimed ? RunClaim::Recorded : RunClaim::AlreadyReported;
+void SqliteTournamentStore::recordTicketedRun(const RunTicket& ticket, const std::string& name, int64_t bet,
+                                              int64_t win, StoreAnswer<std::optional<RunClaim>> done) {
+    auto claimed = std::make_shared<bool>(false);
+    writer_->submit(
+        [=](SqliteConnection& db) {
+            if (!runToEnd(db.statement(kClaimRun).bind(ticket.id).bind(ticket.uid))) return false;
+            *claimed = db.changes() == 1;
+            return !*claimed || recordOnBoard(db, ticket.day, ticket.uid, name, bet, win);
+        },
+        [claimed, done = std::move(done)](bool committed) {
+            if (!committed) return done(std::nullopt);
+            done(*claimed ? RunClaim::Recorded : RunClaim::AlreadyReported);
+        });
 }
 
 }  // namespace quillserver

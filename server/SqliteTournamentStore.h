@@ -2,6 +2,9 @@
 // The leaderboards, devices and run tickets in one SQLite file (WAL, so rank
 // requests read while reports are written).
 //
+// Reads (boards, tickets, secrets, nonces) answer at once on the calling thread;
+// changes answer on the writer's thread when their batch is committed.
+//
 // The file belongs to one server process: open() takes a lock beside it and refuses
 // a file another server holds, so reports can never split between two servers that
 // each believe they own the data; that server keeps the nonces in memory (several
@@ -11,6 +14,7 @@
 // copies it back into the database every few hundred milliseconds, and the writer,
 // between two batches, restarts the log once it passes a quarter of the bound
 // (waiting for the readers, whose transactions are short, to leave it).
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -43,18 +47,22 @@ public:
 
     ~SqliteTournamentStore() override;
 
-    bool recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet, int64_t win) override;
-    bool recordName(int64_t day, const std::string& uid, const std::string& name) override;
-    std::optional<DayBoard> board(int64_t day, const std::string& uid, int listed) override;
-    std::optional<int64_t> collectPrizes(int64_t firstDay, int64_t lastDay, const std::string& uid) override;
-    std::optional<Registration> registerDevice(const std::string& uid, const std::string& secretHex,
-                                               int64_t now) override;
-    std::optional<std::string> deviceSecret(const std::string& uid) override;
-    std::optional<bool> useNonce(const std::string& uid, const std::string& nonce, int64_t now) override;
-    bool issueRun(const RunTicket& ticket) override;
-    bool findRun(const std::string& id, std::optional<RunTicket>& ticket) override;
-    std::optional<RunClaim> recordTicketedRun(const RunTicket& ticket, const std::string& name, int64_t bet,
-                                              int64_t win) override;
+    void recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet, int64_t win,
+                   StoreAnswer<bool> done) override;
+    void recordName(int64_t day, const std::string& uid, const std::string& name, StoreAnswer<bool> done) override;
+    void board(int64_t day, const std::string& uid, int listed, std::optional<uint64_t> knownVersion,
+               StoreAnswer<std::optional<DayBoard>> done) override;
+    void collectPrizes(int64_t firstDay, int64_t lastDay, const std::string& uid,
+                       StoreAnswer<std::optional<int64_t>> done) override;
+    void registerDevice(const std::string& uid, const std::string& secretHex, int64_t now,
+                        StoreAnswer<std::optional<Registration>> done) override;
+    void deviceSecret(const std::string& uid, StoreAnswer<std::optional<std::string>> done) override;
+    void useNonce(const std::string& uid, const std::string& nonce, int64_t now,
+                  StoreAnswer<std::optional<bool>> done) override;
+    void issueRun(const RunTicket& ticket, StoreAnswer<bool> done) override;
+    void findRun(const std::string& id, StoreAnswer<RunLookup> done) override;
+    void recordTicketedRun(const RunTicket& ticket, const std::string& name, int64_t bet, int64_t win,
+                           StoreAnswer<std::optional<RunClaim>> done) override;
 
 private:
     SqliteTournamentStore() = default;
@@ -62,6 +70,9 @@ private:
     static bool dropDaysBefore(SqliteConnection& db, int64_t day);
     static bool recordOnBoard(SqliteConnection& db, int64_t day, const std::string& uid, const std::string& name,
                               int64_t bet, int64_t win);
+    static bool readLeaders(SqliteConnection& db, int64_t day, int listed, DayBoard& board);
+    std::optional<DayBoard> readBoard(int64_t day, const std::string& uid, int listed,
+                                      std::optional<uint64_t> knownVersion);
 
     // Held open for the store's life (and released last): its lock keeps other
     // servers off the file.
@@ -82,6 +93,7 @@ private:
     std::condition_variable checkpointWake_;
     bool stopping_ = false;
     NonceMemory nonces_{kNonceKeepSeconds};
+    std::atomic<uint64_t> boardVersion_{1};
 };
 
 }  // namespace quillserver

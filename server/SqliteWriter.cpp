@@ -1,6 +1,7 @@
 #include "server/SqliteWriter.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/Log.h"
 
@@ -28,13 +29,26 @@ SqliteWriter::~SqliteWriter() {
     thread_.join();
 }
 
-bool SqliteWriter::write(const Change& change) {
-    Job job{&change};
-    std::unique_lock lock(mutex_);
-    jobs_.push_back(&job);
+void SqliteWriter::submit(Change change, Done done) {
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back({std::move(change), std::move(done)});
+    }
     queued_.notify_one();
-    finished_.wait(lock, [&job] { return job.done; });
-    return job.committed;
+}
+
+bool SqliteWriter::write(Change change) {
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::optional<bool> result;
+    submit(std::move(change), [&](bool committed) {
+        std::lock_guard lock(mutex);
+        result = committed;
+        finished.notify_one();
+    });
+    std::unique_lock lock(mutex);
+    finished.wait(lock, [&] { return result.has_value(); });
+    return *result;
 }
 
 void SqliteWriter::run() {
@@ -42,17 +56,18 @@ void SqliteWriter::run() {
     while (true) {
         queued_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
         if (jobs_.empty()) return;  // stopping with nothing left to write
-        std::deque<Job*> batch;
+        std::deque<Job> batch;
         while (!jobs_.empty() && batch.size() < kMaxBatch) {
-            batch.push_back(jobs_.front());
+            batch.push_back(std::move(jobs_.front()));
             jobs_.pop_front();
         }
         lock.unlock();
         commitBatch(batch);
-        lock.lock();
-        for (Job* job : batch) job->done = true;
-        finished_.notify_all();
-        lock.unlock();
+        bool anyCommitted = std::any_of(batch.begin(), batch.end(), [](const Job& job) { return job.committed; });
+        if (anyCommitted && afterCommit_) afterCommit_();
+        for (Job& job : batch) {
+            if (job.done) job.done(job.committed);
+        }
         keepLogShort();
         lock.lock();
     }
@@ -73,18 +88,18 @@ void SqliteWriter::keepLogShort() {
     }
 }
 
-void SqliteWriter::commitBatch(std::deque<Job*>& batch) {
+void SqliteWriter::commitBatch(std::deque<Job>& batch) {
     if (!db_->execute("BEGIN IMMEDIATE")) return;
-    for (Job* job : batch) {
+    for (Job& job : batch) {
         if (!db_->execute("SAVEPOINT change")) break;
-        job->committed = (*job->change)(*db_);
-        if (!job->committed && !db_->execute("ROLLBACK TO change")) break;
+        job.committed = job.change(*db_);
+        if (!job.committed && !db_->execute("ROLLBACK TO change")) break;
         if (!db_->execute("RELEASE change")) break;
     }
     if (db_->execute("COMMIT")) return;
     engine::log("SqliteWriter::commitBatch the commit failed; %zu changes are lost", batch.size());
     if (!db_->execute("ROLLBACK")) engine::log("SqliteWriter::commitBatch rollback failed");
-    for (Job* job : batch) job->committed = false;
+    for (Job& job : batch) job.committed = false;
 }
 
 }  // namespace quillserver

@@ -1,7 +1,8 @@
 #pragma once
-// The one writer of a SQLite store: requests hand it their changes and wait, and
-// it commits everything queued meanwhile in a single transaction (group commit),
-// so a crowd of reports costs one commit, not one each.
+// The one writer of a SQLite store: requests hand it their changes, and it commits
+// everything queued meanwhile in a single transaction (group commit), so a crowd of
+// reports costs one commit, not one each. A change's `done` runs on the writer's
+// thread once its batch is committed (or has failed); nobody waits for it.
 //
 // Each change runs inside its own savepoint: a change that fails is undone alone
 // and reports false; the others of the batch still commit.
@@ -23,32 +24,37 @@ namespace quillserver {
 class SqliteWriter {
 public:
     using Change = std::function<bool(SqliteConnection&)>;
+    using Done = std::function<void(bool committed)>;
 
     SqliteWriter(std::unique_ptr<SqliteConnection> db, int64_t restartLogAtBytes);
     ~SqliteWriter();
     SqliteWriter(const SqliteWriter&) = delete;
     SqliteWriter& operator=(const SqliteWriter&) = delete;
 
-    // Runs `change` in the next batch; true once it is committed.
-    [[nodiscard]] bool write(const Change& change);
+    // Runs `change` in the next batch; `done` gets whether it was committed.
+    void submit(Change change, Done done);
+    // submit() and wait for the commit (tools and tests).
+    [[nodiscard]] bool write(Change change);
+    // Runs after every batch that committed a change, before the changes' `done`.
+    void setAfterCommit(std::function<void()> hook) { afterCommit_ = std::move(hook); }
 
 private:
     struct Job {
-        const Change* change;
-        bool done = false;
+        Change change;
+        Done done;
         bool committed = false;
     };
     void run();
-    void commitBatch(std::deque<Job*>& batch);
+    void commitBatch(std::deque<Job>& batch);
     void keepLogShort();
 
     std::unique_ptr<SqliteConnection> db_;
     int64_t restartLogAtFrames_;
     int failedRestarts_ = 0;
+    std::function<void()> afterCommit_;
     std::mutex mutex_;
     std::condition_variable queued_;
-    std::condition_variable finished_;
-    std::deque<Job*> jobs_;
+    std::deque<Job> jobs_;
     bool stopping_ = false;
     std::thread thread_;
 };

@@ -5,6 +5,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
+#include "server/BoardRendering.h"
 #include "server/LeaderboardRules.h"
 #include "server/PlistWriter.h"
 #include "server/RequestSignature.h"
@@ -61,162 +62,170 @@ TournamentService::TournamentService(TournamentStore& store, TournamentPolicy po
       deviceBuckets_(policy_.perDevice),
       addressBuckets_(policy_.perAddress) {}
 
-ServiceAnswer TournamentService::handle(TournamentCall call, std::string_view body, const std::string& clientAddress) {
-    if (int wait = addressBuckets_.admit(clientAddress, steadySeconds())) return tooMany(wait);
-    TournamentRequest request;
-    switch (TournamentRequest::parse(call, body, policy_.serviceKey, request)) {
-        case RequestVerdict::Malformed: return failure(400, "Bad Request");
-        case RequestVerdict::WrongKey: return failure(403, "Forbidden");
+void TournamentService::handle(TournamentCall kind, std::string body, const std::string& clientAddress, Reply reply) {
+    if (int wait = addressBuckets_.admit(clientAddress, steadySeconds())) return reply(tooMany(wait));
+    auto call = std::make_shared<Call>();
+    call->call = kind;
+    call->body = std::move(body);
+    call->reply = std::move(reply);
+    switch (TournamentRequest::parse(kind, call->body, policy_.serviceKey, call->request)) {
+        case RequestVerdict::Malformed:
+            return call->reply(failure(400, "Bad Request"));
+        case RequestVerdict::WrongKey:
+            return call->reply(failure(403, "Forbidden"));
         case RequestVerdict::Accepted: break;
     }
-    if (call == TournamentCall::Register) return registerDevice(request);
+    if (kind == TournamentCall::Register) return registerDevice(call);
 
-    time_t now = engine::Clock::now();
-    if (!request.isSigned) {
-        // The old protocol knows no devices or tickets.
-        if (!policy_.allowUnsigned || call == TournamentCall::StartRun) return unauthorized();
-        if (int wait = deviceBuckets_.admit(request.uniqid, steadySeconds())) return tooMany(wait);
-    } else if (std::optional<ServiceAnswer> refused = refuseUnproven(request, now)) {
-        return *refused;
-    }
-    switch (call) {
+    call->now = engine::Clock::now();
+    if (call->request.isSigned) return checkSignature(call);
+    // The old protocol knows no devices or tickets.
+    if (!policy_.allowUnsigned || kind == TournamentCall::StartRun) return call->reply(unauthorized());
+    if (int wait = deviceBuckets_.admit(call->request.uniqid, steadySeconds())) return call->reply(tooMany(wait));
+    dispatch(call);
+}
+
+void TournamentService::checkSignature(const CallPtr& call) {
+    secrets_.secretOf(call->request.uniqid, [this, call](std::optional<std::string> secret) {
+        const TournamentRequest& request = call->request;
+        if (!secret) return call->reply(storeFailure("handle"));
+        if (secret->empty()) return call->reply(unauthorized());
+        if (!RequestSignature::verify(*secret, {request.signedPart, request.signature})) {
+            return call->reply(unauthorized());
+        }
+        // Only now, with the device proven, does the request count against its
+        // bucket: nobody can use up another device's requests.
+        if (int wait = deviceBuckets_.admit(request.uniqid, steadySeconds())) return call->reply(tooMany(wait));
+        const auto now = static_cast<int64_t>(call->now);
+        if (request.ts > now + TournamentPolicy::kTimestampSkewSeconds ||
+            request.ts < now - TournamentPolicy::kTimestampSkewSeconds) {
+            return call->reply(unauthorized());
+        }
+        store_.useNonce(request.uniqid, request.nonce, now, [this, call](std::optional<bool> fresh) {
+            if (!fresh) return call->reply(storeFailure("handle"));
+            if (!*fresh) return call->reply(unauthorized());
+            dispatch(call);
+        });
+    });
+}
+
+void TournamentService::dispatch(const CallPtr& call) {
+    switch (call->call) {
         case TournamentCall::StartRun:
-            return startRun(request, now);
-        case TournamentCall::GetWin: return getWin(request);
+            return startRun(call);
+        case TournamentCall::GetWin:
+            return getWin(call);
         case TournamentCall::ReportScore:
-            return request.isSigned ? reportScore(request, now) : reportUnsigned(request, now);
-        case TournamentCall::GetRank: return getRank(request);
+            return call->request.isSigned ? reportScore(call) : reportUnsigned(call);
+        case TournamentCall::GetRank:
+            return getRank(call);
         case TournamentCall::Register:
             break;
     }
-    return failure(400, "Bad Request");
+    call->reply(failure(400, "Bad Request"));
 }
 
-std::optional<ServiceAnswer> TournamentService::refuseUnproven(const TournamentRequest& request, time_t now) {
-    std::optional<std::string> secret = secrets_.secretOf(request.uniqid);
-    if (!secret) return storeFailure("handle");
-    if (secret->empty()) return unauthorized();
-    if (!RequestSignature::verify(*secret, {request.signedPart, request.signature})) return unauthorized();
-    // Only now, with the device proven, does the request count against its bucket:
-    // nobody can use up another device's requests.
-    if (int wait = deviceBuckets_.admit(request.uniqid, steadySeconds())) return tooMany(wait);
-    if (request.ts > static_cast<int64_t>(now) + TournamentPolicy::kTimestampSkewSeconds ||
-        request.ts < static_cast<int64_t>(now) - TournamentPolicy::kTimestampSkewSeconds) {
-        return unauthorized();
-    }
-    std::optional<bool> fresh = store_.useNonce(request.uniqid, request.nonce, now);
-    if (!fresh) return storeFailure("handle");
-    if (!*fresh) return unauthorized();
-    return std::nullopt;
-}
-
-ServiceAnswer TournamentService::registerDevice(const TournamentRequest& request) {
+void TournamentService::registerDevice(const CallPtr& call) {
     std::optional<std::string> secret = SecureRandom::hex(32);
-    if (!secret) return failure(503, "Service Unavailable");
-    std::optional<Registration> registered = store_.registerDevice(request.uniqid, *secret, engine::Clock::now());
-    if (!registered) return storeFailure("registerDevice");
-    if (*registered == Registration::Taken) return failure(409, "Conflict");
-    secrets_.remember(request.uniqid, *secret);
-    PlistWriter plist;
-    plist.beginDict().key("DeviceSecret").string(*secret).endDict();
-    return {200, plist.finish()};
+    if (!secret) return call->reply(failure(503, "Service Unavailable"));
+    store_.registerDevice(call->request.uniqid, *secret, engine::Clock::now(),
+                          [this, call, secret = *secret](std::optional<Registration> registered) {
+                              if (!registered) return call->reply(storeFailure("registerDevice"));
+                              if (*registered == Registration::Taken) return call->reply(failure(409, "Conflict"));
+                              secrets_.remember(call->request.uniqid, secret);
+                              PlistWriter plist;
+                              plist.beginDict().key("DeviceSecret").string(secret).endDict();
+                              call->reply({200, plist.finish()});
+                          });
 }
 
-ServiceAnswer TournamentService::startRun(const TournamentRequest& request, time_t now) {
+void TournamentService::startRun(const CallPtr& call) {
     std::optional<std::string> id = SecureRandom::hex(text::kRunIdDigits / 2);
-    if (!id) return failure(503, "Service Unavailable");
-    RunTicket ticket{*id, request.uniqid, static_cast<int64_t>(now), LeaderboardRules::dayOf(now), false};
-    if (!store_.issueRun(ticket)) return storeFailure("startRun");
-    PlistWriter plist;
-    plist.beginDict().key("RunID").string(ticket.id).key("RunSeconds").integer(bounds_.runSeconds()).endDict();
-    return {200, plist.finish()};
+    if (!id) return call->reply(failure(503, "Service Unavailable"));
+    RunTicket ticket{*id, call->request.uniqid, static_cast<int64_t>(call->now), LeaderboardRules::dayOf(call->now),
+                     false};
+    store_.issueRun(ticket, [this, call, id = *id](bool issued) {
+        if (!issued) return call->reply(storeFailure("startRun"));
+        PlistWriter plist;
+        plist.beginDict().key("RunID").string(id).key("RunSeconds").integer(bounds_.runSeconds()).endDict();
+        call->reply({200, plist.finish()});
+    });
 }
 
-ServiceAnswer TournamentService::getWin(const TournamentRequest& request) {
-    int64_t today = LeaderboardRules::dayOf(engine::Clock::now());
-    std::optional<int64_t> paid =
-        store_.collectPrizes(today - LeaderboardRules::kKeptDays, today - 1, request.uniqid);
-    if (!paid) return storeFailure("getWin");
-    PlistWriter plist;
-    plist.beginDict().key("UserData").beginDict().key("UserBonus").integer(*paid).endDict().endDict();
-    return {200, plist.finish()};
+void TournamentService::getWin(const CallPtr& call) {
+    int64_t today = LeaderboardRules::dayOf(call->now);
+    store_.collectPrizes(today - LeaderboardRules::kKeptDays, today - 1, call->request.uniqid,
+                         [call](std::optional<int64_t> paid) {
+                             if (!paid) return call->reply(storeFailure("getWin"));
+                             PlistWriter plist;
+                             plist.beginDict().key("UserData").beginDict().key("UserBonus").integer(*paid);
+                             plist.endDict().endDict();
+                             call->reply({200, plist.finish()});
+                         });
 }
 
-ServiceAnswer TournamentService::reportScore(const TournamentRequest& request, time_t now) {
+void TournamentService::reportScore(const CallPtr& call) {
+    const TournamentRequest& request = call->request;
     if (request.runid.empty()) {
         // Bet and win 0 without a ticket is the rename the name dialogs send: the
         // player joins no board.
-        if (request.curbet != 0 || request.curwin != 0) return unprocessable(request, "no run ticket");
-        if (!store_.recordName(LeaderboardRules::dayOf(now), request.uniqid, request.name)) {
-            return storeFailure("reportScore");
-        }
-        return emptyAnswer();
+        if (request.curbet != 0 || request.curwin != 0) return call->reply(unprocessable(request, "no run ticket"));
+        store_.recordName(LeaderboardRules::dayOf(call->now), request.uniqid, request.name,
+                          [call](bool stored) { call->reply(stored ? emptyAnswer() : storeFailure("reportScore")); });
+        return;
     }
-    std::optional<RunTicket> ticket;
-    if (!store_.findRun(request.runid, ticket)) return storeFailure("reportScore");
-    if (!ticket) return unprocessable(request, "an unknown run ticket");
-    if (ticket->uid != request.uniqid) return unprocessable(request, "another device's run ticket");
-    if (ticket->reported) return unprocessable(request, "a run ticket reported already");
-    const int64_t age = static_cast<int64_t>(now) - ticket->issuedAt;
+    store_.findRun(request.runid, [this, call](RunLookup lookup) {
+        const TournamentRequest& report = call->request;
+        if (!lookup.ok) return call->reply(storeFailure("reportScore"));
+        if (!lookup.ticket) return call->reply(unprocessable(report, "an unknown run ticket"));
+        if (lookup.ticket->uid != report.uniqid) {
+            return call->reply(unprocessable(report, "another device's run ticket"));
+        }
+        if (lookup.ticket->reported) return call->reply(unprocessable(report, "a run ticket reported already"));
+        reportRun(call, *lookup.ticket);
+    });
+}
+
+void TournamentService::reportRun(const CallPtr& call, const RunTicket& ticket) {
+    const TournamentRequest& request = call->request;
+    const int64_t age = static_cast<int64_t>(call->now) - ticket.issuedAt;
     RunBounds::Verdict verdict = bounds_.check(age, request.curbet, request.curwin);
-    if (verdict != RunBounds::Verdict::Accepted) return unprocessable(request, RunBounds::describe(verdict), age);
-    std::optional<RunClaim> claim = store_.recordTicketedRun(*ticket, request.name, request.curbet, request.curwin);
-    if (!claim) return storeFailure("reportScore");
-    if (*claim == RunClaim::AlreadyReported) return unprocessable(request, "a run ticket reported already");
-    return emptyAnswer();
+    if (verdict != RunBounds::Verdict::Accepted) {
+        return call->reply(unprocessable(request, RunBounds::describe(verdict), age));
+    }
+    store_.recordTicketedRun(ticket, request.name, request.curbet, request.curwin,
+                             [call](std::optional<RunClaim> claim) {
+                                 if (!claim) return call->reply(storeFailure("reportScore"));
+                                 if (*claim == RunClaim::AlreadyReported) {
+                                     return call->reply(unprocessable(call->request, "a run ticket reported already"));
+                                 }
+                                 call->reply(emptyAnswer());
+                             });
 }
 
-ServiceAnswer TournamentService::reportUnsigned(const TournamentRequest& request, time_t now) {
-    int64_t today = LeaderboardRules::dayOf(now);
-    bool stored = request.curbet == 0 ? store_.recordName(today, request.uniqid, request.name)
-                                      : store_.recordRun(today, request.uniqid, request.name, request.curbet,
-                                                         request.curwin);
-    if (!stored) return storeFailure("reportScore");
-    return emptyAnswer();
+void TournamentService::reportUnsigned(const CallPtr& call) {
+    const TournamentRequest& request = call->request;
+    int64_t today = LeaderboardRules::dayOf(call->now);
+    auto answered = [call](bool stored) { call->reply(stored ? emptyAnswer() : storeFailure("reportScore")); };
+    if (request.curbet == 0) return store_.recordName(today, request.uniqid, request.name, answered);
+    store_.recordRun(today, request.uniqid, request.name, request.curbet, request.curwin, answered);
 }
 
-ServiceAnswer TournamentService::getRank(const TournamentRequest& request) {
-    time_t now = engine::Clock::now();
-    int64_t today = LeaderboardRules::dayOf(now);
-    std::optional<DayBoard> board = store_.board(today, request.uniqid, LeaderboardRules::kListedLeaders);
-    if (!board) return storeFailure("getRank");
-    int64_t pool = LeaderboardRules::prizePool(board->totalBet);
+void TournamentService::getRank(const CallPtr& call) {
+    askBoard(call, boards_.knownVersion(LeaderboardRules::dayOf(call->now)));
+}
 
-    PlistWriter plist;
-    plist.beginDict().key("RankData").beginDict();
-    plist.key("UserData").beginDict();
-    if (board->player) {
-        const PlayerStanding& own = *board->player;
-        int64_t rank = own.playersAhead + 1;
-        plist.key("UserTodayBestScore").integer(own.score);
-        plist.key("UserBonus").integer(LeaderboardRules::prizeForTie(pool, rank, own.playersTied));
-        plist.key("UserRanking").integer(rank);
-    }
-    plist.endDict();
-    plist.key("RemainTime").integer(LeaderboardRules::secondsToClose(now));
-    plist.key("PrizePool").integer(pool);
-    plist.key("RankingList").beginArray();
-    const std::vector<LeaderboardRow>& rows = board->leaders;
-    for (size_t first = 0; first < rows.size();) {
-        size_t end = first;
-        while (end < rows.size() && rows[end].score == rows[first].score) ++end;
-        // Only the lowest listed score can have tied players below the list.
-        int64_t tied = end == rows.size() ? board->lastScoreTied : static_cast<int64_t>(end - first);
-        int64_t rank = static_cast<int64_t>(first) + 1;
-        int64_t bonus = LeaderboardRules::prizeForTie(pool, rank, std::max<int64_t>(tied, end - first));
-        for (size_t i = first; i < end; ++i) {
-            plist.beginDict();
-            plist.key("name").string(rows[i].name);
-            plist.key("score").integer(rows[i].score);
-            plist.key("Bonus").integer(bonus);
-            plist.key("Ranking").integer(rank);
-            plist.endDict();
-        }
-        first = end;
-    }
-    plist.endArray();
-    plist.endDict().endDict();
-    return {200, plist.finish()};
+void TournamentService::askBoard(const CallPtr& call, std::optional<uint64_t> knownVersion) {
+    const int64_t today = LeaderboardRules::dayOf(call->now);
+    // The store leaves the leaders out when the board is still the one rendered last.
+    store_.board(
+        today, call->request.uniqid, LeaderboardRules::kListedLeaders, knownVersion,
+        [this, call, today](std::optional<DayBoard> board) {
+            if (!board) return call->reply(storeFailure("getRank"));
+            std::shared_ptr<const BoardRendering::Shared> shared = boards_.rendering(today, *board);
+            if (!shared) return askBoard(call, std::nullopt);
+            call->reply({200, BoardRendering::answer(*shared, *board, LeaderboardRules::secondsToClose(call->now))});
+        });
 }
 
 }  // namespace quillserver

@@ -16,9 +16,16 @@
 //   503  the store failed
 // None of the refusals changes the boards. The time comes from the engine's clock,
 // which tests set; the rate limits run on the steady clock.
+//
+// A call never waits: its answer goes to `reply` as soon as the store has answered,
+// on whichever thread that is (the caller's own for a refusal or a read the store
+// serves at once).
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "server/BoardRendering.h"
 #include "server/DeviceSecrets.h"
 #include "server/RunBounds.h"
 #include "server/TokenBuckets.h"
@@ -46,19 +53,33 @@ struct TournamentPolicy {
 
 class TournamentService {
 public:
+    using Reply = std::function<void(ServiceAnswer)>;
+
     TournamentService(TournamentStore& store, TournamentPolicy policy, RunBounds bounds);
 
-    ServiceAnswer handle(TournamentCall call, std::string_view body, const std::string& clientAddress);
+    void handle(TournamentCall call, std::string body, const std::string& clientAddress, Reply reply);
 
 private:
-    ServiceAnswer registerDevice(const TournamentRequest& request);
-    // The checks of a signed request; an answer when it is refused.
-    std::optional<ServiceAnswer> refuseUnproven(const TournamentRequest& request, time_t now);
-    ServiceAnswer startRun(const TournamentRequest& request, time_t now);
-    ServiceAnswer getWin(const TournamentRequest& request);
-    ServiceAnswer reportScore(const TournamentRequest& request, time_t now);
-    ServiceAnswer reportUnsigned(const TournamentRequest& request, time_t now);
-    ServiceAnswer getRank(const TournamentRequest& request);
+    // One request on its way through the checks and the store.
+    struct Call {
+        TournamentCall call;
+        std::string body;
+        TournamentRequest request;  // views `body`
+        time_t now = 0;
+        Reply reply;
+    };
+    using CallPtr = std::shared_ptr<Call>;
+
+    void registerDevice(const CallPtr& call);
+    void checkSignature(const CallPtr& call);
+    void dispatch(const CallPtr& call);
+    void startRun(const CallPtr& call);
+    void getWin(const CallPtr& call);
+    void reportScore(const CallPtr& call);
+    void reportRun(const CallPtr& call, const RunTicket& ticket);
+    void reportUnsigned(const CallPtr& call);
+    void getRank(const CallPtr& call);
+    void askBoard(const CallPtr& call, std::optional<uint64_t> knownVersion);
 
     TournamentStore& store_;
     TournamentPolicy policy_;
@@ -66,6 +87,7 @@ private:
     DeviceSecrets secrets_;
     TokenBuckets deviceBuckets_;
     TokenBuckets addressBuckets_;
+    BoardRendering boards_;
 };
 
 }  // namespace quillserver

@@ -3,14 +3,22 @@
 // answer is built from the store: several servers can share one Redis store, while a
 // SQLite store belongs to the one server that opened it.
 //
-// Each operation is all or nothing; false or an empty optional means the store
-// failed (a log line says why) and the request answers 503.
+// Every call answers through its `done` exactly once, either at once on the calling
+// thread (a read SQLite serves from memory or its file) or later on a thread of the
+// store's own (a commit, a Redis round trip), so the caller never waits; `done` must
+// be quick and must not call back into a blocking wait. Each operation is all or
+// nothing; false or an empty optional means the store failed (a log line says why)
+// and the request answers 503.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace quillserver {
+
+template <class Result>
+using StoreAnswer = std::function<void(Result)>;
 
 struct LeaderboardRow {
     std::string uid;
@@ -39,6 +47,12 @@ struct RunTicket {
 enum class Registration { Registered, Taken };
 enum class RunClaim { Recorded, AlreadyReported };
 
+// A ticket looked up: `ok` false when the store failed, else the ticket if any.
+struct RunLookup {
+    bool ok = false;
+    std::optional<RunTicket> ticket;
+};
+
 struct DayBoard {
     int64_t totalBet = 0;
     // The best players, highest score first; equal scores by descending uid.
@@ -47,6 +61,13 @@ struct DayBoard {
     int64_t lastScoreTied = 0;
     // The asking player, when on the board.
     std::optional<PlayerStanding> player;
+    // Changes whenever anything the board shows may have changed (a report, a
+    // rename, a close), so that a rendering of the board can be kept while it is
+    // the same.
+    uint64_t version = 0;
+    // The board is still at the version the caller knew: only `player` and
+    // `version` are filled in.
+    bool unchanged = false;
 };
 
 class TournamentStore {
@@ -58,37 +79,39 @@ public:
 
     // A finished run: the name is stored, the bet joins the day's pool and the
     // win becomes the player's score when it beats the day's best.
-    [[nodiscard]] virtual bool recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet,
-                                         int64_t win) = 0;
+    virtual void recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet, int64_t win,
+                           StoreAnswer<bool> done) = 0;
     // A new name only; the player joins no board.
-    [[nodiscard]] virtual bool recordName(int64_t day, const std::string& uid, const std::string& name) = 0;
-    // The day's board with at most `listed` leaders and the player's standing.
-    [[nodiscard]] virtual std::optional<DayBoard> board(int64_t day, const std::string& uid, int listed) = 0;
+    virtual void recordName(int64_t day, const std::string& uid, const std::string& name, StoreAnswer<bool> done) = 0;
+    // The day's board with at most `listed` leaders and the player's standing. When
+    // the board is still at `knownVersion` (a version an earlier answer gave for the
+    // same day), the store may answer only the standing, marked `unchanged`.
+    virtual void board(int64_t day, const std::string& uid, int listed, std::optional<uint64_t> knownVersion,
+                       StoreAnswer<std::optional<DayBoard>> done) = 0;
     // Closes every board of the days firstDay..lastDay the player is on (once for
     // all players), then pays the player's prizes of those days not paid yet and
     // marks them paid. The total paid now; 0 when there is nothing.
-    [[nodiscard]] virtual std::optional<int64_t> collectPrizes(int64_t firstDay, int64_t lastDay,
-                                                               const std::string& uid) = 0;
+    virtual void collectPrizes(int64_t firstDay, int64_t lastDay, const std::string& uid,
+                               StoreAnswer<std::optional<int64_t>> done) = 0;
 
     // ---- Devices and runs ---------------------------------------------------------
     // Registers `uid` with its secret (hex); Taken, changing nothing, when the id is
     // registered already. A device is never forgotten: an id cannot be registered
     // twice, however long it sleeps.
-    [[nodiscard]] virtual std::optional<Registration> registerDevice(const std::string& uid,
-                                                                     const std::string& secretHex, int64_t now) = 0;
+    virtual void registerDevice(const std::string& uid, const std::string& secretHex, int64_t now,
+                                StoreAnswer<std::optional<Registration>> done) = 0;
     // The hex secret of a registered device, "" for an unknown one.
-    [[nodiscard]] virtual std::optional<std::string> deviceSecret(const std::string& uid) = 0;
+    virtual void deviceSecret(const std::string& uid, StoreAnswer<std::optional<std::string>> done) = 0;
     // True the first time `nonce` comes from `uid` within kNonceKeepSeconds before
     // `now` (and remembers it); false for a replay.
-    [[nodiscard]] virtual std::optional<bool> useNonce(const std::string& uid, const std::string& nonce,
-                                                       int64_t now) = 0;
-    [[nodiscard]] virtual bool issueRun(const RunTicket& ticket) = 0;
-    // Fills `ticket` with the ticket `id`, or leaves it empty when there is none.
-    [[nodiscard]] virtual bool findRun(const std::string& id, std::optional<RunTicket>& ticket) = 0;
+    virtual void useNonce(const std::string& uid, const std::string& nonce, int64_t now,
+                          StoreAnswer<std::optional<bool>> done) = 0;
+    virtual void issueRun(const RunTicket& ticket, StoreAnswer<bool> done) = 0;
+    virtual void findRun(const std::string& id, StoreAnswer<RunLookup> done) = 0;
     // Marks the ticket reported and records the run on its day's board, both or
     // neither; AlreadyReported, changing nothing, when another report came first.
-    [[nodiscard]] virtual std::optional<RunClaim> recordTicketedRun(const RunTicket& ticket, const std::string& name,
-                                                                    int64_t bet, int64_t win) = 0;
+    virtual void recordTicketedRun(const RunTicket& ticket, const std::string& name, int64_t bet, int64_t win,
+                                   StoreAnswer<std::optional<RunClaim>> done) = 0;
 };
 
 }  // namespace quillserver

@@ -4,88 +4,106 @@ namespace servertest {
 
 using namespace quillserver;
 
-void RecordingStore::note(const char* call, bool changed) {
+void RecordingStore::note(const char* call) {
     std::lock_guard lock(mutex_);
-    calls_.emplace_back(call, changed);
+    calls_.emplace_back(call);
+}
+
+void RecordingStore::noteChange(const char* call) {
+    std::lock_guard lock(mutex_);
+    changes_.emplace_back(call);
 }
 
 std::vector<std::string> RecordingStore::calls() const {
     std::lock_guard lock(mutex_);
-    std::vector<std::string> names;
-    for (const auto& [name, changed] : calls_) names.push_back(name);
-    return names;
+    return calls_;
 }
 
 std::vector<std::string> RecordingStore::changes() const {
     std::lock_guard lock(mutex_);
-    std::vector<std::string> names;
-    for (const auto& [name, changed] : calls_) {
-        if (changed) names.push_back(name);
-    }
-    return names;
+    return changes_;
 }
 
 void RecordingStore::forget() {
     std::lock_guard lock(mutex_);
     calls_.clear();
+    changes_.clear();
 }
 
-bool RecordingStore::recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet, int64_t win) {
-    bool done = inner_->recordRun(day, uid, name, bet, win);
-    note("recordRun", done);
-    return done;
+// Each call is noted when it is made, and noted again as a change when its answer
+// says it changed something.
+void RecordingStore::recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet, int64_t win,
+                               StoreAnswer<bool> done) {
+    note("recordRun");
+    inner_->recordRun(day, uid, name, bet, win, [this, done](bool stored) {
+        if (stored) noteChange("recordRun");
+        done(stored);
+    });
 }
 
-bool RecordingStore::recordName(int64_t day, const std::string& uid, const std::string& name) {
-    bool done = inner_->recordName(day, uid, name);
-    note("recordName", done);
-    return done;
+void RecordingStore::recordName(int64_t day, const std::string& uid, const std::string& name, StoreAnswer<bool> done) {
+    note("recordName");
+    inner_->recordName(day, uid, name, [this, done](bool stored) {
+        if (stored) noteChange("recordName");
+        done(stored);
+    });
 }
 
-std::optional<DayBoard> RecordingStore::board(int64_t day, const std::string& uid, int listed) {
-    note("board", false);
-    return inner_->board(day, uid, listed);
+void RecordingStore::board(int64_t day, const std::string& uid, int listed, std::optional<uint64_t> knownVersion,
+                           StoreAnswer<std::optional<DayBoard>> done) {
+    note("board");
+    inner_->board(day, uid, listed, knownVersion, std::move(done));
 }
 
-std::optional<int64_t> RecordingStore::collectPrizes(int64_t firstDay, int64_t lastDay, const std::string& uid) {
-    std::optional<int64_t> paid = inner_->collectPrizes(firstDay, lastDay, uid);
-    note("collectPrizes", paid.value_or(0) > 0);
-    return paid;
+void RecordingStore::collectPrizes(int64_t firstDay, int64_t lastDay, const std::string& uid,
+                                   StoreAnswer<std::optional<int64_t>> done) {
+    note("collectPrizes");
+    inner_->collectPrizes(firstDay, lastDay, uid, [this, done](std::optional<int64_t> paid) {
+        if (paid.value_or(0) > 0) noteChange("collectPrizes");
+        done(paid);
+    });
 }
 
-std::optional<Registration> RecordingStore::registerDevice(const std::string& uid, const std::string& secretHex,
-                                                           int64_t now) {
-    std::optional<Registration> result = inner_->registerDevice(uid, secretHex, now);
-    note("registerDevice", result == Registration::Registered);
-    return result;
+void RecordingStore::registerDevice(const std::string& uid, const std::string& secretHex, int64_t now,
+                                    StoreAnswer<std::optional<Registration>> done) {
+    note("registerDevice");
+    inner_->registerDevice(uid, secretHex, now, [this, done](std::optional<Registration> result) {
+        if (result == Registration::Registered) noteChange("registerDevice");
+        done(result);
+    });
 }
 
-std::optional<std::string> RecordingStore::deviceSecret(const std::string& uid) {
-    note("deviceSecret", false);
-    return inner_->deviceSecret(uid);
+void RecordingStore::deviceSecret(const std::string& uid, StoreAnswer<std::optional<std::string>> done) {
+    note("deviceSecret");
+    inner_->deviceSecret(uid, std::move(done));
 }
 
-std::optional<bool> RecordingStore::useNonce(const std::string& uid, const std::string& nonce, int64_t now) {
-    note("useNonce", false);
-    return inner_->useNonce(uid, nonce, now);
+void RecordingStore::useNonce(const std::string& uid, const std::string& nonce, int64_t now,
+                              StoreAnswer<std::optional<bool>> done) {
+    note("useNonce");
+    inner_->useNonce(uid, nonce, now, std::move(done));
 }
 
-bool RecordingStore::issueRun(const RunTicket& ticket) {
-    bool done = inner_->issueRun(ticket);
-    note("issueRun", done);
-    return done;
+void RecordingStore::issueRun(const RunTicket& ticket, StoreAnswer<bool> done) {
+    note("issueRun");
+    inner_->issueRun(ticket, [this, done](bool issued) {
+        if (issued) noteChange("issueRun");
+        done(issued);
+    });
 }
 
-bool RecordingStore::findRun(const std::string& id, std::optional<RunTicket>& ticket) {
-    note("findRun", false);
-    return inner_->findRun(id, ticket);
+void RecordingStore::findRun(const std::string& id, StoreAnswer<RunLookup> done) {
+    note("findRun");
+    inner_->findRun(id, std::move(done));
 }
 
-std::optional<RunClaim> RecordingStore::recordTicketedRun(const RunTicket& ticket, const std::string& name, int64_t bet,
-                                                          int64_t win) {
-    std::optional<RunClaim> claim = inner_->recordTicketedRun(ticket, name, bet, win);
-    note("recordTicketedRun", claim == RunClaim::Recorded);
-    return claim;
+void RecordingStore::recordTicketedRun(const RunTicket& ticket, const std::string& name, int64_t bet, int64_t win,
+                                       StoreAnswer<std::optional<RunClaim>> done) {
+    note("recordTicketedRun");
+    inner_->recordTicketedRun(ticket, name, bet, win, [this, done](std::optional<RunClaim> claim) {
+        if (claim == RunClaim::Recorded) noteChange("recordTicketedRun");
+        done(claim);
+    });
 }
 
 }  // namespace servertest

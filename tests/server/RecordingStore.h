@@ -20,25 +20,32 @@ public:
     std::vector<std::string> changes() const;
     void forget();
 
-    bool recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet, int64_t win) override;
-    bool recordName(int64_t day, const std::string& uid, const std::string& name) override;
-    std::optional<quillserver::DayBoard> board(int64_t day, const std::string& uid, int listed) override;
-    std::optional<int64_t> collectPrizes(int64_t firstDay, int64_t lastDay, const std::string& uid) override;
-    std::optional<quillserver::Registration> registerDevice(const std::string& uid, const std::string& secretHex,
-                                                            int64_t now) override;
-    std::optional<std::string> deviceSecret(const std::string& uid) override;
-    std::optional<bool> useNonce(const std::string& uid, const std::string& nonce, int64_t now) override;
-    bool issueRun(const quillserver::RunTicket& ticket) override;
-    bool findRun(const std::string& id, std::optional<quillserver::RunTicket>& ticket) override;
-    std::optional<quillserver::RunClaim> recordTicketedRun(const quillserver::RunTicket& ticket,
-                                                           const std::string& name, int64_t bet, int64_t win) override;
+    void recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet, int64_t win,
+                   quillserver::StoreAnswer<bool> done) override;
+    void recordName(int64_t day, const std::string& uid, const std::string& name,
+                    quillserver::StoreAnswer<bool> done) override;
+    void board(int64_t day, const std::string& uid, int listed, std::optional<uint64_t> knownVersion,
+               quillserver::StoreAnswer<std::optional<quillserver::DayBoard>> done) override;
+    void collectPrizes(int64_t firstDay, int64_t lastDay, const std::string& uid,
+                       quillserver::StoreAnswer<std::optional<int64_t>> done) override;
+    void registerDevice(const std::string& uid, const std::string& secretHex, int64_t now,
+                        quillserver::StoreAnswer<std::optional<quillserver::Registration>> done) override;
+    void deviceSecret(const std::string& uid, quillserver::StoreAnswer<std::optional<std::string>> done) override;
+    void useNonce(const std::string& uid, const std::string& nonce, int64_t now,
+                  quillserver::StoreAnswer<std::optional<bool>> done) override;
+    void issueRun(const quillserver::RunTicket& ticket, quillserver::StoreAnswer<bool> done) override;
+    void findRun(const std::string& id, quillserver::StoreAnswer<quillserver::RunLookup> done) override;
+    void recordTicketedRun(const quillserver::RunTicket& ticket, const std::string& name, int64_t bet, int64_t win,
+                           quillserver::StoreAnswer<std::optional<quillserver::RunClaim>> done) override;
 
 private:
-    void note(const char* call, bool changed);
+    void note(const char* call);
+    void noteChange(const char* call);
 
     std::unique_ptr<quillserver::TournamentStore> inner_;
     mutable std::mutex mutex_;
-    std::vector<std::pair<std::string, bool>> calls_;
+    std::vector<std::string> calls_;
+    std::vector<std::string> changes_;
 };
 
 }  // namespace servertest

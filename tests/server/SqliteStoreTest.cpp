@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "server/SqliteTournamentStore.h"
+#include "tests/server/StoreCalls.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -46,14 +47,19 @@ TEST(SqliteStore, TheLogStaysUnderItsBoundWithReadersAlwaysPresent) {
         threads.emplace_back([&, w] {
             for (long long n = 0; !stop; ++n) {
                 std::string uid = "p" + std::to_string(w) + "-" + std::to_string(n % 500);
-                if (store->recordRun(100, uid, "Player " + std::to_string(n), 1000 + n, n % 7919)) ++writes;
+                bool stored = servertest::awaitStore<bool>([&](auto done) {
+                    store->recordRun(100, uid, "Player " + std::to_string(n), 1000 + n, n % 7919, done);
+                });
+                if (stored) ++writes;
             }
         });
     }
     for (int r = 0; r < 8; ++r) {
         threads.emplace_back([&, r] {
             while (!stop) {
-                if (store->board(100, "p0-" + std::to_string(r), 50)) ++reads;
+                auto board = servertest::awaitStore<std::optional<quillserver::DayBoard>>(
+                    [&](auto done) { store->board(100, "p0-" + std::to_string(r), 50, std::nullopt, done); });
+                if (board) ++reads;
             }
         });
     }
