@@ -7,7 +7,8 @@
 //                 the same Redis; target at least 0.35 of it.
 // Prints each figure and ratio beside its target, and the machine's load.
 //
-//   server_load [--seconds S] [--clients N] [--client-threads T] [--sync full|normal]
+//   server_load [--seconds S] [--clients N] [--client-threads T] [--server-threads L]
+//               [--sync full|normal]
 //               [benchmark flags]
 // A casual run lasts a few seconds a measurement; `--seconds 30` is the full run.
 #include <benchmark/benchmark.h>
@@ -27,6 +28,7 @@ namespace {
 double loadSeconds = 5;
 int clientCount = 200;
 int clientThreads = 8;
+int serverLoops = 0;
 auto sqliteDurability = quillserver::SqliteTournamentStore::Durability::Full;
 testsupport::TempDir* workDir = nullptr;
 servertest::RedisProcess* redis = nullptr;
@@ -53,7 +55,7 @@ bool loadStore(benchmark::State& state, const char* label, std::unique_ptr<quill
         state.SkipWithError("the store could not be opened");
         return false;
     }
-    auto server = loadtest::startTournamentServer(std::move(store), clientCount);
+    auto server = loadtest::startTournamentServer(std::move(store), serverLoops);
     if (!server) {
         state.SkipWithError("the server could not start");
         return false;
@@ -160,6 +162,8 @@ int main(int argc, char** argv) {
             clientCount = std::max(1, std::atoi(value()));
         } else if (std::strcmp(argv[i], "--client-threads") == 0) {
             clientThreads = std::max(1, std::atoi(value()));
+        } else if (std::strcmp(argv[i], "--server-threads") == 0) {
+            serverLoops = std::max(0, std::atoi(value()));
         } else {
             passed.push_back(argv[i]);
         }

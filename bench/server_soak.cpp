@@ -4,7 +4,7 @@
 // (overall, and the worst p99 of any ten seconds), and the largest log seen beside
 // its bound. Target: p99 below 50 ms throughout and the log under its bound.
 //
-//   server_soak [--seconds S] [--clients N] [--client-threads T] [--sync full|normal]
+//   server_soak [--seconds S] [--clients N] [--client-threads T] [--server-threads L] [--sync full|normal]
 //               [--wal-limit-mb M] [benchmark flags]
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
@@ -22,6 +22,7 @@ namespace {
 double soakSeconds = 300;
 int clientCount = 200;
 int clientThreads = 8;
+int serverLoops = 0;
 int walLimitMegabytes = 64;
 auto durability = quillserver::SqliteTournamentStore::Durability::Full;
 
@@ -37,7 +38,7 @@ void BM_SqliteSoak(benchmark::State& state) {
         const std::string loadBefore = loadtest::machineLoad();
         auto server = loadtest::startTournamentServer(
             quillserver::SqliteTournamentStore::open(path, 16, durability, int64_t{walLimitMegabytes} << 20),
-            clientCount);
+            serverLoops);
         if (!server) {
             state.SkipWithError("the server could not start");
             return;
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
             clientCount = std::max(1, std::atoi(value()));
         } else if (std::strcmp(argv[i], "--client-threads") == 0) {
             clientThreads = std::max(1, std::atoi(value()));
+        } else if (std::strcmp(argv[i], "--server-threads") == 0) {
+            serverLoops = std::max(0, std::atoi(value()));
         } else if (std::strcmp(argv[i], "--wal-limit-mb") == 0) {
             walLimitMegabytes = std::max(1, std::atoi(value()));
         } else if (std::strcmp(argv[i], "--sync") == 0) {

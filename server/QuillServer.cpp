@@ -1,15 +1,15 @@
 #include "server/QuillServer.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <future>
 #include <mutex>
 #include <optional>
-#include <tuple>
+#include <thread>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
@@ -19,23 +19,7 @@ namespace fs = std::filesystem;
 namespace quillserver {
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-// Request threads serve one request at a time, so the start of the current one
-// can live with the thread until the logger reads it.
-thread_local SteadyClock::time_point requestStart;
-
-// The byte range a package request asked for: first and last byte, the HTTP
-// library's way (-1 for an open end or a suffix length), at most one.
-struct ByteRange {
-    ssize_t first = -1;
-    ssize_t last = -1;
-};
-// The range of the current request, taken from the HTTP library before routing
-// (its own range handling writes a wrong Content-Length for a range that starts
-// past the end), so every answer is sent exactly as built.
-thread_local std::optional<ByteRange> requestRange;
-
-std::string mimeTypeFor(const fs::path& file) {
+const char* mimeTypeFor(const fs::path& file) {
     std::string extension = file.extension().string();
     if (extension == ".zip") return "application/zip";
     if (extension == ".plist" || extension == ".xml") return "application/xml";
@@ -68,63 +52,77 @@ std::string utcStamp(time_t now) {
     return text;
 }
 
-// A range of a `size`-byte file as [begin, end): a range that reaches past the end
-// is cut there; nothing when it starts at or past the end (or the file is empty).
-std::optional<std::pair<uintmax_t, uintmax_t>> rangeWithin(const ByteRange& range, uintmax_t size) {
-    if (range.first < 0) {
-        // "-N": the last N bytes.
-        if (range.last <= 0 || size == 0) return std::nullopt;
-        return std::pair{size - std::min<uintmax_t>(size, static_cast<uintmax_t>(range.last)), size};
-    }
-    auto first = static_cast<uintmax_t>(range.first);
-    if (first >= size) return std::nullopt;
-    uintmax_t end = range.last < 0 ? size : std::min<uintmax_t>(size, static_cast<uintmax_t>(range.last) + 1);
-    return std::pair{first, end};
+HttpResponse plainText(int status, const char* text) {
+    return HttpResponse(status, "text/plain", text);
 }
 
-void serveFile(const fs::path& file, httplib::Response& res) {
-    std::error_code error;
-    uintmax_t size = fs::file_size(file, error);
-    auto stream = std::make_shared<std::ifstream>(file, std::ios::binary);
-    if (error || !*stream) {
-        engine::log("QuillServer::serveFile cannot read %s", file.c_str());
-        res.status = 500;
-        return;
-    }
-    uintmax_t begin = 0, end = size;
-    if (requestRange) {
-        std::optional<std::pair<uintmax_t, uintmax_t>> part = rangeWithin(*requestRange, size);
-        if (!part) {
-            res.status = 416;
-            res.set_header("Content-Range", "bytes */" + std::to_string(size));
-            res.set_content("Range Not Satisfiable\n", "text/plain");
-            return;
+// The one byte range of a "Range: bytes=..." header as [begin, end) of a `size`-byte
+// file: cut at the end of the file; nothing for no header, a header that is no
+// single byte range (then the whole file goes), or a range that starts at or past
+// the end (`pastTheEnd`).
+std::optional<std::pair<uint64_t, uint64_t>> requestedRange(const HttpRequest& request, uint64_t size,
+                                                            bool& pastTheEnd) {
+    pastTheEnd = false;
+    const std::string* header = request.header("Range");
+    if (!header || header->rfind("bytes=", 0) != 0) return std::nullopt;
+    std::string_view spec = std::string_view(*header).substr(6);
+    if (spec.find(',') != std::string_view::npos) return std::nullopt;
+    size_t dash = spec.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    auto number = [](std::string_view digits, uint64_t& out) {
+        if (digits.empty() || digits.size() > 19) return false;
+        out = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return false;
+            out = out * 10 + static_cast<uint64_t>(c - '0');
         }
-        std::tie(begin, end) = *part;
-        res.status = 206;
-        res.set_header("Content-Range",
-                       "bytes " + std::to_string(begin) + "-" + std::to_string(end - 1) + "/" + std::to_string(size));
+        return true;
+    };
+    uint64_t first = 0, last = 0;
+    const bool hasFirst = number(spec.substr(0, dash), first);
+    const bool hasLast = number(spec.substr(dash + 1), last);
+    if (!hasFirst) {
+        // "-N": the last N bytes.
+        if (!hasLast || dash != 0 || last == 0 || size == 0) return std::nullopt;
+        return std::pair{size - std::min(size, last), size};
     }
-    // Packages can be large: they are streamed, never held in memory whole.
-    res.set_content_provider(static_cast<size_t>(end - begin), mimeTypeFor(file),
-                             [stream, begin](size_t offset, size_t length, httplib::DataSink& sink) {
-                                 std::vector<char> block(std::min<size_t>(length, 64 * 1024));
-                                 stream->seekg(static_cast<std::streamoff>(begin + offset));
-                                 stream->read(block.data(), static_cast<std::streamsize>(block.size()));
-                                 std::streamsize got = stream->gcount();
-                                 return got > 0 && sink.write(block.data(), static_cast<size_t>(got));
-                             });
+    if ((!hasLast && dash + 1 != spec.size()) || (hasLast && last < first)) return std::nullopt;
+    if (first >= size) {
+        pastTheEnd = true;
+        return std::nullopt;
+    }
+    return std::pair{first, hasLast ? std::min(size, last + 1) : size};
 }
 
-// Every X-Forwarded-For header of the request, in order, as one list.
-std::string forwardedFor(const httplib::Request& req) {
-    std::string chain;
-    size_t count = req.get_header_value_count("X-Forwarded-For");
-    for (size_t i = 0; i < count; ++i) {
-        if (!chain.empty()) chain += ',';
-        chain += req.get_header_value("X-Forwarded-For", i);
+HttpResponse fileResponse(const fs::path& file, const HttpRequest& request) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        if (fd >= 0) close(fd);
+        engine::log("QuillServer::fileResponse cannot read %s", file.c_str());
+        return plainText(500, "Internal Server Error\n");
     }
-    return chain;
+    const auto size = static_cast<uint64_t>(info.st_size);
+    bool pastTheEnd = false;
+    std::optional<std::pair<uint64_t, uint64_t>> part = requestedRange(request, size, pastTheEnd);
+    if (pastTheEnd) {
+        close(fd);
+        HttpResponse refused = plainText(416, "Range Not Satisfiable\n");
+        refused.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+        return refused;
+    }
+    // Packages can be large: they are sent from the file, never held in memory whole.
+    HttpResponse response(200, mimeTypeFor(file), {});
+    response.fileDescriptor = fd;
+    response.fileOffset = part ? part->first : 0;
+    response.fileLength = part ? part->second - part->first : size;
+    if (part) {
+        response.status = 206;
+        response.headers.emplace_back("Content-Range", "bytes " + std::to_string(part->first) + "-" +
+                                                           std::to_string(part->second - 1) + "/" +
+                                                           std::to_string(size));
+    }
+    return response;
 }
 
 std::string derivedBaseUrl(bool https, const std::string& host, int port) {
@@ -138,19 +136,9 @@ std::string derivedBaseUrl(bool https, const std::string& host, int port) {
     return std::string(https ? "https" : "http") + "://" + shown + ":" + std::to_string(port);
 }
 
-// The HTTP library listens with a backlog of 5, which drops the connections of
-// a crowd arriving at once (each retried a second later); the listening socket
-// is reachable from a derived class, so its backlog is raised after the bind.
-template <class Base>
-class WideBacklog : public Base {
-public:
-    using Base::Base;
-    bool widenBacklog() { return ::listen(this->svr_sock_, SOMAXCONN) == 0; }
-};
-
-bool widenBacklog(httplib::Server& server, bool https) {
-    return https ? static_cast<WideBacklog<httplib::SSLServer>&>(server).widenBacklog()
-                 : static_cast<WideBacklog<httplib::Server>&>(server).widenBacklog();
+int loopsFor(int asked) {
+    if (asked > 0) return asked;
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 64u));
 }
 
 }  // namespace
@@ -163,71 +151,51 @@ QuillServer::QuillServer(ServerConfig config, std::unique_ptr<TournamentStore> s
     if (store_ && config_.runBounds) {
         tournament_ = std::make_unique<TournamentService>(*store_, config_.policy, *config_.runBounds);
     }
-    bool https = !config_.certFile.empty() || !config_.keyFile.empty();
-    if (https) {
-        http_ = std::make_unique<WideBacklog<httplib::SSLServer>>(config_.certFile.c_str(), config_.keyFile.c_str());
-    } else {
-        http_ = std::make_unique<WideBacklog<httplib::Server>>();
-    }
-    int threads = std::max(config_.threads, 1);
-    http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-    http_->set_payload_max_length(kMaxBodyBytes);
-    // SO_REUSEADDR alone (a restart may bind while old connections linger); the HTTP
-    // library's default adds SO_REUSEPORT, which lets a second server share the port
-    // and quietly take half of the requests.
-    http_->set_socket_options([](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    http_->set_keep_alive_max_count(1000);
-    // Headers and body leave in separate writes; without this each answer can
-    // wait out a delayed ACK.
-    http_->set_tcp_nodelay(true);
-    installRoutes();
+    HttpServer::Config http;
+    http.host = config_.host;
+    http.port = config_.port;
+    http.threads = loopsFor(config_.threads);
+    http.certFile = config_.certFile;
+    http.keyFile = config_.keyFile;
+    http.maxBodyBytes = kMaxBodyBytes;
+    http_ = std::make_unique<HttpServer>(
+        http, [this](HttpRequest& request, HttpResponder respond) { route(request, std::move(respond)); },
+        [this](const HttpRequest& request, const HttpResponse& response, double seconds) {
+            char tail[96];
+            std::snprintf(tail, sizeof tail, " %d %llu %.1fms", response.status,
+                          static_cast<unsigned long long>(response.bodyBytes()), seconds * 1000);
+            writeAccessLine(utcStamp(engine::Clock::now()) + " " + printable(request.remoteAddress) + " \"" +
+                            printable(request.method) + " " + printable(request.path) + "\"" + tail);
+        });
 }
 
 QuillServer::~QuillServer() { stop(); }
 
 bool QuillServer::bind() {
-    bool https = !config_.certFile.empty() || !config_.keyFile.empty();
-    if (!http_->is_valid()) {
-        engine::log("QuillServer::bind cannot load the certificate %s or the key %s", config_.certFile.c_str(),
-                    config_.keyFile.c_str());
-        return false;
-    }
     if (store_ && !tournament_) {
         engine::log("QuillServer::bind the tournament has no run bounds (see the log above)");
         return false;
     }
-    if (config_.port == 0) {
-        port_ = http_->bind_to_any_port(config_.host);
-    } else {
-        port_ = http_->bind_to_port(config_.host, config_.port) ? config_.port : -1;
-    }
-    if (port_ <= 0) {
-        engine::log("QuillServer::bind cannot listen on %s:%d (is another server using the port?)",
-                    config_.host.c_str(), config_.port);
-        return false;
-    }
-    if (!widenBacklog(*http_, https)) engine::log("QuillServer::bind cannot widen the listen backlog");
-    baseUrl_ = config_.baseUrl.empty() ? derivedBaseUrl(https, config_.host, port_) : config_.baseUrl;
+    if (!http_->bind()) return false;
+    port_ = http_->port();
+    baseUrl_ = config_.baseUrl.empty() ? derivedBaseUrl(http_->isTls(), config_.host, port_) : config_.baseUrl;
     while (!baseUrl_.empty() && baseUrl_.back() == '/') baseUrl_.pop_back();
     return true;
 }
 
-void QuillServer::serve() { http_->listen_after_bind(); }
+void QuillServer::serve() {
+    http_->start();
+    http_->wait();
+}
 
 bool QuillServer::start() {
     if (!bind()) return false;
-    thread_ = std::thread([this] { serve(); });
-    // stop() only reaches a server that is running, so wait until it is.
-    while (!http_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    http_->start();
     return true;
 }
 
 void QuillServer::stop() {
     http_->stop();
-    if (thread_.joinable()) thread_.join();
 }
 
 void QuillServer::writeAccessLine(std::string_view line) {
@@ -242,85 +210,69 @@ void QuillServer::writeAccessLine(std::string_view line) {
     std::fflush(stdout);
 }
 
-void QuillServer::installRoutes() {
-    http_->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
-        requestStart = SteadyClock::now();
-        // One range is served by hand (serveFile); several, or a range on anything but
-        // a package, get the whole answer, which a server may always send.
-        requestRange.reset();
-        if (req.ranges.size() == 1) requestRange = ByteRange{req.ranges[0].first, req.ranges[0].second};
-        // The request object is the library's own, not const: the ranges are cleared
-        // so that it sends every answer as the handler built it.
-        const_cast<httplib::Request&>(req).ranges.clear();
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        double ms = std::chrono::duration<double, std::milli>(SteadyClock::now() - requestStart).count();
-        size_t bytes = res.body.empty() ? res.content_length_ : res.body.size();
-        char tail[96];
-        std::snprintf(tail, sizeof tail, " %d %zu %.1fms", res.status, bytes, ms);
-        writeAccessLine(utcStamp(engine::Clock::now()) + " " + printable(req.remote_addr) + " \"" +
-                        printable(req.method) + " " + printable(req.path) + "\"" + tail);
-    });
+// ---- Routes ---------------------------------------------------------------------------------
+//   GET  the slot list       serviceList()
+//   POST the tournament      tournament()
+//   GET  anything else       content()
 
-    http_->Get(kServiceListPath, [this](const httplib::Request& req, httplib::Response& res) {
-        if (!config_.content || req.get_param_value("zipv") != kZipVersion || req.get_param_value("AppID") != kAppId) {
-            res.status = 404;
-            res.set_content("Not Found\n", "text/plain");
-            return;
-        }
-        std::optional<std::string> list = config_.content->renderServiceList(baseUrl_);
-        if (!list) {
-            res.status = 500;
-            res.set_content("Internal Server Error\n", "text/plain");
-            return;
-        }
-        res.set_content(*list, "application/xml");
-    });
+void QuillServer::route(HttpRequest& request, HttpResponder respond) {
+    const bool get = request.method == "GET" || request.method == "HEAD";
+    if (get && request.path == kServiceListPath) return respond(serviceList(request));
+    if (request.method == "POST" && request.path.rfind(kTournamentPath, 0) == 0) {
+        return tournament(request, std::move(respond));
+    }
+    if (get) return respond(content(request));
+    respond(plainText(404, "Not Found\n"));
+}
 
-    struct TournamentRoute {
+HttpResponse QuillServer::serviceList(const HttpRequest& request) const {
+    if (!config_.content || request.queryValue("zipv") != kZipVersion || request.queryValue("AppID") != kAppId) {
+        return plainText(404, "Not Found\n");
+    }
+    std::optional<std::string> list = config_.content->renderServiceList(baseUrl_);
+    if (!list) return plainText(500, "Internal Server Error\n");
+    return HttpResponse(200, "application/xml", std::move(*list));
+}
+
+void QuillServer::tournament(HttpRequest& request, HttpResponder respond) {
+    struct Route {
         const char* name;
         TournamentCall call;
     };
-    for (TournamentRoute route : {TournamentRoute{"register.php", TournamentCall::Register},
-                                  TournamentRoute{"startrun.php", TournamentCall::StartRun},
-                                  TournamentRoute{"getwin.php", TournamentCall::GetWin},
-                                  TournamentRoute{"reportscore.php", TournamentCall::ReportScore},
-                                  TournamentRoute{"getrank.php", TournamentCall::GetRank}}) {
-        std::string path = std::string(kTournamentPath) + route.name;
-        http_->Post(path, [this, call = route.call](const httplib::Request& req, httplib::Response& res) {
-            std::string client = config_.trustedProxies.clientAddress(req.remote_addr, forwardedFor(req));
-            ServiceAnswer answer{503, "Service Unavailable\n"};
-            if (tournament_) {
-                std::promise<ServiceAnswer> answered;
-                tournament_->handle(call, req.body, client,
-                                    [&answered](ServiceAnswer a) { answered.set_value(std::move(a)); });
-                answer = answered.get_future().get();
-            }
-            res.status = answer.status;
-            if (answer.retryAfterSeconds > 0) res.set_header("Retry-After", std::to_string(answer.retryAfterSeconds));
-            res.set_content(answer.body, answer.status == 200 ? "application/xml" : "text/plain");
-        });
-    }
-
-    http_->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-        fs::path file;
-        ContentTree::Lookup lookup = config_.content ? config_.content->resolve(req.path, file)
-                                                     : ContentTree::Lookup::NotFound;
-        if (lookup == ContentTree::Lookup::Refused) {
-            res.status = 403;
-            res.set_content("Forbidden\n", "text/plain");
-        } else if (lookup == ContentTree::Lookup::NotFound) {
-            res.status = 404;
-            res.set_content("Not Found\n", "text/plain");
-        } else if (config_.content->isServiceList(file)) {
-            std::optional<std::string> list = config_.content->renderServiceList(baseUrl_);
-            res.status = list ? 200 : 500;
-            res.set_content(list.value_or("Internal Server Error\n"), list ? "application/xml" : "text/plain");
-        } else {
-            serveFile(file, res);
+    static constexpr Route kRoutes[] = {{"register.php", TournamentCall::Register},
+                                        {"startrun.php", TournamentCall::StartRun},
+                                        {"getwin.php", TournamentCall::GetWin},
+                                        {"reportscore.php", TournamentCall::ReportScore},
+                                        {"getrank.php", TournamentCall::GetRank}};
+    const std::string_view name = std::string_view(request.path).substr(std::string_view(kTournamentPath).size());
+    const Route* found =
+        std::find_if(std::begin(kRoutes), std::end(kRoutes), [&](const Route& route) { return name == route.name; });
+    if (found == std::end(kRoutes)) return respond(plainText(404, "Not Found\n"));
+    if (!tournament_) return respond(plainText(503, "Service Unavailable\n"));
+    const std::string client =
+        config_.trustedProxies.clientAddress(request.remoteAddress, request.joinedHeader("X-Forwarded-For"));
+    tournament_->handle(found->call, std::move(request.body), client, [respond](ServiceAnswer answer) {
+        HttpResponse response(answer.status, answer.status == 200 ? "application/xml" : "text/plain",
+                              std::move(answer.body));
+        if (answer.retryAfterSeconds > 0) {
+            response.headers.emplace_back("Retry-After", std::to_string(answer.retryAfterSeconds));
         }
+        respond(std::move(response));
     });
+}
+
+HttpResponse QuillServer::content(const HttpRequest& request) const {
+    fs::path file;
+    ContentTree::Lookup lookup =
+        config_.content ? config_.content->resolve(request.path, file) : ContentTree::Lookup::NotFound;
+    if (lookup == ContentTree::Lookup::Refused) return plainText(403, "Forbidden\n");
+    if (lookup == ContentTree::Lookup::NotFound) return plainText(404, "Not Found\n");
+    if (config_.content->isServiceList(file)) {
+        std::optional<std::string> list = config_.content->renderServiceList(baseUrl_);
+        if (!list) return plainText(500, "Internal Server Error\n");
+        return HttpResponse(200, "application/xml", std::move(*list));
+    }
+    return fileResponse(file, request);
 }
 
 }  // namespace quillserver

@@ -19,14 +19,11 @@
 #include <thread>
 
 #include "server/ContentTree.h"
+#include "server/HttpServer.h"
 #include "server/ProxyTrust.h"
 #include "server/RunBounds.h"
 #include "server/TournamentService.h"
 #include "server/TournamentStore.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace quillserver {
 
@@ -54,8 +51,8 @@ struct ServerConfig {
     std::optional<RunBounds> runBounds;
     // The proxies whose X-Forwarded-For names the client.
     ProxyTrust trustedProxies;
-    // Request threads; a keep-alive connection holds one while it is open.
-    int threads = 256;
+    // Event loops serving the connections; 0: one a core.
+    int threads = 0;
     // Empty: the lines go to standard output.
     AccessLogSink accessLog;
 };
@@ -82,7 +79,7 @@ public:
     [[nodiscard]] bool bind();
     // Serves until stop(); call after bind().
     void serve();
-    // bind() and serve() on a thread of its own (tests).
+    // bind() and serve on the loops' threads, returning at once (tests).
     [[nodiscard]] bool start();
     void stop();
 
@@ -90,16 +87,18 @@ public:
     const std::string& baseUrl() const { return baseUrl_; }
 
 private:
-    void installRoutes();
+    void route(HttpRequest& request, HttpResponder respond);
+    HttpResponse serviceList(const HttpRequest& request) const;
+    void tournament(HttpRequest& request, HttpResponder respond);
+    HttpResponse content(const HttpRequest& request) const;
     void writeAccessLine(std::string_view line);
 
     ServerConfig config_;
     std::unique_ptr<TournamentStore> store_;
     std::unique_ptr<TournamentService> tournament_;
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<HttpServer> http_;
     int port_ = 0;
     std::string baseUrl_;
-    std::thread thread_;
 };
 
 }  // namespace quillserver

@@ -1,5 +1,7 @@
 #include "server/RedisLane.h"
 
+#include <pthread.h>
+
 namespace quillserver {
 namespace {
 // Bounds one batch, so the first request of a batch never waits long for the last.
@@ -47,6 +49,7 @@ RedisLane::Replies RedisLane::pipeline(std::vector<RedisCommand> commands) {
 }
 
 void RedisLane::run() {
+    pthread_setname_np(pthread_self(), "quill-redis");
     std::unique_lock lock(mutex_);
     while (true) {
         queued_.wait(lock, [this] { return stopping_ || !requests_.empty(); });

@@ -41,7 +41,7 @@ const char* ServerOptions::usage() {
            "  --redis-prefix TEXT      prefix of every Redis key (default quillreels)\n"
            "  --service-key KEY        the tournament service key (default: the game's built-in key)\n"
            "  --service-key-file FILE  read the service key from FILE (keeps it out of the process list)\n"
-           "  --threads N              request threads (default 256)\n"
+           "  --threads N              event loops serving the connections (default: one a core)\n"
            "  --access-log FILE        append the access log to FILE (default standard output)\n"
            "  --match-mode-data FILE   the Lucky Mode configuration the run bounds come from\n"
            "                           (default: the one the game is packaged with)\n"

@@ -23,7 +23,7 @@ struct ServerOptions {
     std::string redisPrefix = "quillreels";
     std::string serviceKey;
     std::string serviceKeyFile;
-    int threads = 256;
+    int threads = 0;  // event loops; 0: one a core
     std::string accessLogFile;
     // The tournament's rules and limits.
     std::string matchModeDataFile;   // empty: the packaged one

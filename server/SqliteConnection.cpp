@@ -62,6 +62,13 @@ bool SqliteConnection::execute(const char* sql) {
     return true;
 }
 
+bool SqliteConnection::run(const char* sql) {
+    Statement prepared = statement(sql);
+    while (prepared.next()) {
+    }
+    return prepared.ok();
+}
+
 // The cache is keyed by the address of the SQL text: every caller passes a string
 // literal, so one text is prepared once per connection.
 SqliteConnection::Statement SqliteConnection::statement(const char* sql) {

@@ -21,8 +21,11 @@ public:
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
-    // Runs fixed SQL without parameters (schema, pragmas, transactions).
+    // Runs fixed SQL without parameters (schema, pragmas), compiled anew each time.
     [[nodiscard]] bool execute(const char* sql);
+    // Runs one fixed statement without parameters that runs often (transactions,
+    // savepoints), prepared once like statement(); `sql` must be a string literal.
+    [[nodiscard]] bool run(const char* sql);
 
     // A bound statement; steps until done or the next row.
     class Statement {

@@ -75,9 +75,9 @@ constexpr const char* kClaimRun = "UPDATE runs SET reported = 1 WHERE id = ? AND
 // A read transaction: one consistent view of the board for a whole answer.
 class ReadSnapshot {
 public:
-    explicit ReadSnapshot(SqliteConnection& db) : db_(db), open_(db.execute("BEGIN")) {}
+    explicit ReadSnapshot(SqliteConnection& db) : db_(db), open_(db.run("BEGIN")) {}
     ~ReadSnapshot() {
-        if (open_ && !db_.execute("COMMIT")) engine::log("SqliteTournamentStore: ending a read failed");
+        if (open_ && !db_.run("COMMIT")) engine::log("SqliteTournamentStore: ending a read failed");
     }
     ReadSnapshot(const ReadSnapshot&) = delete;
     ReadSnapshot& operator=(const ReadSnapshot&) = delete;
@@ -134,7 +134,10 @@ std::unique_ptr<SqliteTournamentStore> SqliteTournamentStore::open(const std::st
         // batches, never inside a commit (each connection's commit hook replaces
         // SQLite's automatic checkpoint); the log file shrinks back when it restarts
         // instead of keeping its peak size.
-        if (!db->execute("PRAGMA journal_mode=WAL") || !db->execute(sync) || !db->execute(sizeLimit.c_str())) {
+        // The pages the boards and tickets touch stay in memory (64 MB a connection at
+        // most) and are read through a map of the file rather than a call a page.
+        if (!db->execute("PRAGMA journal_mode=WAL") || !db->execute(sync) || !db->execute(sizeLimit.c_str()) ||
+            !db->execute("PRAGMA cache_size=-65536") || !db->execute("PRAGMA mmap_size=1073741824")) {
             return nullptr;
         }
         if (i == 0 && !db->execute(kSchema)) {

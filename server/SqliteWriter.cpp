@@ -1,5 +1,7 @@
 #include "server/SqliteWriter.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -52,6 +54,7 @@ bool SqliteWriter::write(Change change) {
 }
 
 void SqliteWriter::run() {
+    pthread_setname_np(pthread_self(), "quill-writer");
     std::unique_lock lock(mutex_);
     while (true) {
         queued_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
@@ -89,16 +92,16 @@ void SqliteWriter::keepLogShort() {
 }
 
 void SqliteWriter::commitBatch(std::deque<Job>& batch) {
-    if (!db_->execute("BEGIN IMMEDIATE")) return;
+    if (!db_->run("BEGIN IMMEDIATE")) return;
     for (Job& job : batch) {
-        if (!db_->execute("SAVEPOINT change")) break;
+        if (!db_->run("SAVEPOINT change")) break;
         job.committed = job.change(*db_);
-        if (!job.committed && !db_->execute("ROLLBACK TO change")) break;
-        if (!db_->execute("RELEASE change")) break;
+        if (!job.committed && !db_->run("ROLLBACK TO change")) break;
+        if (!db_->run("RELEASE change")) break;
     }
-    if (db_->execute("COMMIT")) return;
+    if (db_->run("COMMIT")) return;
     engine::log("SqliteWriter::commitBatch the commit failed; %zu changes are lost", batch.size());
-    if (!db_->execute("ROLLBACK")) engine::log("SqliteWriter::commitBatch rollback failed");
+    if (!db_->run("ROLLBACK")) engine::log("SqliteWriter::commitBatch rollback failed");
     for (Job& job : batch) job.committed = false;
 }
 

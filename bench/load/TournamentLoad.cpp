@@ -81,10 +81,10 @@ private:
 }  // namespace
 
 std::unique_ptr<quillserver::QuillServer> startTournamentServer(std::unique_ptr<quillserver::TournamentStore> store,
-                                                                int clients) {
+                                                                int loops) {
     quillserver::ServerConfig config;
     config.port = 0;
-    config.threads = clients + 16;
+    config.threads = loops;
     config.accessLog = [](std::string_view) {};
     // The benchmark is one address and a few hundred busy players: no limits.
     config.policy.perDevice = {0, 0};

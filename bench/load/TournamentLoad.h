@@ -15,9 +15,9 @@
 
 namespace loadtest {
 
-// A server on a free loopback port for `clients` connections, on `store`.
+// A server on a free loopback port on `store`, with `loops` event loops (0: one a core).
 std::unique_ptr<quillserver::QuillServer> startTournamentServer(std::unique_ptr<quillserver::TournamentStore> store,
-                                                                int clients);
+                                                                int loops);
 
 // Registers `count` players with the server at `port`: their ids and secrets.
 struct Player {

@@ -234,6 +234,7 @@ protected:
             statuses.push_back(answer ? answer->status : -1);
             if (answer && answer->status == 429) {
                 EXPECT_GE(std::atoi(answer->get_header_value("Retry-After").c_str()), 1);
+                EXPECT_LE(std::atoi(answer->get_header_value("Retry-After").c_str()), 50);
             }
         }
         return statuses;
@@ -248,7 +249,8 @@ protected:
 };
 
 TEST_P(Floods, ADeviceOverItsLimitGets429AndCostsTheStoreNothing) {
-    restartWithLimits({0.5, 5}, {0, 0});
+    // A token every 50 s: none comes back while the flood lasts, however slow it is.
+    restartWithLimits({0.02, 5}, {0, 0});
     (void)secretOf("flooder");
     (void)secretOf("neighbour");
     recorder_->forget();
@@ -256,8 +258,7 @@ TEST_P(Floods, ADeviceOverItsLimitGets429AndCostsTheStoreNothing) {
     for (int i = 0; i < 60; ++i) bodies.push_back(signedIdentity("flooder"));
     std::vector<int> statuses = flood(60, [&](int i) { return bodies[static_cast<size_t>(i)]; });
     const long served = counted(statuses, 200);
-    EXPECT_GE(served, 5);
-    EXPECT_LE(served, 8) << "a burst of 5 and a few refilled tokens";
+    EXPECT_EQ(served, 5) << "the burst, and nothing refilled";
     EXPECT_EQ(served + counted(statuses, 429), 60);
     EXPECT_EQ(callsNamed("board"), served) << "the refused requests reached the store";
     EXPECT_EQ(callsNamed("useNonce"), served);
@@ -266,7 +267,8 @@ TEST_P(Floods, ADeviceOverItsLimitGets429AndCostsTheStoreNothing) {
 }
 
 TEST_P(Floods, AnAddressOverItsLimitGets429BeforeAnythingIsRead) {
-    restartWithLimits({0, 0}, {0.5, 5});
+    (void)secretOf("flooder");  // registered before the limit, which counts registrations too
+    restartWithLimits({0, 0}, {0.02, 5});
     recorder_->forget();
     // Many devices, one address: each request another made-up device.
     std::vector<int> statuses =
@@ -283,10 +285,10 @@ TEST_P(Floods, ForwardedAddressesCountOnlyFromATrustedProxy) {
     for (int i = 0; i < 30; ++i) bodies.push_back(signedIdentity("player"));
     auto body = [&](int i) { return bodies[static_cast<size_t>(i)]; };
 
-    restartWithLimits({0, 0}, {0.5, 5});
+    restartWithLimits({0, 0}, {0.02, 5});
     EXPECT_EQ(counted(flood(15, body, headers), 429), 10) << "an untrusted sender's header is ignored";
 
-    restartWithLimits({0, 0}, {0.5, 5}, /*trustLoopback=*/true);
+    restartWithLimits({0, 0}, {0.02, 5}, /*trustLoopback=*/true);
     std::vector<int> spread = flood(
         15, [&](int i) { return bodies[static_cast<size_t>(15 + i)]; }, headers);
     EXPECT_EQ(counted(spread, 200), 15) << "behind a trusted proxy each client has its own allowance";
