@@ -43,9 +43,9 @@ void report(benchmark::State& state, const char* label, const loadtest::LoadResu
     state.counters["p50_ms"] = result.percentileMs(0.50);
     state.counters["p99_ms"] = result.percentileMs(0.99);
     state.counters["errors"] = static_cast<double>(result.errors);
-    std::printf("%s: %.0f requests/s, p50 %.2f ms, p99 %.2f ms, %lld errors of %lld (machine load %s)\n", label,
+    std::printf("%s: %.0f requests/s, p50 %.2f ms, p99 %.2f ms, %lld errors of %lld (machine load %s)\n  %s\n", label,
                 result.requestsPerSecond(), result.percentileMs(0.50), result.percentileMs(0.99), result.errors,
-                result.requests, loadtest::machineLoad().c_str());
+                result.requests, loadtest::machineLoad().c_str(), result.perPath().c_str());
 }
 
 // The tournament load on `store`; the board's answer is kept for the reference.

@@ -161,7 +161,10 @@ public:
     }
     ~Loop() {
         if (thread_.joinable()) thread_.join();
-        for (auto& [id, connection] : connections_) closeNow(*connection);
+        // closeNow() takes a connection out of the map: close them from a copy.
+        std::unordered_map<uint64_t, std::unique_ptr<Connection>> open;
+        open.swap(connections_);
+        for (auto& [id, connection] : open) closeNow(*connection);
         close(epoll_);
         close(wake_);
     }

@@ -43,12 +43,9 @@ constexpr const char* kAddBet =
     "INSERT INTO days(day, total_bet) VALUES(?, ?) "
     "ON CONFLICT(day) DO UPDATE SET total_bet = MIN(total_bet + excluded.total_bet, ?)";
 constexpr const char* kTotalBet = "SELECT total_bet FROM days WHERE day = ?";
-constexpr const char* kLeaders =
-    "SELECT s.uid, COALESCE(p.name, ''), s.best FROM scores s LEFT JOIN players p ON p.uid = s.uid "
-    "WHERE s.day = ? ORDER BY s.best DESC, s.uid DESC LIMIT ?";
+constexpr const char* kDayScores =
+    "SELECT s.uid, COALESCE(p.name, ''), s.best FROM scores s LEFT JOIN players p ON p.uid = s.uid WHERE s.day = ?";
 constexpr const char* kScoreOf = "SELECT best FROM scores WHERE day = ? AND uid = ?";
-constexpr const char* kCountAbove = "SELECT COUNT(*) FROM scores WHERE day = ? AND best > ?";
-constexpr const char* kCountEqual = "SELECT COUNT(*) FROM scores WHERE day = ? AND best = ?";
 constexpr const char* kIsSettled = "SELECT settled FROM days WHERE day = ?";
 constexpr const char* kTenthScore =
     "SELECT best FROM scores WHERE day = ? ORDER BY best DESC LIMIT 1 OFFSET ?";
@@ -71,22 +68,6 @@ constexpr const char* kSecretOf = "SELECT secret FROM devices WHERE uid = ?";
 constexpr const char* kIssueRun = "INSERT INTO runs(id, uid, issued_at, day) VALUES(?, ?, ?, ?)";
 constexpr const char* kFindRun = "SELECT uid, issued_at, day, reported FROM runs WHERE id = ?";
 constexpr const char* kClaimRun = "UPDATE runs SET reported = 1 WHERE id = ? AND uid = ? AND reported = 0";
-
-// A read transaction: one consistent view of the board for a whole answer.
-class ReadSnapshot {
-public:
-    explicit ReadSnapshot(SqliteConnection& db) : db_(db), open_(db.run("BEGIN")) {}
-    ~ReadSnapshot() {
-        if (open_ && !db_.run("COMMIT")) engine::log("SqliteTournamentStore: ending a read failed");
-    }
-    ReadSnapshot(const ReadSnapshot&) = delete;
-    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
-    bool isOpen() const { return open_; }
-
-private:
-    SqliteConnection& db_;
-    bool open_;
-};
 
 bool runToEnd(SqliteConnection::Statement& statement) {
     while (statement.next()) {
@@ -146,10 +127,6 @@ std::unique_ptr<SqliteTournamentStore> SqliteTournamentStore::open(const std::st
         }
         if (i == 0) {
             store->writer_ = std::make_unique<SqliteWriter>(std::move(db), walLimitBytes / 4);
-            // Any commit may change what a board shows; the version moves before the
-            // changes are answered, so a player who reported sees the report.
-            SqliteTournamentStore* self = store.get();
-            store->writer_->setAfterCommit([self] { self->boardVersion_.fetch_add(1, std::memory_order_release); });
         } else {
             store->connections_.add(std::move(db));
         }
@@ -198,63 +175,35 @@ void SqliteTournamentStore::recordName(int64_t day, const std::string& uid, cons
                                        StoreAnswer<bool> done) {
     writer_->submit(
         [=](SqliteConnection& db) { return runToEnd(db.statement(kUpsertPlayer).bind(uid).bind(name).bind(day)); },
-        std::move(done));
+        [=, this](bool committed) {
+            if (committed) boards_.recordName(uid, name);
+            done(committed);
+        });
 }
 
 void SqliteTournamentStore::board(int64_t day, const std::string& uid, int listed, std::optional<uint64_t> knownVersion,
                                   StoreAnswer<std::optional<DayBoard>> done) {
-    done(readBoard(day, uid, listed, knownVersion));
-}
-
-std::optional<DayBoard> SqliteTournamentStore::readBoard(int64_t day, const std::string& uid, int listed,
-                                                         std::optional<uint64_t> knownVersion) {
-    // Read before the snapshot: the board read is at least as new as its version.
-    // This server owns the file, so nothing changes it that the version misses.
-    const uint64_t version = boardVersion_.load(std::memory_order_acquire);
-    auto db = connections_.borrow();
-    ReadSnapshot snapshot(*db);
-    if (!snapshot.isOpen()) return std::nullopt;
-    DayBoard board;
-    board.version = version;
-    board.unchanged = knownVersion == version;
-    if (!board.unchanged && !readLeaders(*db, day, listed, board)) return std::nullopt;
-    std::optional<int64_t> score;
-    {
-        auto own = db->statement(kScoreOf);
-        own.bind(day).bind(uid);
-        score = db->singleInteger(own);
-        if (!own.ok()) return std::nullopt;
-    }
-    if (score) {
-        PlayerStanding standing;
-        standing.score = *score;
-        auto above = db->statement(kCountAbove);
-        above.bind(day).bind(*score);
-        standing.playersAhead = db->singleInteger(above).value_or(0);
-        if (!above.ok()) return std::nullopt;
-        auto tied = db->statement(kCountEqual);
-        tied.bind(day).bind(*score);
-        standing.playersTied = db->singleInteger(tied).value_or(1);
-        if (!tied.ok()) return std::nullopt;
-        board.player = standing;
-    }
-    return board;
-}
-
-bool SqliteTournamentStore::readLeaders(SqliteConnection& db, int64_t day, int listed, DayBoard& board) {
-    auto total = db.statement(kTotalBet);
-    total.bind(day);
-    board.totalBet = db.singleInteger(total).value_or(0);
-    if (!total.ok()) return false;
-    auto leaders = db.statement(kLeaders);
-    leaders.bind(day).bind(static_cast<int64_t>(listed));
-    while (leaders.next()) board.leaders.push_back({leaders.text(0), leaders.text(1), leaders.integer(2)});
-    if (!leaders.ok()) return false;
-    if (board.leaders.empty()) return true;
-    auto tied = db.statement(kCountEqual);
-    tied.bind(day).bind(board.leaders.back().score);
-    board.lastScoreTied = db.singleInteger(tied).value_or(0);
-    return tied.ok();
+    if (boards_.isLoaded(day)) return done(boards_.board(day, uid, listed, knownVersion));
+    // The writer loads the day, so no commit of that day falls between the load and
+    // the board in memory.
+    writer_->submit(
+        [this, day](SqliteConnection& db) {
+            if (boards_.isLoaded(day)) return true;
+            std::vector<LeaderboardRow> rows;
+            auto all = db.statement(kDayScores);
+            all.bind(day);
+            while (all.next()) rows.push_back({all.text(0), all.text(1), all.integer(2)});
+            if (!all.ok()) return false;
+            auto total = db.statement(kTotalBet);
+            total.bind(day);
+            const int64_t totalBet = db.singleInteger(total).value_or(0);
+            if (!total.ok()) return false;
+            boards_.load(day, std::move(rows), totalBet);
+            return true;
+        },
+        [this, day, uid, listed, knownVersion, done = std::move(done)](bool loaded) {
+            done(loaded ? boards_.board(day, uid, listed, knownVersion) : std::nullopt);
+        });
 }
 
 void SqliteTournamentStore::collectPrizes(int64_t firstDay, int64_t lastDay, const std::string& uid,
@@ -285,7 +234,8 @@ void SqliteTournamentStore::collectPrizes(int64_t firstDay, int64_t lastDay, con
             if (!unpaid.ok()) return false;
             return *amount == 0 || runToEnd(db.statement(kMarkPaid).bind(uid).bind(firstDay).bind(lastDay));
         },
-        [amount, done = std::move(done)](bool committed) {
+        [this, firstDay, amount, done = std::move(done)](bool committed) {
+            if (committed) boards_.dropDaysBefore(firstDay);
             done(committed ? std::optional<int64_t>(*amount) : std::nullopt);
         });
 }
@@ -391,8 +341,9 @@ void SqliteTournamentStore::recordTicketedRun(const RunTicket& ticket, const std
             *claimed = db.changes() == 1;
             return !*claimed || recordOnBoard(db, ticket.day, ticket.uid, name, bet, win);
         },
-        [claimed, done = std::move(done)](bool committed) {
+        [this, claimed, ticket, name, bet, win, done = std::move(done)](bool committed) {
             if (!committed) return done(std::nullopt);
+            if (*claimed) boards_.recordRun(ticket.day, ticket.uid, name, bet, win);
             done(*claimed ? RunClaim::Recorded : RunClaim::AlreadyReported);
         });
 }

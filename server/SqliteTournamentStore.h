@@ -3,7 +3,8 @@
 // requests read while reports are written).
 //
 // Reads (boards, tickets, secrets, nonces) answer at once on the calling thread;
-// changes answer on the writer's thread when their batch is committed.
+// changes answer on the writer's thread when their batch is committed. The boards
+// are read from memory (DayBoards), which the writer keeps in step with the file.
 //
 // The file belongs to one server process: open() takes a lock beside it and refuses
 // a file another server holds, so reports can never split between two servers that
@@ -14,13 +15,13 @@
 // copies it back into the database every few hundred milliseconds, and the writer,
 // between two batches, restarts the log once it passes a quarter of the bound
 // (waiting for the readers, whose transactions are short, to leave it).
-#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "server/DayBoards.h"
 #include "server/NonceMemory.h"
 #include "server/ResourcePool.h"
 #include "server/SqliteConnection.h"
@@ -70,9 +71,6 @@ private:
     static bool dropDaysBefore(SqliteConnection& db, int64_t day);
     static bool recordOnBoard(SqliteConnection& db, int64_t day, const std::string& uid, const std::string& name,
                               int64_t bet, int64_t win);
-    static bool readLeaders(SqliteConnection& db, int64_t day, int listed, DayBoard& board);
-    std::optional<DayBoard> readBoard(int64_t day, const std::string& uid, int listed,
-                                      std::optional<uint64_t> knownVersion);
 
     // Held open for the store's life (and released last): its lock keeps other
     // servers off the file.
@@ -93,7 +91,7 @@ private:
     std::condition_variable checkpointWake_;
     bool stopping_ = false;
     NonceMemory nonces_{kNonceKeepSeconds};
-    std::atomic<uint64_t> boardVersion_{1};
+    DayBoards boards_;
 };
 
 }  // namespace quillserver

@@ -66,8 +66,6 @@ void SqliteWriter::run() {
         }
         lock.unlock();
         commitBatch(batch);
-        bool anyCommitted = std::any_of(batch.begin(), batch.end(), [](const Job& job) { return job.committed; });
-        if (anyCommitted && afterCommit_) afterCommit_();
         for (Job& job : batch) {
             if (job.done) job.done(job.committed);
         }
@@ -92,16 +90,35 @@ void SqliteWriter::keepLogShort() {
 }
 
 void SqliteWriter::commitBatch(std::deque<Job>& batch) {
+    // Changes rarely fail, so a batch first runs without a savepoint each; when one
+    // does fail, the batch is undone and runs again with one savepoint a change, so
+    // that the failed change is undone alone.
     if (!db_->run("BEGIN IMMEDIATE")) return;
+    bool allRan = true;
     for (Job& job : batch) {
-        if (!db_->run("SAVEPOINT change")) break;
         job.committed = job.change(*db_);
-        if (!job.committed && !db_->run("ROLLBACK TO change")) break;
-        if (!db_->run("RELEASE change")) break;
+        if (!job.committed) {
+            allRan = false;
+            break;
+        }
+    }
+    if (!allRan) {
+        if (!db_->run("ROLLBACK") || !db_->run("BEGIN IMMEDIATE")) return failBatch(batch);
+        for (Job& job : batch) {
+            job.committed = false;
+            if (!db_->run("SAVEPOINT change")) break;
+            job.committed = job.change(*db_);
+            if (!job.committed && !db_->run("ROLLBACK TO change")) break;
+            if (!db_->run("RELEASE change")) break;
+        }
     }
     if (db_->run("COMMIT")) return;
     engine::log("SqliteWriter::commitBatch the commit failed; %zu changes are lost", batch.size());
     if (!db_->run("ROLLBACK")) engine::log("SqliteWriter::commitBatch rollback failed");
+    failBatch(batch);
+}
+
+void SqliteWriter::failBatch(std::deque<Job>& batch) {
     for (Job& job : batch) job.committed = false;
 }
 

@@ -4,8 +4,10 @@
 // reports costs one commit, not one each. A change's `done` runs on the writer's
 // thread once its batch is committed (or has failed); nobody waits for it.
 //
-// Each change runs inside its own savepoint: a change that fails is undone alone
-// and reports false; the others of the batch still commit.
+// A change that fails is undone alone and reports false; the others of the batch
+// still commit. (A batch runs without savepoints first; when a change fails, the
+// batch is undone and runs again with a savepoint a change. A change may therefore
+// run twice: it touches only the database and results of its own.)
 //
 // Between two batches, once the write-ahead log holds `restartLogAtBytes`, the
 // writer checkpoints it and restarts it from its beginning; nothing else writes
@@ -35,8 +37,6 @@ public:
     void submit(Change change, Done done);
     // submit() and wait for the commit (tools and tests).
     [[nodiscard]] bool write(Change change);
-    // Runs after every batch that committed a change, before the changes' `done`.
-    void setAfterCommit(std::function<void()> hook) { afterCommit_ = std::move(hook); }
 
 private:
     struct Job {
@@ -46,12 +46,12 @@ private:
     };
     void run();
     void commitBatch(std::deque<Job>& batch);
+    static void failBatch(std::deque<Job>& batch);
     void keepLogShort();
 
     std::unique_ptr<SqliteConnection> db_;
     int64_t restartLogAtFrames_;
     int failedRestarts_ = 0;
-    std::function<void()> afterCommit_;
     std::mutex mutex_;
     std::condition_variable queued_;
     std::deque<Job> jobs_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
@@ -140,8 +141,14 @@ void TournamentService::registerDevice(const CallPtr& call) {
 }
 
 void TournamentService::startRun(const CallPtr& call) {
-    std::optional<std::string> id = SecureRandom::hex(text::kRunIdDigits / 2);
-    if (!id) return call->reply(failure(503, "Service Unavailable"));
+    // Eight hex digits of the issue time, then 96 random bits: the ticket no one can
+    // guess, and tickets issued together lie together in the store (its table grows
+    // at one end instead of everywhere, which keeps a long day of tickets cheap).
+    std::optional<std::string> random = SecureRandom::hex(text::kRunIdDigits / 2 - 4);
+    if (!random) return call->reply(failure(503, "Service Unavailable"));
+    char issuedAt[9];
+    std::snprintf(issuedAt, sizeof issuedAt, "%08llx", static_cast<unsigned long long>(call->now) & 0xffffffffull);
+    std::optional<std::string> id = issuedAt + *random;
     RunTicket ticket{*id, call->request.uniqid, static_cast<int64_t>(call->now), LeaderboardRules::dayOf(call->now),
                      false};
     store_.issueRun(ticket, [this, call, id = *id](bool issued) {

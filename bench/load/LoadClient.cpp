@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -78,6 +80,7 @@ struct Worker {
     int epoll = -1;
     std::vector<Connection> connections;
     std::vector<std::pair<float, float>> timed;  // seconds since start, latency in ms
+    std::map<std::string, std::vector<float>> byPath;
     long long errors = 0;
 };
 
@@ -109,12 +112,27 @@ void sendNext(Connection& c, int epoll, size_t index) {
 
 }  // namespace
 
+double LoadResult::percentileOf(std::vector<float> latencies, double fraction) {
+    if (latencies.empty()) return 0;
+    size_t at = std::min(latencies.size() - 1, static_cast<size_t>(fraction * static_cast<double>(latencies.size())));
+    std::nth_element(latencies.begin(), latencies.begin() + static_cast<std::ptrdiff_t>(at), latencies.end());
+    return latencies[at];
+}
+
 double LoadResult::percentileMs(double fraction) const {
-    if (latencyMs.empty()) return 0;
-    std::vector<float> sorted = latencyMs;
-    size_t at = std::min(sorted.size() - 1, static_cast<size_t>(fraction * static_cast<double>(sorted.size())));
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(at), sorted.end());
-    return sorted[at];
+    return percentileOf(latencyMs, fraction);
+}
+
+std::string LoadResult::perPath() const {
+    std::string text;
+    for (const auto& [path, latencies] : byPath) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%s%s p50 %.2f p99 %.2f ms", text.empty() ? "" : ", ",
+                      path.substr(path.rfind('/') + 1).c_str(), percentileOf(latencies, 0.5),
+                      percentileOf(latencies, 0.99));
+        text += line;
+    }
+    return text;
 }
 
 LoadResult LoadClient::run(double seconds, double windowSeconds, const std::function<void()>& sample) {
@@ -173,6 +191,7 @@ LoadResult LoadClient::run(double seconds, double windowSeconds, const std::func
                             const auto now = Clock::now();
                             const float ms = std::chrono::duration<float, std::milli>(now - c.started).count();
                             worker.timed.emplace_back(std::chrono::duration<float>(now - start).count(), ms);
+                            worker.byPath[c.request.path].push_back(ms);
                             if (status != 200) ++worker.errors;
                             size_t bodyAt = c.in.find("\r\n\r\n") + 4;
                             c.session->answered(status, std::string_view(c.in).substr(bodyAt, length - bodyAt));
@@ -216,6 +235,12 @@ LoadResult LoadClient::run(double seconds, double windowSeconds, const std::func
             windows[std::min(windows.size() - 1, static_cast<size_t>(at / windowSeconds))].push_back(ms);
         }
         worker.timed = {};
+        for (auto& [path, latencies] : worker.byPath) {
+            auto found = std::find_if(result.byPath.begin(), result.byPath.end(),
+                                      [&](const auto& entry) { return entry.first == path; });
+            if (found == result.byPath.end()) found = result.byPath.insert(result.byPath.end(), {path, {}});
+            found->second.insert(found->second.end(), latencies.begin(), latencies.end());
+        }
     }
     result.requests = static_cast<long long>(result.latencyMs.size());
     for (std::vector<float>& window : windows) {

@@ -38,9 +38,14 @@ struct LoadResult {
     std::vector<float> latencyMs;
     // p99 of each window of `windowSeconds`, in order.
     std::vector<double> windowP99Ms;
+    // Latencies by request path.
+    std::vector<std::pair<std::string, std::vector<float>>> byPath;
 
     double requestsPerSecond() const { return seconds > 0 ? static_cast<double>(requests) / seconds : 0; }
     double percentileMs(double fraction) const;
+    static double percentileOf(std::vector<float> latencies, double fraction);
+    // "path p50/p99" for every path, for the report.
+    std::string perPath() const;
 };
 
 class LoadClient {

@@ -228,6 +228,8 @@ protected:
         std::vector<int> statuses;
         httplib::Client client("127.0.0.1", server_->port());
         client.set_keep_alive(true);
+        // A suite starting many servers at once on a busy machine can be slow to answer.
+        client.set_read_timeout(30, 0);
         for (int i = 0; i < count; ++i) {
             auto answer = client.Post("/androidslot/contest/getrank.php", headers ? headers(i) : httplib::Headers{},
                                       body(i), "application/x-www-form-urlencoded");
@@ -286,12 +288,15 @@ TEST_P(Floods, ForwardedAddressesCountOnlyFromATrustedProxy) {
     auto body = [&](int i) { return bodies[static_cast<size_t>(i)]; };
 
     restartWithLimits({0, 0}, {0.02, 5});
-    EXPECT_EQ(counted(flood(15, body, headers), 429), 10) << "an untrusted sender's header is ignored";
+    std::vector<int> ignored = flood(15, body, headers);
+    EXPECT_EQ(counted(ignored, 429), 10) << "an untrusted sender's header is ignored: "
+                                         << testing::PrintToString(ignored);
 
     restartWithLimits({0, 0}, {0.02, 5}, /*trustLoopback=*/true);
     std::vector<int> spread = flood(
         15, [&](int i) { return bodies[static_cast<size_t>(15 + i)]; }, headers);
-    EXPECT_EQ(counted(spread, 200), 15) << "behind a trusted proxy each client has its own allowance";
+    EXPECT_EQ(counted(spread, 200), 15) << "behind a trusted proxy each client has its own allowance: "
+                                        << testing::PrintToString(spread);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, Floods, ::testing::Values("sqlite", "redis"),

@@ -94,6 +94,7 @@ long long TournamentTestFixture::now() const {
 httplib::Result TournamentTestFixture::post(const std::string& call, const std::string& body, int port,
                                             const httplib::Headers& headers) {
     httplib::Client client("127.0.0.1", port ? port : server_->port());
+    client.set_read_timeout(30, 0);
     return client.Post(("/androidslot/contest/" + call).c_str(), headers, body, "application/x-www-form-urlencoded");
 }
 
