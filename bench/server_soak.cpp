@@ -68,6 +68,7 @@ void BM_SqliteSoak(benchmark::State& state) {
             "(worst ten seconds %.2f ms; target < 50), %lld errors of %lld\n",
             clientCount, result.seconds, result.requestsPerSecond(), result.percentileMs(0.50),
             result.percentileMs(0.99), worstWindow, result.errors, result.requests);
+        std::printf("  %s\n", result.perPath().c_str());
         std::printf(
             "largest write-ahead log %.1f MB (bound %d MB); database %.1f MB; machine load %s before, %s after\n",
             static_cast<double>(largestLog) / (1 << 20), walLimitMegabytes,

@@ -161,7 +161,8 @@ SqliteTournamentStore::OwnerLock::~OwnerLock() {
 
 void SqliteTournamentStore::recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet,
                                       int64_t win, StoreAnswer<bool> done) {
-    writer_->submit([=](SqliteConnection& db) { return recordOnBoard(db, day, uid, name, bet, win); }, std::move(done));
+    writer_->submit([=](SqliteConnection& db) { return recordOnBoard(db, day, uid, name, bet, win); },
+                    [=, this] { boards_.recordRun(day, uid, name, bet, win); }, std::move(done));
 }
 
 bool SqliteTournamentStore::recordOnBoard(SqliteConnection& db, int64_t day, const std::string& uid,
@@ -175,18 +176,15 @@ void SqliteTournamentStore::recordName(int64_t day, const std::string& uid, cons
                                        StoreAnswer<bool> done) {
     writer_->submit(
         [=](SqliteConnection& db) { return runToEnd(db.statement(kUpsertPlayer).bind(uid).bind(name).bind(day)); },
-        [=, this](bool committed) {
-            if (committed) boards_.recordName(uid, name);
-            done(committed);
-        });
+        [=, this] { boards_.recordName(uid, name); }, std::move(done));
 }
 
 void SqliteTournamentStore::board(int64_t day, const std::string& uid, int listed, std::optional<uint64_t> knownVersion,
                                   StoreAnswer<std::optional<DayBoard>> done) {
     if (boards_.isLoaded(day)) return done(boards_.board(day, uid, listed, knownVersion));
-    // The writer loads the day, so no commit of that day falls between the load and
-    // the board in memory.
-    writer_->submit(
+    // The writer loads the day between two batches, so every commit of that day is
+    // either in what it reads or applied after it, never both.
+    writer_->submitRead(
         [this, day](SqliteConnection& db) {
             if (boards_.isLoaded(day)) return true;
             std::vector<LeaderboardRow> rows;
@@ -234,8 +232,8 @@ void SqliteTournamentStore::collectPrizes(int64_t firstDay, int64_t lastDay, con
             if (!unpaid.ok()) return false;
             return *amount == 0 || runToEnd(db.statement(kMarkPaid).bind(uid).bind(firstDay).bind(lastDay));
         },
-        [this, firstDay, amount, done = std::move(done)](bool committed) {
-            if (committed) boards_.dropDaysBefore(firstDay);
+        [this, firstDay] { boards_.dropDaysBefore(firstDay); },
+        [amount, done = std::move(done)](bool committed) {
             done(committed ? std::optional<int64_t>(*amount) : std::nullopt);
         });
 }
@@ -341,9 +339,11 @@ void SqliteTournamentStore::recordTicketedRun(const RunTicket& ticket, const std
             *claimed = db.changes() == 1;
             return !*claimed || recordOnBoard(db, ticket.day, ticket.uid, name, bet, win);
         },
-        [this, claimed, ticket, name, bet, win, done = std::move(done)](bool committed) {
-            if (!committed) return done(std::nullopt);
+        [this, claimed, ticket, name, bet, win] {
             if (*claimed) boards_.recordRun(ticket.day, ticket.uid, name, bet, win);
+        },
+        [claimed, done = std::move(done)](bool committed) {
+            if (!committed) return done(std::nullopt);
             done(*claimed ? RunClaim::Recorded : RunClaim::AlreadyReported);
         });
 }

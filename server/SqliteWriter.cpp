@@ -20,6 +20,7 @@ constexpr int kRestartsBetweenLogLines = 100;
 SqliteWriter::SqliteWriter(std::unique_ptr<SqliteConnection> db, int64_t restartLogAtBytes)
     : db_(std::move(db)),
       restartLogAtFrames_(std::max<int64_t>(1, restartLogAtBytes / (db_->pageSize() + kFrameHeaderBytes))),
+      answerThread_([this] { answer(); }),
       thread_([this] { run(); }) {}
 
 SqliteWriter::~SqliteWriter() {
@@ -29,12 +30,26 @@ SqliteWriter::~SqliteWriter() {
     }
     queued_.notify_all();
     thread_.join();
+    {
+        std::lock_guard lock(answersMutex_);
+        answered_ = true;
+    }
+    answersQueued_.notify_all();
+    answerThread_.join();
 }
 
-void SqliteWriter::submit(Change change, Done done) {
+void SqliteWriter::submit(Change change, Applied applied, Done done) {
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back({std::move(change), std::move(done)});
+        jobs_.push_back({std::move(change), std::move(applied), std::move(done)});
+    }
+    queued_.notify_one();
+}
+
+void SqliteWriter::submitRead(Change read, Done done) {
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back({std::move(read), {}, std::move(done), false, true});
     }
     queued_.notify_one();
 }
@@ -60,16 +75,47 @@ void SqliteWriter::run() {
         queued_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
         if (jobs_.empty()) return;  // stopping with nothing left to write
         std::deque<Job> batch;
-        while (!jobs_.empty() && batch.size() < kMaxBatch) {
+        // A read between batches goes alone, in its place in the queue.
+        const bool betweenBatches = jobs_.front().betweenBatches;
+        while (!jobs_.empty() && batch.size() < kMaxBatch && jobs_.front().betweenBatches == betweenBatches) {
             batch.push_back(std::move(jobs_.front()));
             jobs_.pop_front();
+            if (betweenBatches) break;
         }
         lock.unlock();
-        commitBatch(batch);
-        for (Job& job : batch) {
-            if (job.done) job.done(job.committed);
+        if (betweenBatches) {
+            batch.front().committed = batch.front().change(*db_);
+        } else {
+            commitBatch(batch);
         }
+        Answers answers;
+        answers.reserve(batch.size());
+        for (Job& job : batch) {
+            if (job.committed && job.applied) job.applied();
+            answers.emplace_back(std::move(job.done), job.committed);
+        }
+        {
+            std::lock_guard answersLock(answersMutex_);
+            answers_.push_back(std::move(answers));
+        }
+        answersQueued_.notify_one();
         keepLogShort();
+        lock.lock();
+    }
+}
+
+void SqliteWriter::answer() {
+    pthread_setname_np(pthread_self(), "quill-answers");
+    std::unique_lock lock(answersMutex_);
+    while (true) {
+        answersQueued_.wait(lock, [this] { return answered_ || !answers_.empty(); });
+        if (answers_.empty()) return;
+        Answers batch = std::move(answers_.front());
+        answers_.pop_front();
+        lock.unlock();
+        for (auto& [done, committed] : batch) {
+            if (done) done(committed);
+        }
         lock.lock();
     }
 }

@@ -78,4 +78,44 @@ TEST(SqliteStore, TheLogStaysUnderItsBoundWithReadersAlwaysPresent) {
     EXPECT_GT(fileSize(path), 64 * 1024) << "the log was copied back into the database";
 }
 
+TEST(SqliteStore, TheBoardInMemoryFollowsEveryCommitAlsoWhenItIsFirstReadDuringThem) {
+    testsupport::TempDir dir;
+    auto store = SqliteTournamentStore::open(dir.file("t.db"), 4, SqliteTournamentStore::Durability::Normal);
+    ASSERT_TRUE(store);
+    // Writers report while the day's board is read for the first time: every bet must
+    // count once, whether it came before the board was loaded or after.
+    std::atomic<long long> betTotal{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 6; ++w) {
+        writers.emplace_back([&, w] {
+            for (int n = 0; n < 150; ++n) {
+                const int64_t bet = 100 + w * 10 + n;
+                bool stored = servertest::awaitStore<bool>(
+                    [&](auto done) { store->recordRun(7, "p" + std::to_string(w), "P", bet, w * 1000 + n, done); });
+                if (stored) betTotal += bet;
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    auto first = servertest::awaitStore<std::optional<quillserver::DayBoard>>(
+        [&](auto done) { store->board(7, "p0", 50, std::nullopt, done); });
+    ASSERT_TRUE(first);
+    for (std::thread& writer : writers) writer.join();
+    auto last = servertest::awaitStore<std::optional<quillserver::DayBoard>>(
+        [&](auto done) { store->board(7, "p5", 50, std::nullopt, done); });
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->totalBet, betTotal.load());
+    ASSERT_EQ(last->leaders.size(), 6u);
+    EXPECT_EQ(last->leaders[0].uid, "p5");
+    EXPECT_EQ(last->leaders[0].score, 5 * 1000 + 149);
+    EXPECT_EQ(last->player->playersAhead, 0);
+    // A fresh store reads the same from the file.
+    store.reset();
+    auto reopened = SqliteTournamentStore::open(dir.file("t.db"), 2);
+    auto fromFile = servertest::awaitStore<std::optional<quillserver::DayBoard>>(
+        [&](auto done) { reopened->board(7, "p5", 50, std::nullopt, done); });
+    ASSERT_TRUE(fromFile);
+    EXPECT_EQ(fromFile->totalBet, betTotal.load());
+}
+
 }  // namespace

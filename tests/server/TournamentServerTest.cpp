@@ -246,6 +246,11 @@ TEST_P(Tournament, TheOldUnsignedProtocolWorksOnlyWhenAllowed) {
     EXPECT_EQ(status("getrank.php", sign(identity("old-client"), "someone-else")), 401);
     EXPECT_EQ(report("new-client", "Newbie", 800, 60), 200);
     EXPECT_EQ(rows(rank("new-client")).items.size(), 2u);
+    // Once the board has been read, an old report still reaches it, bet and all.
+    EXPECT_EQ(status("reportscore.php", reportFields("late-old-client", "Later", 2000, 30, "")), 200);
+    PlistNode board = rank("new-client");
+    EXPECT_EQ(rows(board).items.size(), 3u);
+    EXPECT_EQ(board.numberOf("PrizePool"), 100000 + (800 + 800 + 2000) * 5 / 100);
 }
 
 TEST_P(Tournament, ADeviceRegistersOnceAndItsSecretReachesNoLog) {
