@@ -20,38 +20,49 @@ std::optional<uint64_t> BoardRendering::knownVersion(int64_t day) const {
 }
 
 std::shared_ptr<const BoardRendering::Shared> BoardRendering::rendering(int64_t day, const DayBoard& board) {
+    const int64_t pool = LeaderboardRules::prizePool(board.totalBet);
+    std::shared_ptr<const Shared> fresh;
     if (board.unchanged) {
-        // A rendering as new as the board, or one a moment newer another request made
-        // meanwhile; none (the day turned over meanwhile) sends the caller back to
-        // the store for the whole board.
-        std::lock_guard lock(mutex_);
-        if (kept_ && kept_->day == day && kept_->version >= board.version) return kept_;
-        return nullptr;
+        // The kept leaders, or ones a moment newer another request kept meanwhile;
+        // none (the day turned over meanwhile) sends the caller back to the store.
+        std::shared_ptr<const Shared> kept;
+        {
+            std::lock_guard lock(mutex_);
+            kept = kept_;
+        }
+        if (!kept || kept->day != day || kept->version < board.version) return nullptr;
+        if (kept->pool == pool) return kept;
+        fresh = render(day, kept->version, kept->leaders, kept->lastScoreTied, pool);
+    } else {
+        fresh = render(day, board.version, board.leaders, board.lastScoreTied, pool);
     }
-    std::shared_ptr<const Shared> fresh = render(day, board);
     std::lock_guard lock(mutex_);
     // An older rendering never replaces a newer one of the same day.
     if (!kept_ || kept_->day != day || kept_->version <= fresh->version) kept_ = fresh;
     return fresh;
 }
 
-std::shared_ptr<const BoardRendering::Shared> BoardRendering::render(int64_t day, const DayBoard& board) {
+std::shared_ptr<const BoardRendering::Shared> BoardRendering::render(int64_t day, uint64_t version,
+                                                                     std::vector<LeaderboardRow> leaders,
+                                                                     int64_t lastScoreTied, int64_t pool) {
     auto shared = std::make_shared<Shared>();
     shared->day = day;
-    shared->version = board.version;
-    shared->pool = LeaderboardRules::prizePool(board.totalBet);
+    shared->version = version;
+    shared->leaders = std::move(leaders);
+    shared->lastScoreTied = lastScoreTied;
+    shared->pool = pool;
     PlistWriter plist = PlistWriter::fragment(kRankDataDepth);
-    plist.reserve(128 + board.leaders.size() * kRowBytes);
-    plist.key("PrizePool").integer(shared->pool);
+    plist.reserve(128 + shared->leaders.size() * kRowBytes);
+    plist.key("PrizePool").integer(pool);
     plist.key("RankingList").beginArray();
-    const std::vector<LeaderboardRow>& rows = board.leaders;
+    const std::vector<LeaderboardRow>& rows = shared->leaders;
     for (size_t first = 0; first < rows.size();) {
         size_t end = first;
         while (end < rows.size() && rows[end].score == rows[first].score) ++end;
         // Only the lowest listed score can have tied players below the list.
-        int64_t tied = end == rows.size() ? board.lastScoreTied : static_cast<int64_t>(end - first);
+        int64_t tied = end == rows.size() ? lastScoreTied : static_cast<int64_t>(end - first);
         int64_t rank = static_cast<int64_t>(first) + 1;
-        int64_t bonus = LeaderboardRules::prizeForTie(shared->pool, rank, std::max<int64_t>(tied, end - first));
+        int64_t bonus = LeaderboardRules::prizeForTie(pool, rank, std::max<int64_t>(tied, end - first));
         for (size_t i = first; i < end; ++i) {
             plist.beginDict();
             plist.key("name").string(rows[i].name);

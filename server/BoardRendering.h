@@ -1,13 +1,16 @@
 #pragma once
 // The part of a getrank.php answer every player gets alike, the prize pool and the
 // list of leaders with their prizes, rendered once and shared by the requests that
-// come while the board stays at the same version; only a player's own standing and
-// the time left are written per request.
+// come while it stays the same; only a player's own standing and the time left are
+// written per request. The leaders are kept while their version stays (the store
+// then need not send them); the pool moves with every run, and a new pool renders
+// the kept leaders again with their new prizes.
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "server/TournamentStore.h"
 
@@ -18,6 +21,8 @@ public:
     struct Shared {
         int64_t day = 0;
         uint64_t version = 0;
+        std::vector<LeaderboardRow> leaders;
+        int64_t lastScoreTied = 0;
         int64_t pool = 0;
         // "PrizePool" and "RankingList", as plist lines inside "RankData".
         std::string lines;
@@ -34,7 +39,8 @@ public:
     static std::string answer(const Shared& shared, const DayBoard& board, int64_t secondsToClose);
 
 private:
-    static std::shared_ptr<const Shared> render(int64_t day, const DayBoard& board);
+    static std::shared_ptr<const Shared> render(int64_t day, uint64_t version, std::vector<LeaderboardRow> leaders,
+                                                int64_t lastScoreTied, int64_t pool);
 
     mutable std::mutex mutex_;
     std::shared_ptr<const Shared> kept_;

@@ -42,8 +42,8 @@ std::optional<DayBoard> DayBoards::board(int64_t day, const std::string& uid, in
     DayBoard answer;
     answer.version = version_;
     answer.unchanged = knownVersion == version_;
+    answer.totalBet = board.totalBet;
     if (!answer.unchanged) {
-        answer.totalBet = board.totalBet;
         for (auto it = board.ranking.begin(); it != board.ranking.end() && listed-- > 0; ++it) {
             auto name = names_.find(it->uid);
             answer.leaders.push_back({it->uid, name == names_.end() ? std::string() : name->second, it->best});
@@ -63,26 +63,37 @@ std::optional<DayBoard> DayBoards::board(int64_t day, const std::string& uid, in
     return answer;
 }
 
+bool DayBoards::touchesListed(const Ranking& ranking, const Entry& entry) {
+    const auto listed = static_cast<size_t>(LeaderboardRules::kListedLeaders);
+    if (ranking.order_of_key(entry) < listed || ranking.size() <= listed) return true;
+    // A score equal to the last listed one changes how many share it.
+    return entry.best >= ranking.find_by_order(listed - 1)->best;
+}
+
 void DayBoards::recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet, int64_t win) {
     std::lock_guard lock(mutex_);
-    ++version_;
     auto found = days_.find(day);
     // Only the names of players on a loaded board are kept.
     if (found == days_.end()) {
         if (auto known = names_.find(uid); known != names_.end()) known->second = name;
+        ++version_;
         return;
     }
-    names_[uid] = name;
     Day& board = found->second;
     board.totalBet = std::min(board.totalBet + bet, LeaderboardRules::kMaxTotalBet);
+    bool listedChanged = names_[uid] != name;
+    names_[uid] = name;
     auto [best, added] = board.best.try_emplace(uid, win);
-    if (added) {
+    if (added || win > best->second) {
+        if (!added) {
+            listedChanged |= touchesListed(board.ranking, Entry{best->second, uid});
+            board.ranking.erase(Entry{best->second, uid});
+            best->second = win;
+        }
         board.ranking.insert(Entry{win, uid});
-    } else if (win > best->second) {
-        board.ranking.erase(Entry{best->second, uid});
-        best->second = win;
-        board.ranking.insert(Entry{win, uid});
+        listedChanged |= touchesListed(board.ranking, Entry{win, uid});
     }
+    if (listedChanged) ++version_;
 }
 
 void DayBoards::recordName(const std::string& uid, const std::string& name) {

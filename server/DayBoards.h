@@ -59,11 +59,15 @@ private:
 
     // Players with a better score than `score`.
     static int64_t ahead(const Ranking& ranking, int64_t score);
+    // Whether `entry` (in `ranking`) is among the listed leaders or shares the last
+    // listed score.
+    static bool touchesListed(const Ranking& ranking, const Entry& entry);
 
     std::mutex mutex_;
     std::map<int64_t, Day> days_;
     // Names of the players on any loaded day.
     std::unordered_map<std::string, std::string> names_;
+    // Moves when the listed leaders of any day may have changed.
     uint64_t version_ = 1;
 };
 

@@ -33,8 +33,10 @@ int64_t integerFrom(const redisReply* reply) {
 }
 
 // A run report in one step inside Redis. KEYS: scores, names, bet, board version.
-// ARGV: win, uid, name, bet, key lifetime. INCRBY fails only past 9.2e18 coins,
-// long after the pool has stopped growing, so its error is ignored.
+// ARGV: win, uid, name, bet, key lifetime, listed leaders. The version moves when
+// the player is (or was) listed or ties the last listed score. INCRBY fails only
+// past 9.2e18 coins, long after the pool has stopped growing, so its error is
+// ignored.
 const char* kRecordRunScript = R"lua(
 redis.call('ZADD', KEYS[1], 'GT', ARGV[1], ARGV[2])
 redis.call('HSET', KEYS[2], ARGV[2], ARGV[3])
@@ -42,13 +44,18 @@ redis.pcall('INCRBY', KEYS[3], ARGV[4])
 redis.call('EXPIRE', KEYS[1], ARGV[5])
 redis.call('EXPIRE', KEYS[2], ARGV[5])
 redis.call('EXPIRE', KEYS[3], ARGV[5])
-redis.call('INCR', KEYS[4])
+if redis.call('ZREVRANK', KEYS[1], ARGV[2]) < tonumber(ARGV[6]) then
+  redis.call('INCR', KEYS[4])
+else
+  local last = redis.call('ZREVRANGE', KEYS[1], ARGV[6] - 1, ARGV[6] - 1, 'WITHSCORES')
+  if not last[2] or tonumber(ARGV[1]) >= tonumber(last[2]) then redis.call('INCR', KEYS[4]) end
+end
 return 1
 )lua";
 
 // A ticketed run: claims the ticket and records the run on its day's board, or
 // answers 0 when the ticket was reported already. KEYS: run, scores, names, bet,
-// board version. ARGV: win, uid, name, bet, key lifetime.
+// board version. ARGV: win, uid, name, bet, key lifetime, listed leaders.
 const char* kTicketedRunScript = R"lua(
 if redis.call('HGET', KEYS[1], 'uid') ~= ARGV[2] then return -1 end
 if redis.call('HSETNX', KEYS[1], 'reported', '1') == 0 then return 0 end
@@ -58,7 +65,12 @@ redis.pcall('INCRBY', KEYS[4], ARGV[4])
 redis.call('EXPIRE', KEYS[2], ARGV[5])
 redis.call('EXPIRE', KEYS[3], ARGV[5])
 redis.call('EXPIRE', KEYS[4], ARGV[5])
-redis.call('INCR', KEYS[5])
+if redis.call('ZREVRANK', KEYS[2], ARGV[2]) < tonumber(ARGV[6]) then
+  redis.call('INCR', KEYS[5])
+else
+  local last = redis.call('ZREVRANGE', KEYS[2], ARGV[6] - 1, ARGV[6] - 1, 'WITHSCORES')
+  if not last[2] or tonumber(ARGV[1]) >= tonumber(last[2]) then redis.call('INCR', KEYS[5]) end
+end
 return 1
 )lua";
 
@@ -66,16 +78,15 @@ return 1
 // ARGV: uid, index of the last listed row, the version the caller knows ("" for
 // none). Answers: leaders WITHSCORES, bet, their names, players sharing the last
 // listed score, the player's score ("" when not on the board), players ahead of them,
-// players tied with them, the board version, and 1 when the board is still at the
-// known version (the leaders are then left out).
+// players tied with them, the board version, and 1 when the leaders are still at the
+// known version (they are then left out).
 const char* kBoardScript = R"lua(
 local version = redis.call('GET', KEYS[4]) or '0'
 local unchanged = version == ARGV[3]
 local leaders = {}
-local bet = '0'
+local bet = redis.call('GET', KEYS[2]) or '0'
 if not unchanged then
   leaders = redis.call('ZREVRANGE', KEYS[1], 0, ARGV[2], 'WITHSCORES')
-  bet = redis.call('GET', KEYS[2]) or '0'
 end
 local names = {}
 local lastTied = 0
@@ -207,7 +218,7 @@ void RedisTournamentStore::recordRun(int64_t day, const std::string& uid, const 
                                      int64_t win, StoreAnswer<bool> done) {
     runScript(nextLane(), kRecordRunScript,
               {key(day, "scores"), key(day, "names"), key(day, "bet"), versionKey(), std::to_string(win), uid, name,
-               std::to_string(bet), kKeyLifetime},
+               std::to_string(bet), kKeyLifetime, std::to_string(LeaderboardRules::kListedLeaders)},
               4, [done](std::optional<RedisReply> reply) { done(reply && !replyIsError(reply->get())); });
 }
 
@@ -423,7 +434,8 @@ void RedisTournamentStore::recordTicketedRun(const RunTicket& ticket, const std:
                                              StoreAnswer<std::optional<RunClaim>> done) {
     runScript(nextLane(), kTicketedRunScript,
               {key("run", ticket.id), key(ticket.day, "scores"), key(ticket.day, "names"), key(ticket.day, "bet"),
-               versionKey(), std::to_string(win), ticket.uid, name, std::to_string(bet), kKeyLifetime},
+               versionKey(), std::to_string(win), ticket.uid, name, std::to_string(bet), kKeyLifetime,
+               std::to_string(LeaderboardRules::kListedLeaders)},
               5, [done](std::optional<RedisReply> reply) {
                   if (!reply || replyIsError(reply->get())) return done(std::nullopt);
                   // -1: the ticket went (expired) or is another device's, which the

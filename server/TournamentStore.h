@@ -61,12 +61,13 @@ struct DayBoard {
     int64_t lastScoreTied = 0;
     // The asking player, when on the board.
     std::optional<PlayerStanding> player;
-    // Changes whenever anything the board shows may have changed (a report, a
-    // rename, a close), so that a rendering of the board can be kept while it is
-    // the same.
+    // Changes whenever the listed leaders may have changed (who is listed, in what
+    // order, under what name, how many share the last listed score), so that they can
+    // be kept while they are the same; the bet total changes with every run and is
+    // always read.
     uint64_t version = 0;
-    // The board is still at the version the caller knew: only `player` and
-    // `version` are filled in.
+    // The leaders are still at the version the caller knew: `leaders` and
+    // `lastScoreTied` are left out.
     bool unchanged = false;
 };
 
@@ -84,8 +85,8 @@ public:
     // A new name only; the player joins no board.
     virtual void recordName(int64_t day, const std::string& uid, const std::string& name, StoreAnswer<bool> done) = 0;
     // The day's board with at most `listed` leaders and the player's standing. When
-    // the board is still at `knownVersion` (a version an earlier answer gave for the
-    // same day), the store may answer only the standing, marked `unchanged`.
+    // the leaders are still at `knownVersion` (a version an earlier answer gave for the
+    // same day), the store may leave them out, marked `unchanged`.
     virtual void board(int64_t day, const std::string& uid, int listed, std::optional<uint64_t> knownVersion,
                        StoreAnswer<std::optional<DayBoard>> done) = 0;
     // Closes every board of the days firstDay..lastDay the player is on (once for

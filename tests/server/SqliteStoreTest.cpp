@@ -75,7 +75,10 @@ TEST(SqliteStore, TheLogStaysUnderItsBoundWithReadersAlwaysPresent) {
     ASSERT_GT(writes.load(), 500) << "too little load to say anything";
     ASSERT_GT(reads.load(), 500);
     EXPECT_LE(largestLog, kBound) << writes.load() << " writes";
-    EXPECT_GT(fileSize(path), 64 * 1024) << "the log was copied back into the database";
+    // A log that reached its restart size was copied back and started again.
+    if (largestLog > kBound / 4) {
+        EXPECT_GT(fileSize(path), 64 * 1024) << "the log was never copied back";
+    }
 }
 
 TEST(SqliteStore, TheBoardInMemoryFollowsEveryCommitAlsoWhenItIsFirstReadDuringThem) {
