@@ -141,7 +141,9 @@ HttpResponse::~HttpResponse() {
 // ==== A loop and its connections =============================================================
 
 struct HttpResponder::Route {
-    HttpServer::Loop* loop = nullptr;
+    // Compared only, to tell an answer on the loop's own thread; never followed.
+    const HttpServer::Loop* loop = nullptr;
+    std::shared_ptr<HttpServer::Inbox> inbox;
     uint64_t connection = 0;
     std::atomic<bool> answered{false};
     SteadyClock::time_point started;
@@ -149,11 +151,49 @@ struct HttpResponder::Route {
     HttpRequest request;
 };
 
+// Where answers from other threads wait for their loop. Their responders share it, so it
+// outlives the loop: an answer that comes after its server has gone (a store slower than
+// the drain time) is dropped here instead of reaching a loop that no longer exists.
+struct HttpServer::Inbox {
+    using Answers = std::vector<std::pair<std::shared_ptr<HttpResponder::Route>, HttpResponse>>;
+
+    std::mutex mutex;
+    bool open = true;
+    int wake = -1;  // the loop's eventfd while open
+    Answers posted;
+
+    // Dropped when the loop has gone.
+    void post(std::shared_ptr<HttpResponder::Route> route, HttpResponse response) {
+        std::lock_guard lock(mutex);
+        if (!open) return;
+        const bool first = posted.empty();
+        posted.emplace_back(std::move(route), std::move(response));
+        // A batch of answers (a commit's) wakes the loop once.
+        if (first) {
+            uint64_t one = 1;
+            (void)!write(wake, &one, sizeof one);
+        }
+    }
+    Answers take() {
+        Answers taken;
+        std::lock_guard lock(mutex);
+        taken.swap(posted);
+        return taken;
+    }
+    void shut() {
+        Answers dropped;
+        std::lock_guard lock(mutex);
+        open = false;
+        dropped.swap(posted);  // released after the lock: the routes hold this inbox
+    }
+};
+
 class HttpServer::Loop {
 public:
-    Loop(HttpServer& server) : server_(server) {
+    Loop(HttpServer& server) : server_(server), inbox_(std::make_shared<Inbox>()) {
         epoll_ = epoll_create1(EPOLL_CLOEXEC);
         wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        inbox_->wake = wake_;
         epoll_event event{};
         event.events = EPOLLIN;
         event.data.u64 = kWakeTag;
@@ -161,6 +201,7 @@ public:
     }
     ~Loop() {
         if (thread_.joinable()) thread_.join();
+        inbox_->shut();
         // closeNow() takes a connection out of the map: close them from a copy.
         std::unordered_map<uint64_t, std::unique_ptr<Connection>> open;
         open.swap(connections_);
@@ -188,19 +229,13 @@ public:
     }
 
     // From any thread.
-    void deliver(std::shared_ptr<HttpResponder::Route> route, HttpResponse response) {
-        if (current() == this) {
-            ready_.emplace_back(std::move(route), std::move(response));
+    static void deliver(std::shared_ptr<HttpResponder::Route> route, HttpResponse response) {
+        if (current() == route->loop) {
+            current()->ready_.emplace_back(std::move(route), std::move(response));
             return;
         }
-        bool first = false;
-        {
-            std::lock_guard lock(mailboxMutex_);
-            first = mailbox_.empty();
-            mailbox_.emplace_back(std::move(route), std::move(response));
-        }
-        // A batch of answers (a commit's) wakes the loop once.
-        if (first) wake();
+        const std::shared_ptr<HttpServer::Inbox> inbox = route->inbox;
+        inbox->post(std::move(route), std::move(response));
     }
 
 private:
@@ -225,7 +260,7 @@ private:
         SteadyClock::time_point lastActivity;
         SteadyClock::time_point requestStarted;
     };
-    using Ready = std::vector<std::pair<std::shared_ptr<HttpResponder::Route>, HttpResponse>>;
+    using Ready = Inbox::Answers;
 
     static Loop*& current() {
         thread_local Loop* loop = nullptr;
@@ -249,12 +284,7 @@ private:
                 } else if (tag == kWakeTag) {
                     uint64_t ignored;
                     (void)!read(wake_, &ignored, sizeof ignored);
-                    Ready posted;
-                    {
-                        std::lock_guard lock(mailboxMutex_);
-                        posted.swap(mailbox_);
-                    }
-                    for (auto& [route, response] : posted) answer(*route, std::move(response));
+                    for (auto& [route, response] : inbox_->take()) answer(*route, std::move(response));
                 } else {
                     auto found = connections_.find(tag);
                     if (found != connections_.end()) serve(*found->second, events[i].events);
@@ -379,6 +409,7 @@ private:
             request.remoteAddress = c.peer;
             auto route = std::make_shared<HttpResponder::Route>();
             route->loop = this;
+            route->inbox = inbox_;
             route->connection = c.id;
             route->started = c.requestStarted;
             route->request.method = request.method;
@@ -565,15 +596,14 @@ private:
     uint64_t nextId_ = 1;
     int inHandlers_ = 0;
     Ready ready_;
-    std::mutex mailboxMutex_;
-    Ready mailbox_;
+    std::shared_ptr<HttpServer::Inbox> inbox_;
 };
 
 // ==== The responder ==========================================================================
 
 void HttpResponder::operator()(HttpResponse response) const {
     if (!route_ || route_->answered.exchange(true)) return;
-    route_->loop->deliver(route_, std::move(response));
+    HttpServer::Loop::deliver(route_, std::move(response));
 }
 
 // ==== The server =============================================================================

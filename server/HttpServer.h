@@ -5,9 +5,10 @@
 //
 // A handler may answer at once or later from any thread (a commit, a Redis round
 // trip): the answer goes back to the connection's loop, so no loop ever waits for a
-// store. One request per connection is in the handler at a time; requests a client
-// sends ahead wait in its buffer. Files are sent in blocks straight from their
-// descriptor (sendfile without TLS), never read whole.
+// store; an answer that comes after the server has gone is dropped. One request per
+// connection is in the handler at a time; requests a client sends ahead wait in its
+// buffer. Files are sent in blocks straight from their descriptor (sendfile without
+// TLS), never read whole.
 //
 // Limits: a request's headers within 16 KB and its body within the configured size,
 // a request read within 10 s of its first byte, an idle keep-alive connection kept
@@ -99,6 +100,7 @@ public:
     bool isRunning() const { return running_; }
 
     class Loop;
+    struct Inbox;
 
 private:
     Config config_;
