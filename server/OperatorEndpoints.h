@@ -7,19 +7,24 @@
 // /healthz is served on the public port. /metrics is served on a listener of its own
 // (plain HTTP, meant for a loopback or monitoring address; it answers /healthz too), and on
 // the public port only when the operator asks for that.
+//
+// The store is read on a thread of its own, never on an event loop (a store that hangs
+// must not stall the connections a loop serves). Each answer comes from a reading begun
+// after its request arrived; the requests that arrive during one reading share the next,
+// so a crowd of health checks costs the store one reading at a time.
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "server/AccessRecord.h"
+#include "server/HttpServer.h"
 #include "server/ServerMetrics.h"
 #include "server/StoreProbe.h"
-
-namespace httplib {
-class Server;
-class Response;
-}  // namespace httplib
 
 namespace quillserver {
 
@@ -31,21 +36,27 @@ public:
     OperatorEndpoints(const OperatorEndpoints&) = delete;
     OperatorEndpoints& operator=(const OperatorEndpoints&) = delete;
 
-    // Adds the routes to the public server; call before its catch-all route.
-    void addRoutes(httplib::Server& server);
+    // Takes a GET of /healthz (and of /metrics when it shares the public port) of the
+    // public server, answering through `respond` later; false, leaving `respond` alone,
+    // for any other request.
+    bool answers(const HttpRequest& request, HttpResponder& respond);
     // Counts one answered request of the public server.
     void observe(const AccessRecord& record) { metrics_.observe(record); }
 
-    // Starts the metrics listener on host:port (0 picks a free port) on a thread of its
-    // own; false, with a log line, when it cannot listen.
+    // Starts the metrics listener on host:port (0 picks a free port); false, with a log
+    // line, when it cannot listen.
     [[nodiscard]] bool listen(const std::string& host, int port);
     int metricsPort() const { return metricsPort_; }
+    // Stops the listener and the store reader; pending requests are answered first.
     void stop();
 
 private:
-    void answerHealth(httplib::Response& res);
-    void answerMetrics(httplib::Response& res);
+    enum class Page { Health, Metrics };
+
+    void answerAfterReading(Page page, HttpResponder respond);
+    void readWhenAsked();
     StoreReading readStore();
+    HttpResponse render(Page page, const StoreReading& reading) const;
 
     std::unique_ptr<StoreProbe> probe_;
     bool metricsOnPublicPort_;
@@ -53,8 +64,14 @@ private:
     // -1 before the first reading, then whether the store answered last time, so a change
     // is logged once rather than at every poll.
     std::atomic<int> storeAnswered_{-1};
-    std::unique_ptr<httplib::Server> listener_;
-    std::thread listenerThread_;
+
+    std::mutex waitingMutex_;
+    std::condition_variable asked_;
+    std::vector<std::pair<Page, HttpResponder>> waiting_;
+    bool stopping_ = false;
+    std::thread reader_;
+
+    std::unique_ptr<HttpServer> listener_;
     int metricsPort_ = 0;
 };
 

@@ -1,11 +1,58 @@
 #include "server/PlistWriter.h"
 
+#include <cstdio>
+
 namespace quillserver {
 
 PlistWriter::PlistWriter() {
     out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
            "<plist version=\"1.0\">\n";
+}
+
+PlistWriter PlistWriter::fragment(int depth) {
+    PlistWriter writer{NoHeader{}};
+    writer.depth_ = depth;
+    return writer;
+}
+
+PlistWriter& PlistWriter::raw(std::string_view lines) {
+    out_.append(lines);
+    return *this;
+}
+
+PlistWriter& PlistWriter::reserve(size_t bytes) {
+    out_.reserve(bytes);
+    return *this;
+}
+
+void PlistWriter::element(std::string_view open, std::string_view text, std::string_view close) {
+    out_.append(static_cast<size_t>(depth_), '\t');
+    out_.append(open);
+    // Escaped in place: no text of its own for every element.
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out_ += "&amp;";
+                break;
+            case '<':
+                out_ += "&lt;";
+                break;
+            case '>':
+                out_ += "&gt;";
+                break;
+            case '"':
+                out_ += "&quot;";
+                break;
+            case '\'':
+                out_ += "&apos;";
+                break;
+            default:
+                out_.push_back(c);
+        }
+    }
+    out_.append(close);
+    out_.push_back('\n');
 }
 
 void PlistWriter::line(std::string_view content) {
@@ -39,17 +86,19 @@ PlistWriter& PlistWriter::endArray() {
 }
 
 PlistWriter& PlistWriter::key(std::string_view name) {
-    line("<key>" + escape(name) + "</key>");
+    element("<key>", name, "</key>");
     return *this;
 }
 
 PlistWriter& PlistWriter::integer(int64_t value) {
-    line("<integer>" + std::to_string(value) + "</integer>");
+    char digits[24];
+    int length = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
+    element("<integer>", std::string_view(digits, static_cast<size_t>(length)), "</integer>");
     return *this;
 }
 
 PlistWriter& PlistWriter::string(std::string_view text) {
-    line("<string>" + escape(text) + "</string>");
+    element("<string>", text, "</string>");
     return *this;
 }
 

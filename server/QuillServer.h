@@ -3,10 +3,15 @@
 //
 //   GET  /meridian/Service.php?zipv=1.2&AppID=com.velcaro.quillreels   the slot list
 //   GET  /<path in the content tree>                                   packages as files
-//   POST /androidslot/contest/{getwin,reportscore,getrank}.php         the tournament
+//   POST /androidslot/contest/{register,startrun,getwin,reportscore,getrank}.php
+//                                                                      the tournament
+//   GET  /healthz, and /metrics when asked                             the operator's
 //
 // One access-log line per request; bodies are never logged (they carry the
-// service key). `serve` blocks until `stop`, which lets running requests finish.
+// service key, and a registration's answer the device secret). A package request
+// with a Range gets that part (cut at the file's end) or 416 when it starts past
+// the end. `serve` blocks until `stop`, which lets running requests finish. The
+// port is never shared: a server whose port is taken does not start.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,12 +21,11 @@
 
 #include "server/AccessRecord.h"
 #include "server/ContentTree.h"
+#include "server/HttpServer.h"
+#include "server/ProxyTrust.h"
+#include "server/RunBounds.h"
 #include "server/TournamentService.h"
 #include "server/TournamentStore.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace quillserver {
 
@@ -30,6 +34,10 @@ using AccessLogSink = std::function<void(std::string_view line)>;
 
 struct ServerConfig {
     static constexpr const char* kDefaultServiceKey = "71c09f5e2b3d";
+    // The Lucky Mode configuration the game is packaged with, found from the running
+    // program's folder (installed: <prefix>/share/quillreels/server beside <prefix>/bin;
+    // in the build tree: the source tree's); empty, with a log line, when it is not there.
+    static std::string packagedMatchModeData();
 
     std::string host = "127.0.0.1";
     // 0 picks a free port (tests).
@@ -41,9 +49,15 @@ struct ServerConfig {
     std::string baseUrl;
     // No tree: the content paths answer 404.
     std::optional<ContentTree> content;
-    std::string serviceKey = kDefaultServiceKey;
-    // Request threads; a keep-alive connection holds one while it is open.
-    int threads = 256;
+    // The service key, unsigned requests, the rate limits.
+    TournamentPolicy policy{kDefaultServiceKey};
+    // What a Lucky Mode run can bet and win; nothing reads them from
+    // packagedMatchModeData() when the server is made.
+    std::optional<RunBounds> runBounds;
+    // The proxies whose X-Forwarded-For names the client.
+    ProxyTrust trustedProxies;
+    // Event loops serving the connections; 0: one a core.
+    int threads = 0;
     // Empty: the lines go to standard output.
     AccessLogSink accessLog;
     LogFormat accessLogFormat = LogFormat::Text;
@@ -54,6 +68,7 @@ struct ServerConfig {
 class QuillServer {
 public:
     static constexpr const char* kServiceListPath = "/meridian/Service.php";
+    static constexpr const char* kTournamentPath = "/androidslot/contest/";
     static constexpr const char* kZipVersion = "1.2";
     static constexpr const char* kAppId = "com.velcaro.quillreels";
     // Tournament bodies are a few hundred bytes; anything far larger is refused
@@ -67,11 +82,12 @@ public:
     QuillServer& operator=(const QuillServer&) = delete;
 
     // Binds the port; false, with a log line, when the certificate or key cannot
-    // be loaded or the port cannot be bound.
+    // be loaded, the run bounds are missing, or the port cannot be bound (also
+    // when another server listens on it).
     [[nodiscard]] bool bind();
     // Serves until stop(); call after bind().
     void serve();
-    // bind() and serve() on a thread of its own (tests).
+    // bind() and serve on the loops' threads, returning at once (tests).
     [[nodiscard]] bool start();
     void stop();
 
@@ -79,16 +95,19 @@ public:
     const std::string& baseUrl() const { return baseUrl_; }
 
 private:
-    void installRoutes();
+    void route(HttpRequest& request, HttpResponder respond);
+    HttpResponse serviceList(const HttpRequest& request) const;
+    void tournament(HttpRequest& request, HttpResponder respond);
+    HttpResponse content(const HttpRequest& request) const;
+    void logAnswer(const HttpRequest& request, const HttpResponse& response, double seconds);
     void writeAccessLine(std::string_view line);
 
     ServerConfig config_;
     std::unique_ptr<TournamentStore> store_;
     std::unique_ptr<TournamentService> tournament_;
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<HttpServer> http_;
     int port_ = 0;
     std::string baseUrl_;
-    std::thread thread_;
 };
 
 }  // namespace quillserver

@@ -1,11 +1,12 @@
 #include "server/RedisTournamentStore.h"
 
-#include <openssl/sha.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
 #include "engine/core/Log.h"
@@ -15,6 +16,10 @@ namespace quillserver {
 namespace {
 
 const std::string kKeyLifetime = std::to_string((LeaderboardRules::kKeptDays + 1) * LeaderboardRules::kDaySeconds);
+// A ticket outlives the payment window by a day, so a late report is told it is too
+// old rather than unknown.
+const std::string kRunLifetime = std::to_string((LeaderboardRules::kKeptDays + 1) * LeaderboardRules::kDaySeconds);
+const std::string kNonceLifetime = std::to_string(TournamentStore::kNonceKeepSeconds);
 
 int64_t scoreFrom(const redisReply* reply) {
     std::optional<std::string> text = replyText(reply);
@@ -27,9 +32,11 @@ int64_t integerFrom(const redisReply* reply) {
     return text ? std::strtoll(text->c_str(), nullptr, 10) : 0;
 }
 
-// A run report in one step inside Redis. KEYS: scores, names, bet.
-// ARGV: win, uid, name, bet, key lifetime. INCRBY fails only past 9.2e18 coins,
-// long after the pool has stopped growing, so its error is ignored.
+// A run report in one step inside Redis. KEYS: scores, names, bet, board version.
+// ARGV: win, uid, name, bet, key lifetime, listed leaders. The version moves when
+// the player is (or was) listed or ties the last listed score. INCRBY fails only
+// past 9.2e18 coins, long after the pool has stopped growing, so its error is
+// ignored.
 const char* kRecordRunScript = R"lua(
 redis.call('ZADD', KEYS[1], 'GT', ARGV[1], ARGV[2])
 redis.call('HSET', KEYS[2], ARGV[2], ARGV[3])
@@ -37,16 +44,50 @@ redis.pcall('INCRBY', KEYS[3], ARGV[4])
 redis.call('EXPIRE', KEYS[1], ARGV[5])
 redis.call('EXPIRE', KEYS[2], ARGV[5])
 redis.call('EXPIRE', KEYS[3], ARGV[5])
+if redis.call('ZREVRANK', KEYS[1], ARGV[2]) < tonumber(ARGV[6]) then
+  redis.call('INCR', KEYS[4])
+else
+  local last = redis.call('ZREVRANGE', KEYS[1], ARGV[6] - 1, ARGV[6] - 1, 'WITHSCORES')
+  if not last[2] or tonumber(ARGV[1]) >= tonumber(last[2]) then redis.call('INCR', KEYS[4]) end
+end
 return 1
 )lua";
 
-// The day's board in one consistent read. KEYS: scores, bet, names.
-// ARGV: uid, index of the last listed row. Answers: leaders WITHSCORES, bet,
-// their names, players sharing the last listed score, the player's score ("" when
-// not on the board), players ahead of them, players tied with them.
+// A ticketed run: claims the ticket and records the run on its day's board, or
+// answers 0 when the ticket was reported already. KEYS: run, scores, names, bet,
+// board version. ARGV: win, uid, name, bet, key lifetime, listed leaders.
+const char* kTicketedRunScript = R"lua(
+if redis.call('HGET', KEYS[1], 'uid') ~= ARGV[2] then return -1 end
+if redis.call('HSETNX', KEYS[1], 'reported', '1') == 0 then return 0 end
+redis.call('ZADD', KEYS[2], 'GT', ARGV[1], ARGV[2])
+redis.call('HSET', KEYS[3], ARGV[2], ARGV[3])
+redis.pcall('INCRBY', KEYS[4], ARGV[4])
+redis.call('EXPIRE', KEYS[2], ARGV[5])
+redis.call('EXPIRE', KEYS[3], ARGV[5])
+redis.call('EXPIRE', KEYS[4], ARGV[5])
+if redis.call('ZREVRANK', KEYS[2], ARGV[2]) < tonumber(ARGV[6]) then
+  redis.call('INCR', KEYS[5])
+else
+  local last = redis.call('ZREVRANGE', KEYS[2], ARGV[6] - 1, ARGV[6] - 1, 'WITHSCORES')
+  if not last[2] or tonumber(ARGV[1]) >= tonumber(last[2]) then redis.call('INCR', KEYS[5]) end
+end
+return 1
+)lua";
+
+// The day's board in one consistent read. KEYS: scores, bet, names, board version.
+// ARGV: uid, index of the last listed row, the version the caller knows ("" for
+// none). Answers: leaders WITHSCORES, bet, their names, players sharing the last
+// listed score, the player's score ("" when not on the board), players ahead of them,
+// players tied with them, the board version, and 1 when the leaders are still at the
+// known version (they are then left out).
 const char* kBoardScript = R"lua(
-local leaders = redis.call('ZREVRANGE', KEYS[1], 0, ARGV[2], 'WITHSCORES')
+local version = redis.call('GET', KEYS[4]) or '0'
+local unchanged = version == ARGV[3]
+local leaders = {}
 local bet = redis.call('GET', KEYS[2]) or '0'
+if not unchanged then
+  leaders = redis.call('ZREVRANGE', KEYS[1], 0, ARGV[2], 'WITHSCORES')
+end
 local names = {}
 local lastTied = 0
 if #leaders > 0 then
@@ -61,44 +102,56 @@ if own then
   ahead = redis.call('ZCOUNT', KEYS[1], '(' .. own, '+inf')
   tied = redis.call('ZCOUNT', KEYS[1], own, own)
 end
-return {leaders, bet, names, lastTied, own or '', ahead, tied}
+return {leaders, bet, names, lastTied, own or '', ahead, tied, version, unchanged and 1 or 0}
 )lua";
 
 std::string sha1Hex(std::string_view text) {
-    unsigned char digest[SHA_DIGEST_LENGTH];
-    SHA1(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha1(), nullptr);
     std::string hex;
     char pair[3];
-    for (unsigned char byte : digest) {
-        std::snprintf(pair, sizeof pair, "%02x", byte);
+    for (unsigned int i = 0; i < length; ++i) {
+        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
         hex += pair;
     }
     return hex;
 }
 
+using ReplyAnswer = std::function<void(std::optional<RedisReply>)>;
+
 // Runs a script by its digest, sending its text only when Redis does not know it
 // yet (first use, or after a restart). `arguments` holds the keys first.
-std::optional<RedisReply> runScript(RedisLane& redis, const char* script, std::vector<std::string> arguments,
-                                    int keyCount) {
+void runScript(RedisLane& redis, const char* script, std::vector<std::string> arguments, int keyCount,
+               ReplyAnswer done) {
     static const std::string recordRunDigest = sha1Hex(kRecordRunScript);
+    static const std::string ticketedRunDigest = sha1Hex(kTicketedRunScript);
     static const std::string boardDigest = sha1Hex(kBoardScript);
-    const std::string& digest = script == kRecordRunScript ? recordRunDigest : boardDigest;
+    const std::string& digest = script == kRecordRunScript     ? recordRunDigest
+                                : script == kTicketedRunScript ? ticketedRunDigest
+                                                               : boardDigest;
     RedisCommand command{"EVALSHA", digest, std::to_string(keyCount)};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    auto replies = redis.pipeline({command});
-    if (!replies) return std::nullopt;
-    RedisReply reply = std::move(replies->front());
-    if (replyIsError(reply.get()) && reply && std::string_view(reply->str, reply->len).rfind("NOSCRIPT", 0) == 0) {
-        command[0] = "EVAL";
-        command[1] = script;
-        replies = redis.pipeline({command});
-        if (!replies) return std::nullopt;
-        reply = std::move(replies->front());
-    }
-    if (replyIsError(reply.get())) {
-        engine::log("RedisTournamentStore: script failed: %s", reply ? reply->str : "no answer");
-    }
-    return reply;
+    command.insert(command.end(), std::make_move_iterator(arguments.begin()), std::make_move_iterator(arguments.end()));
+    auto finish = [done](RedisLane::Replies replies) {
+        if (!replies) return done(std::nullopt);
+        RedisReply reply = std::move(replies->front());
+        if (replyIsError(reply.get())) {
+            engine::log("RedisTournamentStore: script failed: %s", reply ? reply->str : "no answer");
+        }
+        done(std::move(reply));
+    };
+    RedisCommand retry = command;
+    redis.submit(
+        {std::move(command)}, [&redis, script, retry = std::move(retry), finish](RedisLane::Replies replies) mutable {
+            const redisReply* first = replies ? replies->front().get() : nullptr;
+            if (replyIsError(first) && first && std::string_view(first->str, first->len).rfind("NOSCRIPT", 0) == 0) {
+                retry[0] = "EVAL";
+                retry[1] = script;
+                redis.submit({std::move(retry)}, finish);
+                return;
+            }
+            finish(std::move(replies));
+        });
 }
 
 // A WITHSCORES answer: member, score, member, score...
@@ -127,6 +180,11 @@ bool transactionSucceeded(const std::vector<RedisReply>& replies) {
     return true;
 }
 
+bool allReplied(const RedisLane::Replies& replies) {
+    if (!replies) return false;
+    return std::none_of(replies->begin(), replies->end(), [](const RedisReply& r) { return replyIsError(r.get()); });
+}
+
 }  // namespace
 
 std::unique_ptr<RedisTournamentStore> RedisTournamentStore::open(const std::string& host, int port,
@@ -148,130 +206,242 @@ std::string RedisTournamentStore::key(int64_t day, const char* kind) const {
     return prefix_ + ":" + std::to_string(day) + ":" + kind;
 }
 
-bool RedisTournamentStore::recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet,
-                                     int64_t win) {
-    RedisLane& redis = nextLane();
-    auto reply = runScript(redis, kRecordRunScript,
-                           {key(day, "scores"), key(day, "names"), key(day, "bet"), std::to_string(win), uid, name,
-                            std::to_string(bet), kKeyLifetime},
-                           3);
-    return reply && !replyIsError(reply->get());
+std::string RedisTournamentStore::key(const char* kind, const std::string& id) const {
+    return prefix_ + ":" + kind + ":" + id;
 }
 
-bool RedisTournamentStore::recordName(int64_t day, const std::string& uid, const std::string& name) {
+std::string RedisTournamentStore::versionKey() const {
+    return prefix_ + ":boardversion";
+}
+
+void RedisTournamentStore::recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet,
+                                     int64_t win, StoreAnswer<bool> done) {
+    runScript(nextLane(), kRecordRunScript,
+              {key(day, "scores"), key(day, "names"), key(day, "bet"), versionKey(), std::to_string(win), uid, name,
+               std::to_string(bet), kKeyLifetime, std::to_string(LeaderboardRules::kListedLeaders)},
+              4, [done](std::optional<RedisReply> reply) { done(reply && !replyIsError(reply->get())); });
+}
+
+void RedisTournamentStore::recordName(int64_t day, const std::string& uid, const std::string& name,
+                                      StoreAnswer<bool> done) {
     std::string names = key(day, "names");
-    RedisLane& redis = nextLane();
-    auto replies = redis.pipeline(
-        {{"MULTI"}, {"HSET", names, uid, name}, {"EXPIRE", names, kKeyLifetime}, {"EXEC"}});
-    return replies && transactionSucceeded(*replies);
+    nextLane().submit(
+        {{"MULTI"}, {"HSET", names, uid, name}, {"EXPIRE", names, kKeyLifetime}, {"INCR", versionKey()}, {"EXEC"}},
+        [done](RedisLane::Replies replies) { done(replies && transactionSucceeded(*replies)); });
 }
 
-std::optional<DayBoard> RedisTournamentStore::board(int64_t day, const std::string& uid, int listed) {
-    RedisLane& redis = nextLane();
-    auto reply = runScript(redis, kBoardScript,
-                           {key(day, "scores"), key(day, "bet"), key(day, "names"), uid, std::to_string(listed - 1)}, 3);
-    if (!reply || replyIsError(reply->get())) return std::nullopt;
-    const redisReply* answer = reply->get();
-    if (answer->type != REDIS_REPLY_ARRAY || answer->elements != 7) {
-        engine::log("RedisTournamentStore::board the script answered in an unknown form");
-        return std::nullopt;
-    }
-    DayBoard board;
-    std::vector<ScoredPlayer> leaders = scoredPlayers(answer->element[0]);
-    board.totalBet = std::min(integerFrom(answer->element[1]), LeaderboardRules::kMaxTotalBet);
-    const redisReply* names = answer->element[2];
-    for (size_t i = 0; i < leaders.size(); ++i) {
-        std::string name = names->type == REDIS_REPLY_ARRAY && i < names->elements
-                               ? replyText(names->element[i]).value_or("")
-                               : std::string();
-        board.leaders.push_back({leaders[i].uid, std::move(name), leaders[i].score});
-    }
-    board.lastScoreTied = integerFrom(answer->element[3]);
-    std::optional<std::string> own = replyText(answer->element[4]);
-    if (own && !own->empty()) {
-        PlayerStanding standing;
-        standing.score = scoreFrom(answer->element[4]);
-        standing.playersAhead = integerFrom(answer->element[5]);
-        standing.playersTied = std::max<int64_t>(integerFrom(answer->element[6]), 1);
-        board.player = standing;
-    }
-    return board;
+void RedisTournamentStore::board(int64_t day, const std::string& uid, int listed, std::optional<uint64_t> knownVersion,
+                                 StoreAnswer<std::optional<DayBoard>> done) {
+    runScript(nextLane(), kBoardScript,
+              {key(day, "scores"), key(day, "bet"), key(day, "names"), versionKey(), uid, std::to_string(listed - 1),
+               knownVersion ? std::to_string(*knownVersion) : std::string()},
+              4, [done](std::optional<RedisReply> reply) {
+                  if (!reply || replyIsError(reply->get())) return done(std::nullopt);
+                  const redisReply* answer = reply->get();
+                  if (answer->type != REDIS_REPLY_ARRAY || answer->elements != 9) {
+                      engine::log("RedisTournamentStore::board the script answered in an unknown form");
+                      return done(std::nullopt);
+                  }
+                  DayBoard board;
+                  std::vector<ScoredPlayer> leaders = scoredPlayers(answer->element[0]);
+                  board.totalBet = std::min(integerFrom(answer->element[1]), LeaderboardRules::kMaxTotalBet);
+                  const redisReply* names = answer->element[2];
+                  for (size_t i = 0; i < leaders.size(); ++i) {
+                      std::string name = names->type == REDIS_REPLY_ARRAY && i < names->elements
+                                             ? replyText(names->element[i]).value_or("")
+                                             : std::string();
+                      board.leaders.push_back({leaders[i].uid, std::move(name), leaders[i].score});
+                  }
+                  board.lastScoreTied = integerFrom(answer->element[3]);
+                  std::optional<std::string> own = replyText(answer->element[4]);
+                  if (own && !own->empty()) {
+                      PlayerStanding standing;
+                      standing.score = scoreFrom(answer->element[4]);
+                      standing.playersAhead = integerFrom(answer->element[5]);
+                      standing.playersTied = std::max<int64_t>(integerFrom(answer->element[6]), 1);
+                      board.player = standing;
+                  }
+                  board.version = static_cast<uint64_t>(integerFrom(answer->element[7]));
+                  board.unchanged = integerFrom(answer->element[8]) == 1;
+                  done(std::move(board));
+              });
 }
 
-std::optional<int64_t> RedisTournamentStore::collectPrizes(int64_t firstDay, int64_t lastDay, const std::string& uid) {
-    RedisLane& redis = nextLane();
+// ---- Prizes -----------------------------------------------------------------------------
+// A claim is a few steps, each one pipeline on the same lane, chained through the
+// lane's callbacks: which days the player is on and which are closed; the close of
+// each open one; the player's prizes of those days; the claims.
+
+struct RedisTournamentStore::Claim {
+    RedisLane* redis;
+    int64_t firstDay, lastDay;
+    std::string uid;
+    StoreAnswer<std::optional<int64_t>> done;
+    std::vector<int64_t> daysOnBoard;
+    std::vector<int64_t> daysToSettle;
+};
+
+void RedisTournamentStore::collectPrizes(int64_t firstDay, int64_t lastDay, const std::string& uid,
+                                         StoreAnswer<std::optional<int64_t>> done) {
+    auto claim = std::make_shared<Claim>(Claim{&nextLane(), firstDay, lastDay, uid, std::move(done), {}, {}});
     std::vector<RedisCommand> lookups;
     for (int64_t day = firstDay; day <= lastDay; ++day) {
         lookups.push_back({"ZSCORE", key(day, "scores"), uid});
         lookups.push_back({"GET", key(day, "settled")});
     }
-    auto found = redis.pipeline(lookups);
-    if (!found) return std::nullopt;
-    std::vector<int64_t> daysOnBoard;
-    for (int64_t day = firstDay; day <= lastDay; ++day) {
-        size_t at = static_cast<size_t>(day - firstDay) * 2;
-        if (replyIsError((*found)[at].get()) || replyIsError((*found)[at + 1].get())) return std::nullopt;
-        if (!replyText((*found)[at].get())) continue;
-        if (!replyText((*found)[at + 1].get()) && !settle(redis, day)) return std::nullopt;
-        daysOnBoard.push_back(day);
-    }
-    if (daysOnBoard.empty()) return 0;
-
-    std::vector<RedisCommand> prizeLookups;
-    for (int64_t day : daysOnBoard) prizeLookups.push_back({"HGET", key(day, "prizes"), uid});
-    auto prizes = redis.pipeline(prizeLookups);
-    if (!prizes) return std::nullopt;
-    std::vector<RedisCommand> claims;
-    std::vector<int64_t> amounts;
-    for (size_t i = 0; i < daysOnBoard.size(); ++i) {
-        if (replyIsError((*prizes)[i].get())) return std::nullopt;
-        int64_t amount = integerFrom((*prizes)[i].get());
-        if (amount <= 0) continue;
-        std::string paid = key(daysOnBoard[i], "paid");
-        // HSETNX answers 1 to exactly one claimant, so a prize is paid once even
-        // when several servers are asked at the same moment.
-        claims.push_back({"HSETNX", paid, uid, "1"});
-        claims.push_back({"EXPIRE", paid, kKeyLifetime});
-        amounts.push_back(amount);
-    }
-    if (claims.empty()) return 0;
-    auto claimed = redis.pipeline(claims);
-    if (!claimed) return std::nullopt;
-    int64_t total = 0;
-    for (size_t i = 0; i < amounts.size(); ++i) {
-        const redisReply* reply = (*claimed)[i * 2].get();
-        if (replyIsError(reply)) return std::nullopt;
-        if (integerFrom(reply) == 1) total += amounts[i];
-    }
-    return total;
+    claim->redis->submit(std::move(lookups), [this, claim](RedisLane::Replies found) {
+        if (!allReplied(found)) return claim->done(std::nullopt);
+        for (int64_t day = claim->firstDay; day <= claim->lastDay; ++day) {
+            size_t at = static_cast<size_t>(day - claim->firstDay) * 2;
+            if (!replyText((*found)[at].get())) continue;
+            claim->daysOnBoard.push_back(day);
+            if (!replyText((*found)[at + 1].get())) claim->daysToSettle.push_back(day);
+        }
+        if (claim->daysOnBoard.empty()) return claim->done(0);
+        settleNext(claim);
+    });
 }
 
-bool RedisTournamentStore::settle(RedisLane& redis, int64_t day) {
-    std::string scores = key(day, "scores");
-    auto tenth = redis.pipeline({{"ZREVRANGE", scores, std::to_string(LeaderboardRules::kPrizedPlaces - 1),
-                                  std::to_string(LeaderboardRules::kPrizedPlaces - 1), "WITHSCORES"},
-                                 {"GET", key(day, "bet")}});
-    if (!tenth || replyIsError((*tenth)[0].get()) || replyIsError((*tenth)[1].get())) return false;
-    std::vector<ScoredPlayer> threshold = scoredPlayers((*tenth)[0].get());
-    // Everyone at or above the tenth best score; fewer than ten players means all.
-    RedisCommand contendersQuery =
-        threshold.empty() ? RedisCommand{"ZREVRANGE", scores, "0", "-1", "WITHSCORES"}
-                          : RedisCommand{"ZREVRANGEBYSCORE", scores, "+inf", std::to_string(threshold[0].score),
-                                         "WITHSCORES"};
-    auto contenders = redis.pipeline({contendersQuery});
-    if (!contenders || replyIsError((*contenders)[0].get())) return false;
-    int64_t pool = LeaderboardRules::prizePool(integerFrom((*tenth)[1].get()));
-    std::vector<Prize> prizes = LeaderboardRules::closingPrizes(pool, scoredPlayers((*contenders)[0].get()));
+void RedisTournamentStore::settleNext(const std::shared_ptr<Claim>& claim) {
+    if (claim->daysToSettle.empty()) return payPrizes(claim);
+    const int64_t day = claim->daysToSettle.back();
+    claim->daysToSettle.pop_back();
+    const std::string scores = key(day, "scores");
+    claim->redis->submit(
+        {{"ZREVRANGE", scores, std::to_string(LeaderboardRules::kPrizedPlaces - 1),
+          std::to_string(LeaderboardRules::kPrizedPlaces - 1), "WITHSCORES"},
+         {"GET", key(day, "bet")}},
+        [this, claim, day, scores](RedisLane::Replies tenth) {
+            if (!allReplied(tenth)) return claim->done(std::nullopt);
+            std::vector<ScoredPlayer> threshold = scoredPlayers((*tenth)[0].get());
+            const int64_t pool = LeaderboardRules::prizePool(integerFrom((*tenth)[1].get()));
+            // Everyone at or above the tenth best score; fewer than ten players means all.
+            RedisCommand contenders = threshold.empty()
+                                          ? RedisCommand{"ZREVRANGE", scores, "0", "-1", "WITHSCORES"}
+                                          : RedisCommand{"ZREVRANGEBYSCORE", scores, "+inf",
+                                                         std::to_string(threshold[0].score), "WITHSCORES"};
+            claim->redis->submit({std::move(contenders)}, [this, claim, day, pool](RedisLane::Replies rows) {
+                if (!allReplied(rows)) return claim->done(std::nullopt);
+                std::vector<Prize> prizes = LeaderboardRules::closingPrizes(pool, scoredPlayers((*rows)[0].get()));
+                // The close is the same for every server that runs it (the board no
+                // longer changes), and HSETNX keeps whichever prize was written first.
+                std::string prizesKey = key(day, "prizes"), settledKey = key(day, "settled");
+                std::vector<RedisCommand> write{{"MULTI"}, {"SET", settledKey, "1", "NX", "EX", kKeyLifetime}};
+                for (const Prize& prize : prizes) {
+                    write.push_back({"HSETNX", prizesKey, prize.uid, std::to_string(prize.amount)});
+                }
+                write.push_back({"EXPIRE", prizesKey, kKeyLifetime});
+                write.push_back({"INCR", versionKey()});
+                write.push_back({"EXEC"});
+                claim->redis->submit(std::move(write), [this, claim](RedisLane::Replies replies) {
+                    if (!replies || !transactionSucceeded(*replies)) return claim->done(std::nullopt);
+                    settleNext(claim);
+                });
+            });
+        });
+}
 
-    // The close is the same for every server that runs it (the board no longer
-    // changes), and HSETNX keeps whichever prize was written first.
-    std::string prizesKey = key(day, "prizes"), settledKey = key(day, "settled");
-    std::vector<RedisCommand> write{{"MULTI"}, {"SET", settledKey, "1", "NX", "EX", kKeyLifetime}};
-    for (const Prize& prize : prizes) write.push_back({"HSETNX", prizesKey, prize.uid, std::to_string(prize.amount)});
-    write.push_back({"EXPIRE", prizesKey, kKeyLifetime});
-    write.push_back({"EXEC"});
-    auto replies = redis.pipeline(write);
-    return replies && transactionSucceeded(*replies);
+void RedisTournamentStore::payPrizes(const std::shared_ptr<Claim>& claim) {
+    std::vector<RedisCommand> prizeLookups;
+    for (int64_t day : claim->daysOnBoard) prizeLookups.push_back({"HGET", key(day, "prizes"), claim->uid});
+    claim->redis->submit(std::move(prizeLookups), [this, claim](RedisLane::Replies prizes) {
+        if (!allReplied(prizes)) return claim->done(std::nullopt);
+        std::vector<RedisCommand> claims;
+        auto amounts = std::make_shared<std::vector<int64_t>>();
+        for (size_t i = 0; i < claim->daysOnBoard.size(); ++i) {
+            int64_t amount = integerFrom((*prizes)[i].get());
+            if (amount <= 0) continue;
+            std::string paid = key(claim->daysOnBoard[i], "paid");
+            // HSETNX answers 1 to exactly one claimant, so a prize is paid once even
+            // when several servers are asked at the same moment.
+            claims.push_back({"HSETNX", paid, claim->uid, "1"});
+            claims.push_back({"EXPIRE", paid, kKeyLifetime});
+            amounts->push_back(amount);
+        }
+        if (claims.empty()) return claim->done(0);
+        claim->redis->submit(std::move(claims), [claim, amounts](RedisLane::Replies claimed) {
+            if (!allReplied(claimed)) return claim->done(std::nullopt);
+            int64_t total = 0;
+            for (size_t i = 0; i < amounts->size(); ++i) {
+                if (integerFrom((*claimed)[i * 2].get()) == 1) total += (*amounts)[i];
+            }
+            claim->done(total);
+        });
+    });
+}
+
+// ---- Devices and runs ---------------------------------------------------------------
+
+namespace {
+// SET ... NX answers OK when it set the key and nil when the key was there.
+std::function<void(RedisLane::Replies)> setIfAbsent(StoreAnswer<std::optional<bool>> done) {
+    return [done](RedisLane::Replies replies) {
+        if (!replies || replyIsError(replies->front().get())) return done(std::nullopt);
+        done(replies->front()->type == REDIS_REPLY_STATUS);
+    };
+}
+}  // namespace
+
+void RedisTournamentStore::registerDevice(const std::string& uid, const std::string& secretHex, int64_t,
+                                          StoreAnswer<std::optional<Registration>> done) {
+    nextLane().submit({{"SET", key("device", uid), secretHex, "NX"}}, setIfAbsent([done](std::optional<bool> set) {
+                          if (!set) return done(std::nullopt);
+                          done(*set ? Registration::Registered : Registration::Taken);
+                      }));
+}
+
+void RedisTournamentStore::deviceSecret(const std::string& uid, StoreAnswer<std::optional<std::string>> done) {
+    nextLane().submit({{"GET", key("device", uid)}}, [done](RedisLane::Replies replies) {
+        if (!replies || replyIsError(replies->front().get())) return done(std::nullopt);
+        done(replyText(replies->front().get()).value_or(""));
+    });
+}
+
+void RedisTournamentStore::useNonce(const std::string& uid, const std::string& nonce, int64_t,
+                                    StoreAnswer<std::optional<bool>> done) {
+    nextLane().submit({{"SET", key("nonce", uid + ":" + nonce), "1", "NX", "EX", kNonceLifetime}},
+                      setIfAbsent(std::move(done)));
+}
+
+void RedisTournamentStore::issueRun(const RunTicket& ticket, StoreAnswer<bool> done) {
+    std::string run = key("run", ticket.id);
+    nextLane().submit(
+        {{"MULTI"},
+         {"HSET", run, "uid", ticket.uid, "issued", std::to_string(ticket.issuedAt), "day", std::to_string(ticket.day)},
+         {"EXPIRE", run, kRunLifetime},
+         {"EXEC"}},
+        [done](RedisLane::Replies replies) { done(replies && transactionSucceeded(*replies)); });
+}
+
+void RedisTournamentStore::findRun(const std::string& id, StoreAnswer<RunLookup> done) {
+    nextLane().submit(
+        {{"HMGET", key("run", id), "uid", "issued", "day", "reported"}}, [id, done](RedisLane::Replies replies) {
+            RunLookup lookup;
+            const redisReply* fields = replies ? replies->front().get() : nullptr;
+            if (replyIsError(fields) || fields->type != REDIS_REPLY_ARRAY || fields->elements != 4) {
+                return done(lookup);
+            }
+            lookup.ok = true;
+            if (std::optional<std::string> uid = replyText(fields->element[0])) {
+                lookup.ticket = RunTicket{id, *uid, integerFrom(fields->element[1]), integerFrom(fields->element[2]),
+                                          replyText(fields->element[3]).has_value()};
+            }
+            done(std::move(lookup));
+        });
+}
+
+void RedisTournamentStore::recordTicketedRun(const RunTicket& ticket, const std::string& name, int64_t bet, int64_t win,
+                                             StoreAnswer<std::optional<RunClaim>> done) {
+    runScript(nextLane(), kTicketedRunScript,
+              {key("run", ticket.id), key(ticket.day, "scores"), key(ticket.day, "names"), key(ticket.day, "bet"),
+               versionKey(), std::to_string(win), ticket.uid, name, std::to_string(bet), kKeyLifetime,
+               std::to_string(LeaderboardRules::kListedLeaders)},
+              5, [done](std::optional<RedisReply> reply) {
+                  if (!reply || replyIsError(reply->get())) return done(std::nullopt);
+                  // -1: the ticket went (expired) or is another device's, which the
+                  // caller checked just before; either way nothing was recorded.
+                  done(integerFrom(reply->get()) == 1 ? RunClaim::Recorded : RunClaim::AlreadyReported);
+              });
 }
 
 }  // namespace quillserver

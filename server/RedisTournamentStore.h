@@ -11,7 +11,16 @@
 //   P:D:paid     hash, uid -> 1 once the prize was reported
 // Every key expires a week after its board closes. A report and a board read
 // each run as one script inside Redis: one round trip, and atomic.
+//
+// Devices, nonces and tickets:
+//   P:device:U      the secret of device U, set once (SET NX), never expiring
+//   P:nonce:U:N     nonce N of device U, for ten minutes (SET NX EX)
+//   P:run:R         hash of ticket R: uid, issued, day, and reported once reported;
+//                   expires a day after the payment window
+//   P:boardversion  counts every change a board may show (runs, renames, closes)
+// Every call answers on the thread of the lane it went through.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,15 +37,31 @@ public:
     static std::unique_ptr<RedisTournamentStore> open(const std::string& host, int port, std::string prefix,
                                                       int connections = 8);
 
-    bool recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet, int64_t win) override;
-    bool recordName(int64_t day, const std::string& uid, const std::string& name) override;
-    std::optional<DayBoard> board(int64_t day, const std::string& uid, int listed) override;
-    std::optional<int64_t> collectPrizes(int64_t firstDay, int64_t lastDay, const std::string& uid) override;
+    void recordRun(int64_t day, const std::string& uid, const std::string& name, int64_t bet, int64_t win,
+                   StoreAnswer<bool> done) override;
+    void recordName(int64_t day, const std::string& uid, const std::string& name, StoreAnswer<bool> done) override;
+    void board(int64_t day, const std::string& uid, int listed, std::optional<uint64_t> knownVersion,
+               StoreAnswer<std::optional<DayBoard>> done) override;
+    void collectPrizes(int64_t firstDay, int64_t lastDay, const std::string& uid,
+                       StoreAnswer<std::optional<int64_t>> done) override;
+    void registerDevice(const std::string& uid, const std::string& secretHex, int64_t now,
+                        StoreAnswer<std::optional<Registration>> done) override;
+    void deviceSecret(const std::string& uid, StoreAnswer<std::optional<std::string>> done) override;
+    void useNonce(const std::string& uid, const std::string& nonce, int64_t now,
+                  StoreAnswer<std::optional<bool>> done) override;
+    void issueRun(const RunTicket& ticket, StoreAnswer<bool> done) override;
+    void findRun(const std::string& id, StoreAnswer<RunLookup> done) override;
+    void recordTicketedRun(const RunTicket& ticket, const std::string& name, int64_t bet, int64_t win,
+                           StoreAnswer<std::optional<RunClaim>> done) override;
 
 private:
+    struct Claim;
     explicit RedisTournamentStore(std::string prefix) : prefix_(std::move(prefix)) {}
     std::string key(int64_t day, const char* kind) const;
-    bool settle(RedisLane& redis, int64_t day);
+    std::string key(const char* kind, const std::string& id) const;
+    std::string versionKey() const;
+    void settleNext(const std::shared_ptr<Claim>& claim);
+    void payPrizes(const std::shared_ptr<Claim>& claim);
     RedisLane& nextLane();
 
     std::string prefix_;

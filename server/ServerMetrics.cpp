@@ -15,6 +15,8 @@ struct KnownRoute {
 
 constexpr KnownRoute kKnownRoutes[] = {
     {"GET", "/meridian/Service.php", "service_list", false},
+    {"POST", "/androidslot/contest/register.php", "register", true},
+    {"POST", "/androidslot/contest/startrun.php", "startrun", true},
     {"POST", "/androidslot/contest/getwin.php", "getwin", true},
     {"POST", "/androidslot/contest/reportscore.php", "reportscore", true},
     {"POST", "/androidslot/contest/getrank.php", "getrank", true},

@@ -24,9 +24,10 @@ public:
     static constexpr std::array<double, 14> kLatencyBounds{0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025, 0.05,
                                                            0.1,    0.25,  0.5,    1,     2.5,  5,     10};
 
-    // The route label of a request: one of a fixed few ("service_list", "getwin",
-    // "reportscore", "getrank", "healthz", "metrics", "content", "other"), so that no
-    // client can add series by inventing paths.
+    // The route label of a request: one of a fixed few ("service_list", "register",
+    // "startrun", "getwin", "reportscore", "getrank", "healthz", "metrics", "content",
+    // "other"), so that no client can add series by inventing paths. The HTTP layer's own
+    // refusals (400, 408, 413, ...) name no path and count as "other".
     static const char* routeOf(std::string_view method, std::string_view path);
 
     void observe(const AccessRecord& record);

@@ -13,6 +13,14 @@ bool toInt(const std::string& text, int low, int high, int& out) {
     return true;
 }
 
+bool toDouble(const std::string& text, double low, double& out) {
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !(value >= low) || value > 1e18) return false;
+    out = value;
+    return true;
+}
+
 }  // namespace
 
 const char* ServerOptions::usage() {
@@ -33,8 +41,18 @@ const char* ServerOptions::usage() {
            "  --redis-prefix TEXT      prefix of every Redis key (default quillreels)\n"
            "  --service-key KEY        the tournament service key (default: the game's built-in key)\n"
            "  --service-key-file FILE  read the service key from FILE (keeps it out of the process list)\n"
-           "  --threads N              request threads (default 256)\n"
-           "  --access-log FILE        append the access log to FILE (default standard output)\n";
+           "  --threads N              event loops serving the connections (default: one a core)\n"
+           "  --access-log FILE        append the access log to FILE (default standard output)\n"
+           "  --match-mode-data FILE   the Lucky Mode configuration the run bounds come from\n"
+           "                           (default: the one the game is packaged with)\n"
+           "  --shortest-spin-seconds S  the quickest paid spin cycle the game plays (default 2.4)\n"
+           "  --run-win-multiple X     largest run win per coin bet (default: slotsim luckybound's figure)\n"
+           "  --allow-unsigned         also take the old unsigned requests (local experiments only)\n"
+           "  --trust-proxy ADDR[/BITS]  believe X-Forwarded-For on requests from there (repeatable)\n"
+           "  --device-rate R --device-burst B    requests a second and burst per device (default 2, 20)\n"
+           "  --address-rate R --address-burst B  requests a second and burst per address (default 50, 100)\n"
+           "                           a rate of 0 lifts the limit\n"
+           "  --wal-limit-mb N         bound of the SQLite write-ahead log (default 64)\n";
 }
 
 std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>& arguments, std::string& error) {
@@ -113,6 +131,32 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             }
         } else if (name == "--access-log") {
             if (!value(options.accessLogFile)) return std::nullopt;
+        } else if (name == "--match-mode-data") {
+            if (!value(options.matchModeDataFile)) return std::nullopt;
+        } else if (name == "--allow-unsigned") {
+            options.allowUnsigned = true;
+        } else if (name == "--trust-proxy") {
+            if (!value(text)) return std::nullopt;
+            options.trustedProxies.push_back(text);
+        } else if (name == "--wal-limit-mb") {
+            if (!value(text)) return std::nullopt;
+            if (!toInt(text, 1, 1 << 20, options.walLimitMegabytes)) {
+                error = "--wal-limit-mb takes a number of megabytes from 1";
+                return std::nullopt;
+            }
+        } else if (double* number = name == "--shortest-spin-seconds" ? &options.shortestSpinSeconds
+                                    : name == "--run-win-multiple"    ? &options.runWinMultiple
+                                    : name == "--device-rate"         ? &options.deviceRate
+                                    : name == "--device-burst"        ? &options.deviceBurst
+                                    : name == "--address-rate"        ? &options.addressRate
+                                    : name == "--address-burst"       ? &options.addressBurst
+                                                                      : nullptr) {
+            if (!value(text)) return std::nullopt;
+            double low = name == "--run-win-multiple" ? 1 : name == "--shortest-spin-seconds" ? 0.01 : 0;
+            if (!toDouble(text, low, *number)) {
+                error = name + " takes a number of at least " + (low == 1 ? "1" : low > 0 ? "0.01" : "0");
+                return std::nullopt;
+            }
         } else if (OperatorOptions::Taken taken = options.operations.take(arguments, i, error);
                    taken != OperatorOptions::Taken::No) {
             if (taken == OperatorOptions::Taken::Bad) return std::nullopt;
@@ -143,6 +187,10 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
     }
     if (!options.serviceKey.empty() && !options.serviceKeyFile.empty()) {
         error = "--service-key and --service-key-file exclude each other";
+        return std::nullopt;
+    }
+    if ((options.deviceRate > 0 && options.deviceBurst < 1) || (options.addressRate > 0 && options.addressBurst < 1)) {
+        error = "a rate limit needs a burst of at least 1";
         return std::nullopt;
     }
     return options;

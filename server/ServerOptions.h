@@ -25,9 +25,18 @@ struct ServerOptions {
     std::string redisPrefix = "quillreels";
     std::string serviceKey;
     std::string serviceKeyFile;
-    int threads = 256;
+    int threads = 0;  // event loops; 0: one a core
     std::string accessLogFile;
     OperatorOptions operations;  // --log-format, --server-log, --metrics-listen
+    // The tournament's rules and limits.
+    std::string matchModeDataFile;   // empty: the packaged one
+    double shortestSpinSeconds = 0;  // 0: RunBounds' default
+    double runWinMultiple = 0;       // 0: RunBounds' default
+    bool allowUnsigned = false;
+    std::vector<std::string> trustedProxies;
+    double deviceRate = 2, deviceBurst = 20;
+    double addressRate = 50, addressBurst = 100;
+    int walLimitMegabytes = 64;
     bool help = false;
 
     // The options, or nothing with `error` set to a sentence for the user.

@@ -12,8 +12,39 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path
         sqlite3_close(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, 10000);
-    return std::unique_ptr<SqliteConnection>(new SqliteConnection(db));
+    sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
+    std::unique_ptr<SqliteConnection> connection(new SqliteConnection(db));
+    // Replaces SQLite's own automatic checkpoint, which would run inside a commit.
+    // (The wal_autocheckpoint pragma would put that one back in its place.)
+    sqlite3_wal_hook(db, &SqliteConnection::onWalCommit, connection.get());
+    return connection;
+}
+
+int SqliteConnection::onWalCommit(void* self, sqlite3*, const char*, int frames) {
+    static_cast<SqliteConnection*>(self)->walFrames_ = frames;
+    return SQLITE_OK;
+}
+
+int64_t SqliteConnection::pageSize() {
+    auto query = statement("PRAGMA page_size");
+    return singleInteger(query).value_or(4096);
+}
+
+bool SqliteConnection::checkpoint(Checkpoint mode, int waitMilliseconds, bool quiet) {
+    int logFrames = 0, copied = 0;
+    if (waitMilliseconds != kBusyTimeoutMilliseconds) sqlite3_busy_timeout(db_, waitMilliseconds);
+    int result = sqlite3_wal_checkpoint_v2(
+        db_, nullptr, mode == Checkpoint::Restart ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+        &copied);
+    if (waitMilliseconds != kBusyTimeoutMilliseconds) sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
+    if (result == SQLITE_OK) {
+        if (mode == Checkpoint::Restart) walFrames_ = 0;
+        return true;
+    }
+    if (quiet) return false;
+    engine::log("SqliteConnection::checkpoint %s stopped at %d of %d frames: %s",
+                mode == Checkpoint::Restart ? "restart" : "copy", copied, logFrames, sqlite3_errmsg(db_));
+    return false;
 }
 
 SqliteConnection::~SqliteConnection() {
@@ -29,6 +60,13 @@ bool SqliteConnection::execute(const char* sql) {
         return false;
     }
     return true;
+}
+
+bool SqliteConnection::run(const char* sql) {
+    Statement prepared = statement(sql);
+    while (prepared.next()) {
+    }
+    return prepared.ok();
 }
 
 // The cache is keyed by the address of the SQL text: every caller passes a string

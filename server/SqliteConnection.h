@@ -21,8 +21,11 @@ public:
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
-    // Runs fixed SQL without parameters (schema, pragmas, transactions).
+    // Runs fixed SQL without parameters (schema, pragmas), compiled anew each time.
     [[nodiscard]] bool execute(const char* sql);
+    // Runs one fixed statement without parameters that runs often (transactions,
+    // savepoints), prepared once like statement(); `sql` must be a string literal.
+    [[nodiscard]] bool run(const char* sql);
 
     // A bound statement; steps until done or the next row.
     class Statement {
@@ -53,12 +56,25 @@ public:
     std::optional<int64_t> singleInteger(Statement& statement);
     int64_t changes() const;
 
+    // Frames in the write-ahead log after this connection's last commit.
+    int walFrames() const { return walFrames_; }
+    int64_t pageSize();
+    enum class Checkpoint { Passive, Restart };
+    // Copies the log into the database; Restart also waits for the readers to leave
+    // the log, at most `waitMilliseconds`, so that the next commit writes it from the
+    // start. False when it could not finish (logged unless `quiet`).
+    bool checkpoint(Checkpoint mode, int waitMilliseconds = kBusyTimeoutMilliseconds, bool quiet = false);
+    static constexpr int kBusyTimeoutMilliseconds = 10000;
+
 private:
     explicit SqliteConnection(sqlite3* db) : db_(db) {}
     void logError(const char* operation) const;
 
+    static int onWalCommit(void* self, sqlite3*, const char*, int frames);
+
     sqlite3* db_;
     std::map<const char*, sqlite3_stmt*> prepared_;
+    int walFrames_ = 0;
 };
 
 }  // namespace quillserver

@@ -2,9 +2,11 @@
 
 #include <openssl/crypto.h>
 
+#include <cctype>
 #include <optional>
 
 #include "server/FormBody.h"
+#include "server/RequestSignature.h"
 
 namespace quillserver {
 namespace text {
@@ -69,6 +71,39 @@ bool keyMatches(const std::string& given, std::string_view expected) {
     return given.size() == expected.size() && CRYPTO_memcmp(given.data(), expected.data(), given.size()) == 0;
 }
 
+bool isHexOfLength(const std::string& value, size_t low, size_t high) {
+    if (value.size() < low || value.size() > high) return false;
+    for (char c : value) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+// ts, nonce and sig, the signature the body's last field. Ten digits of seconds
+// reach the year 2286; twelve leave room and keep the arithmetic small.
+bool readSignature(const FormBody& form, std::string_view body, TournamentRequest& request) {
+    const std::string* sig = form.find("sig");
+    if (!sig) return true;
+    std::optional<RequestSignature::Parts> parts = RequestSignature::split(body);
+    const std::string* ts = form.find("ts");
+    const std::string* nonce = form.find("nonce");
+    if (!parts || parts->signature != *sig || !ts || !nonce) return false;
+    if (ts->empty() || ts->size() > 12 || !isHexOfLength(*nonce, text::kMinNonceDigits, text::kMaxNonceDigits)) {
+        return false;
+    }
+    int64_t seconds = 0;
+    for (char c : *ts) {
+        if (c < '0' || c > '9') return false;
+        seconds = seconds * 10 + (c - '0');
+    }
+    request.isSigned = true;
+    request.ts = seconds;
+    request.nonce = *nonce;
+    request.signedPart = parts->signedPart;
+    request.signature = parts->signature;
+    return true;
+}
+
 }  // namespace
 
 RequestVerdict TournamentRequest::parse(TournamentCall call, std::string_view body, std::string_view serviceKey,
@@ -80,14 +115,17 @@ RequestVerdict TournamentRequest::parse(TournamentCall call, std::string_view bo
     if (!keyMatches(*key, serviceKey)) return RequestVerdict::WrongKey;
 
     const std::string* uniqid = form->find("uniqid");
-    const std::string* openid = form->find("openid");
     const std::string* appid = form->find("appid");
-    if (!isDeviceId(uniqid) || !isDeviceId(openid) || !appid || *appid != text::kAppId) {
-        return RequestVerdict::Malformed;
-    }
+    if (!isDeviceId(uniqid) || !appid || *appid != text::kAppId) return RequestVerdict::Malformed;
     TournamentRequest request;
     request.uniqid = *uniqid;
-    request.openid = *openid;
+    if (call != TournamentCall::Register) {
+        // The open id names the same device; a request naming two devices is refused.
+        const std::string* openid = form->find("openid");
+        if (!openid || *openid != *uniqid) return RequestVerdict::Malformed;
+        request.openid = *openid;
+        if (!readSignature(*form, body, request)) return RequestVerdict::Malformed;
+    }
     if (call == TournamentCall::ReportScore) {
         const std::string* name = form->find("name");
         const std::string* curbet = form->find("curbet");
@@ -102,6 +140,10 @@ RequestVerdict TournamentRequest::parse(TournamentCall call, std::string_view bo
         // A win needs a bet: the only report without one is the rename (0 and 0).
         if (request.curbet == 0 && request.curwin != 0) return RequestVerdict::Malformed;
         request.name = *name;
+        if (const std::string* runid = form->find("runid")) {
+            if (runid->size() != text::kRunIdDigits || !hex::isLowerHex(*runid)) return RequestVerdict::Malformed;
+            request.runid = *runid;
+        }
     }
     out = std::move(request);
     return RequestVerdict::Accepted;

@@ -1,11 +1,16 @@
 #include "server/TournamentService.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
+#include "server/BoardRendering.h"
 #include "server/LeaderboardRules.h"
 #include "server/PlistWriter.h"
+#include "server/RequestSignature.h"
+#include "server/SecureRandom.h"
 
 namespace quillserver {
 namespace {
@@ -17,87 +22,217 @@ ServiceAnswer storeFailure(const char* call) {
     return failure(503, "Service Unavailable");
 }
 
-}  // namespace
-
-ServiceAnswer TournamentService::handle(TournamentCall call, const std::string& body) {
-    TournamentRequest request;
-    switch (TournamentRequest::parse(call, body, serviceKey_, request)) {
-        case RequestVerdict::Malformed: return failure(400, "Bad Request");
-        case RequestVerdict::WrongKey: return failure(403, "Forbidden");
-        case RequestVerdict::Accepted: break;
-    }
-    switch (call) {
-        case TournamentCall::GetWin: return getWin(request);
-        case TournamentCall::ReportScore: return reportScore(request);
-        case TournamentCall::GetRank: return getRank(request);
-    }
-    return failure(400, "Bad Request");
+ServiceAnswer tooMany(int retryAfter) {
+    return {429, "Too Many Requests\n", retryAfter};
 }
 
-ServiceAnswer TournamentService::getWin(const TournamentRequest& request) {
-    int64_t today = LeaderboardRules::dayOf(engine::Clock::now());
-    std::optional<int64_t> paid =
-        store_.collectPrizes(today - LeaderboardRules::kKeptDays, today - 1, request.uniqid);
-    if (!paid) return storeFailure("getWin");
-    PlistWriter plist;
-    plist.beginDict().key("UserData").beginDict().key("UserBonus").integer(*paid).endDict().endDict();
-    return {200, plist.finish()};
+ServiceAnswer unauthorized() {
+    return failure(401, "Unauthorized");
 }
 
-ServiceAnswer TournamentService::reportScore(const TournamentRequest& request) {
-    int64_t today = LeaderboardRules::dayOf(engine::Clock::now());
-    // Bet and win 0 is the rename the name dialogs send: the player joins no board.
-    bool stored = request.curbet == 0 ? store_.recordName(today, request.uniqid, request.name)
-                                      : store_.recordRun(today, request.uniqid, request.name, request.curbet,
-                                                         request.curwin);
-    if (!stored) return storeFailure("reportScore");
+ServiceAnswer unprocessable(const TournamentRequest& request, const char* why, int64_t secondsSinceTicket = -1) {
+    if (secondsSinceTicket < 0) {
+        engine::log("TournamentService::reportScore refused a report of device %s: %s", request.uniqid.c_str(), why);
+    } else {
+        engine::log(
+            "TournamentService::reportScore refused a report of device %s, bet %lld, win %lld, %lld s after "
+            "its ticket: %s",
+            request.uniqid.c_str(), static_cast<long long>(request.curbet), static_cast<long long>(request.curwin),
+            static_cast<long long>(secondsSinceTicket), why);
+    }
+    return failure(422, "Unprocessable Entity");
+}
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+ServiceAnswer emptyAnswer() {
     PlistWriter plist;
     plist.beginDict().endDict();
     return {200, plist.finish()};
 }
 
-ServiceAnswer TournamentService::getRank(const TournamentRequest& request) {
-    time_t now = engine::Clock::now();
-    int64_t today = LeaderboardRules::dayOf(now);
-    std::optional<DayBoard> board = store_.board(today, request.uniqid, LeaderboardRules::kListedLeaders);
-    if (!board) return storeFailure("getRank");
-    int64_t pool = LeaderboardRules::prizePool(board->totalBet);
+}  // namespace
 
-    PlistWriter plist;
-    plist.beginDict().key("RankData").beginDict();
-    plist.key("UserData").beginDict();
-    if (board->player) {
-        const PlayerStanding& own = *board->player;
-        int64_t rank = own.playersAhead + 1;
-        plist.key("UserTodayBestScore").integer(own.score);
-        plist.key("UserBonus").integer(LeaderboardRules::prizeForTie(pool, rank, own.playersTied));
-        plist.key("UserRanking").integer(rank);
+TournamentService::TournamentService(TournamentStore& store, TournamentPolicy policy, RunBounds bounds)
+    : store_(store),
+      policy_(std::move(policy)),
+      bounds_(bounds),
+      secrets_(store),
+      deviceBuckets_(policy_.perDevice),
+      addressBuckets_(policy_.perAddress) {}
+
+void TournamentService::handle(TournamentCall kind, std::string body, const std::string& clientAddress, Reply reply) {
+    if (int wait = addressBuckets_.admit(clientAddress, steadySeconds())) return reply(tooMany(wait));
+    auto call = std::make_shared<Call>();
+    call->call = kind;
+    call->body = std::move(body);
+    call->reply = std::move(reply);
+    switch (TournamentRequest::parse(kind, call->body, policy_.serviceKey, call->request)) {
+        case RequestVerdict::Malformed:
+            return call->reply(failure(400, "Bad Request"));
+        case RequestVerdict::WrongKey:
+            return call->reply(failure(403, "Forbidden"));
+        case RequestVerdict::Accepted: break;
     }
-    plist.endDict();
-    plist.key("RemainTime").integer(LeaderboardRules::secondsToClose(now));
-    plist.key("PrizePool").integer(pool);
-    plist.key("RankingList").beginArray();
-    const std::vector<LeaderboardRow>& rows = board->leaders;
-    for (size_t first = 0; first < rows.size();) {
-        size_t end = first;
-        while (end < rows.size() && rows[end].score == rows[first].score) ++end;
-        // Only the lowest listed score can have tied players below the list.
-        int64_t tied = end == rows.size() ? board->lastScoreTied : static_cast<int64_t>(end - first);
-        int64_t rank = static_cast<int64_t>(first) + 1;
-        int64_t bonus = LeaderboardRules::prizeForTie(pool, rank, std::max<int64_t>(tied, end - first));
-        for (size_t i = first; i < end; ++i) {
-            plist.beginDict();
-            plist.key("name").string(rows[i].name);
-            plist.key("score").integer(rows[i].score);
-            plist.key("Bonus").integer(bonus);
-            plist.key("Ranking").integer(rank);
-            plist.endDict();
+    if (kind == TournamentCall::Register) return registerDevice(call);
+
+    call->now = engine::Clock::now();
+    if (call->request.isSigned) return checkSignature(call);
+    // The old protocol knows no devices or tickets.
+    if (!policy_.allowUnsigned || kind == TournamentCall::StartRun) return call->reply(unauthorized());
+    if (int wait = deviceBuckets_.admit(call->request.uniqid, steadySeconds())) return call->reply(tooMany(wait));
+    dispatch(call);
+}
+
+void TournamentService::checkSignature(const CallPtr& call) {
+    secrets_.secretOf(call->request.uniqid, [this, call](std::optional<std::string> secret) {
+        const TournamentRequest& request = call->request;
+        if (!secret) return call->reply(storeFailure("handle"));
+        if (secret->empty()) return call->reply(unauthorized());
+        if (!RequestSignature::verify(*secret, {request.signedPart, request.signature})) {
+            return call->reply(unauthorized());
         }
-        first = end;
+        // Only now, with the device proven, does the request count against its
+        // bucket: nobody can use up another device's requests.
+        if (int wait = deviceBuckets_.admit(request.uniqid, steadySeconds())) return call->reply(tooMany(wait));
+        const auto now = static_cast<int64_t>(call->now);
+        if (request.ts > now + TournamentPolicy::kTimestampSkewSeconds ||
+            request.ts < now - TournamentPolicy::kTimestampSkewSeconds) {
+            return call->reply(unauthorized());
+        }
+        store_.useNonce(request.uniqid, request.nonce, now, [this, call](std::optional<bool> fresh) {
+            if (!fresh) return call->reply(storeFailure("handle"));
+            if (!*fresh) return call->reply(unauthorized());
+            dispatch(call);
+        });
+    });
+}
+
+void TournamentService::dispatch(const CallPtr& call) {
+    switch (call->call) {
+        case TournamentCall::StartRun:
+            return startRun(call);
+        case TournamentCall::GetWin:
+            return getWin(call);
+        case TournamentCall::ReportScore:
+            return call->request.isSigned ? reportScore(call) : reportUnsigned(call);
+        case TournamentCall::GetRank:
+            return getRank(call);
+        case TournamentCall::Register:
+            break;
     }
-    plist.endArray();
-    plist.endDict().endDict();
-    return {200, plist.finish()};
+    call->reply(failure(400, "Bad Request"));
+}
+
+void TournamentService::registerDevice(const CallPtr& call) {
+    std::optional<std::string> secret = SecureRandom::hex(32);
+    if (!secret) return call->reply(failure(503, "Service Unavailable"));
+    store_.registerDevice(call->request.uniqid, *secret, engine::Clock::now(),
+                          [this, call, secret = *secret](std::optional<Registration> registered) {
+                              if (!registered) return call->reply(storeFailure("registerDevice"));
+                              if (*registered == Registration::Taken) return call->reply(failure(409, "Conflict"));
+                              secrets_.remember(call->request.uniqid, secret);
+                              PlistWriter plist;
+                              plist.beginDict().key("DeviceSecret").string(secret).endDict();
+                              call->reply({200, plist.finish()});
+                          });
+}
+
+void TournamentService::startRun(const CallPtr& call) {
+    // Eight hex digits of the issue time, then 96 random bits: the ticket no one can
+    // guess, and tickets issued together lie together in the store (its table grows
+    // at one end instead of everywhere, which keeps a long day of tickets cheap).
+    std::optional<std::string> random = SecureRandom::hex(text::kRunIdDigits / 2 - 4);
+    if (!random) return call->reply(failure(503, "Service Unavailable"));
+    char issuedAt[9];
+    std::snprintf(issuedAt, sizeof issuedAt, "%08llx", static_cast<unsigned long long>(call->now) & 0xffffffffull);
+    std::optional<std::string> id = issuedAt + *random;
+    RunTicket ticket{*id, call->request.uniqid, static_cast<int64_t>(call->now), LeaderboardRules::dayOf(call->now),
+                     false};
+    store_.issueRun(ticket, [this, call, id = *id](bool issued) {
+        if (!issued) return call->reply(storeFailure("startRun"));
+        PlistWriter plist;
+        plist.beginDict().key("RunID").string(id).key("RunSeconds").integer(bounds_.runSeconds()).endDict();
+        call->reply({200, plist.finish()});
+    });
+}
+
+void TournamentService::getWin(const CallPtr& call) {
+    int64_t today = LeaderboardRules::dayOf(call->now);
+    store_.collectPrizes(today - LeaderboardRules::kKeptDays, today - 1, call->request.uniqid,
+                         [call](std::optional<int64_t> paid) {
+                             if (!paid) return call->reply(storeFailure("getWin"));
+                             PlistWriter plist;
+                             plist.beginDict().key("UserData").beginDict().key("UserBonus").integer(*paid);
+                             plist.endDict().endDict();
+                             call->reply({200, plist.finish()});
+                         });
+}
+
+void TournamentService::reportScore(const CallPtr& call) {
+    const TournamentRequest& request = call->request;
+    if (request.runid.empty()) {
+        // Bet and win 0 without a ticket is the rename the name dialogs send: the
+        // player joins no board.
+        if (request.curbet != 0 || request.curwin != 0) return call->reply(unprocessable(request, "no run ticket"));
+        store_.recordName(LeaderboardRules::dayOf(call->now), request.uniqid, request.name,
+                          [call](bool stored) { call->reply(stored ? emptyAnswer() : storeFailure("reportScore")); });
+        return;
+    }
+    store_.findRun(request.runid, [this, call](RunLookup lookup) {
+        const TournamentRequest& report = call->request;
+        if (!lookup.ok) return call->reply(storeFailure("reportScore"));
+        if (!lookup.ticket) return call->reply(unprocessable(report, "an unknown run ticket"));
+        if (lookup.ticket->uid != report.uniqid) {
+            return call->reply(unprocessable(report, "another device's run ticket"));
+        }
+        if (lookup.ticket->reported) return call->reply(unprocessable(report, "a run ticket reported already"));
+        reportRun(call, *lookup.ticket);
+    });
+}
+
+void TournamentService::reportRun(const CallPtr& call, const RunTicket& ticket) {
+    const TournamentRequest& request = call->request;
+    const int64_t age = static_cast<int64_t>(call->now) - ticket.issuedAt;
+    RunBounds::Verdict verdict = bounds_.check(age, request.curbet, request.curwin);
+    if (verdict != RunBounds::Verdict::Accepted) {
+        return call->reply(unprocessable(request, RunBounds::describe(verdict), age));
+    }
+    store_.recordTicketedRun(ticket, request.name, request.curbet, request.curwin,
+                             [call](std::optional<RunClaim> claim) {
+                                 if (!claim) return call->reply(storeFailure("reportScore"));
+                                 if (*claim == RunClaim::AlreadyReported) {
+                                     return call->reply(unprocessable(call->request, "a run ticket reported already"));
+                                 }
+                                 call->reply(emptyAnswer());
+                             });
+}
+
+void TournamentService::reportUnsigned(const CallPtr& call) {
+    const TournamentRequest& request = call->request;
+    int64_t today = LeaderboardRules::dayOf(call->now);
+    auto answered = [call](bool stored) { call->reply(stored ? emptyAnswer() : storeFailure("reportScore")); };
+    if (request.curbet == 0) return store_.recordName(today, request.uniqid, request.name, answered);
+    store_.recordRun(today, request.uniqid, request.name, request.curbet, request.curwin, answered);
+}
+
+void TournamentService::getRank(const CallPtr& call) {
+    askBoard(call, boards_.knownVersion(LeaderboardRules::dayOf(call->now)));
+}
+
+void TournamentService::askBoard(const CallPtr& call, std::optional<uint64_t> knownVersion) {
+    const int64_t today = LeaderboardRules::dayOf(call->now);
+    // The store leaves the leaders out when the board is still the one rendered last.
+    store_.board(
+        today, call->request.uniqid, LeaderboardRules::kListedLeaders, knownVersion,
+        [this, call, today](std::optional<DayBoard> board) {
+            if (!board) return call->reply(storeFailure("getRank"));
+            std::shared_ptr<const BoardRendering::Shared> shared = boards_.rendering(today, *board);
+            if (!shared) return askBoard(call, std::nullopt);
+            call->reply({200, BoardRendering::answer(*shared, *board, LeaderboardRules::secondsToClose(call->now))});
+        });
 }
 
 }  // namespace quillserver

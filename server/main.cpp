@@ -27,9 +27,38 @@ std::unique_ptr<TournamentStore> openStore(const ServerOptions& options) {
     if (options.store == "redis") {
         return RedisTournamentStore::open(options.redisHost, options.redisPort, options.redisPrefix, 8);
     }
-    return SqliteTournamentStore::open(options.dbFile, 16,
-                                       options.fullSync ? SqliteTournamentStore::Durability::Full
-                                                        : SqliteTournamentStore::Durability::Normal);
+    return SqliteTournamentStore::open(
+        options.dbFile, 16,
+        options.fullSync ? SqliteTournamentStore::Durability::Full : SqliteTournamentStore::Durability::Normal,
+        int64_t{options.walLimitMegabytes} * 1024 * 1024);
+}
+
+// The tournament's side of the configuration; false, with a log line, when the run
+// bounds cannot be read or a proxy is no address.
+bool configureTournament(const ServerOptions& options, ServerConfig& config) {
+    config.policy.allowUnsigned = options.allowUnsigned;
+    config.policy.perDevice = {options.deviceRate, options.deviceBurst};
+    config.policy.perAddress = {options.addressRate, options.addressBurst};
+    const std::string matchModeData =
+        options.matchModeDataFile.empty() ? ServerConfig::packagedMatchModeData() : options.matchModeDataFile;
+    if (matchModeData.empty()) return false;
+    config.runBounds = RunBounds::load(
+        matchModeData,
+        options.shortestSpinSeconds > 0 ? options.shortestSpinSeconds : RunBounds::kDefaultShortestSpinSeconds,
+        options.runWinMultiple > 0 ? options.runWinMultiple : RunBounds::kDefaultRunWinMultiple);
+    if (!config.runBounds) return false;
+    for (const std::string& proxy : options.trustedProxies) {
+        if (!config.trustedProxies.add(proxy)) {
+            engine::log("quillreels-server: --trust-proxy %s is no address or network", proxy.c_str());
+            return false;
+        }
+    }
+    if (options.allowUnsigned) {
+        engine::log(
+            "quillreels-server: WARNING: --allow-unsigned takes the old unsigned tournament requests: any "
+            "client can report any score for any device. Use it for local experiments only.");
+    }
+    return true;
 }
 
 bool readServiceKey(const ServerOptions& options, std::string& key) {
@@ -109,7 +138,8 @@ int main(int argc, char** argv) {
     config.baseUrl = options->baseUrl;
     config.content = std::move(content);
     config.threads = options->threads;
-    if (!readServiceKey(*options, config.serviceKey)) return 1;
+    if (!readServiceKey(*options, config.policy.serviceKey)) return 1;
+    if (!configureTournament(*options, config)) return 1;
     config.accessLog = [&logs](std::string_view line) { logs->access(line); };
     config.accessLogFormat = logs->format();
     config.operations = openOperations(*options);

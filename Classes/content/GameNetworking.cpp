@@ -1,13 +1,19 @@
 #include "Classes/content/GameNetworking.h"
 
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+
 #include <cmath>
 #include <cstdint>
 
+#include "Classes/content/TournamentDevice.h"
 #include "Classes/core/Game.h"
+#include "Classes/core/SaveAppData.h"
 #include "Classes/core/User.h"
 #include "Classes/core/ZephConfig.h"
-#include "bridge/StoreController.h"
 #include "engine/core/AtomicFile.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Plist.h"
@@ -37,6 +43,20 @@ size_t utf8Length(const std::string& text, size_t i, uint32_t& code) {
     static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
     if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
     return length;
+}
+
+// A device registers under at most this many identifiers in a row (the first, and a
+// new one when the server holds the first with a lost secret).
+constexpr int kRegistrationAttempts = 2;
+
+std::string hexOf(const unsigned char* bytes, size_t count) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < count; ++i) {
+        out += kDigits[bytes[i] >> 4];
+        out += kDigits[bytes[i] & 15];
+    }
+    return out;
 }
 
 bool isServiceKey(const std::string& key) {
@@ -154,12 +174,27 @@ std::string GameNetworking::reportableName(const std::string& name) {
 }
 
 GameNetworking::Fields GameNetworking::identity() const {
-    // The device identifier is both the player's id and its open id.
-    const std::string device = StoreController::easyJavaStringCall("deviceid");
+    // The registered device identifier is both the player's id and its open id.
+    const std::string device = TournamentDevice::identifier();
     return {{"key", serviceKey()}, {"uniqid", device}, {"openid", device}, {"appid", kAppId}};
 }
 
-void GameNetworking::postTournament(const char* path, const Fields& fields, Completion done) {
+std::string GameNetworking::signedBody(const Fields& fields, const std::string& secret, time_t now) {
+    // A nonce the generator could not fill is all zeros, which the server refuses as a
+    // replay after its first use: a failure, never a guessable nonce that passes.
+    unsigned char nonce[16] = {};
+    if (RAND_bytes(nonce, sizeof nonce) != 1) engine::log("GameNetworking::signedBody no random bytes for the nonce");
+    std::string body = formEncode(fields);
+    body += "&ts=" + std::to_string(static_cast<long long>(now));
+    body += "&nonce=" + hexOf(nonce, sizeof nonce);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()),
+         reinterpret_cast<const unsigned char*>(body.data()), body.size(), digest, &length);
+    return body + "&sig=" + hexOf(digest, length);
+}
+
+void GameNetworking::postTournament(const char* path, const std::string& body, Completion done) {
     const std::string url = tournamentBaseUrl() + path;
     // Every body carries the service key, so it never travels in the clear; the answer
     // still comes later on the main thread, as a transfer's would.
@@ -178,7 +213,7 @@ void GameNetworking::postTournament(const char* path, const Fields& fields, Comp
     // A redirect would re-send the body (key and device id) wherever it points: none
     // is followed, and a 3xx answer fails like any other answer but 200.
     engine::HttpClient::shared().post(
-        url, formEncode(fields),
+        url, body,
         [self, path, done](const engine::HttpResponse& response) {
             engine::log("GameNetworking::postTournament %s answered %ld%s%s", path, response.statusCode,
                         response.error.empty() ? "" : " ", response.error.c_str());
@@ -186,6 +221,69 @@ void GameNetworking::postTournament(const char* path, const Fields& fields, Comp
         },
         "application/x-www-form-urlencoded", engine::Redirects::None);
 }
+
+void GameNetworking::postSigned(const char* path, Fields fields, Completion done) {
+    engine::RefPtr<GameNetworking> self(this);
+    ensureRegistered([self, path, fields, done](const engine::HttpResponse& registration) {
+        if (!registration.isOk()) {
+            if (done) done(registration);
+            return;
+        }
+        // The identity is read now: a registration may have given the device a new one.
+        Fields signedFields = fields;
+        const std::string device = TournamentDevice::identifier();
+        for (auto& [name, value] : signedFields)
+            if (name == "uniqid" || name == "openid") value = device;
+        self->postTournament(path, signedBody(signedFields, TournamentDevice::secret(), engine::Clock::now()), done);
+    });
+}
+
+// ==== Registration ============================================================================
+
+void GameNetworking::ensureRegistered(Completion done) {
+    if (TournamentDevice::isRegistered()) {
+        engine::HttpResponse registered;
+        registered.statusCode = 200;
+        if (done) done(registered);
+        return;
+    }
+    awaitingRegistration_.push_back(std::move(done));
+    if (awaitingRegistration_.size() == 1) registerAs(TournamentDevice::identifier(), kRegistrationAttempts);
+}
+
+void GameNetworking::registerAs(const std::string& identifier, int attemptsLeft) {
+    engine::RefPtr<GameNetworking> self(this);
+    const Fields fields{{"key", serviceKey()}, {"uniqid", identifier}, {"appid", kAppId}};
+    postTournament(kRegisterPath, formEncode(fields), [self, identifier, attemptsLeft](const engine::HttpResponse& r) {
+        if (r.statusCode == 409 && attemptsLeft > 1) {
+            // The server holds this identifier with a secret this copy no longer has.
+            engine::log("GameNetworking::registerAs the device identifier is taken; registering a new one");
+            self->registerAs(TournamentDevice::renewedIdentifier(), attemptsLeft - 1);
+            return;
+        }
+        engine::HttpResponse outcome = r;
+        if (r.isOk()) {
+            engine::Dictionary* root = engine::plist::readDictionaryFromText(r.body);
+            const std::string secret = root ? root->valueForKey("DeviceSecret")->getString() : std::string();
+            if (!TournamentDevice::adopt(identifier, secret)) {
+                engine::log("GameNetworking::registerAs the answer holds no device secret");
+                outcome.statusCode = 0;
+                outcome.error = "the registration answer holds no device secret";
+            }
+        }
+        outcome.body.clear();  // the secret stays in the profile store only
+        self->finishRegistration(outcome);
+    });
+}
+
+void GameNetworking::finishRegistration(const engine::HttpResponse& response) {
+    std::vector<Completion> waiting;
+    waiting.swap(awaitingRegistration_);
+    for (const Completion& done : waiting)
+        if (done) done(response);
+}
+
+// ==== The calls ===============================================================================
 
 void GameNetworking::reportScore(bool renameOnly, Completion done) {
     const User* profile = Game::sharedGame()->getUser();
@@ -197,22 +295,51 @@ void GameNetworking::reportScore(bool renameOnly, Completion done) {
     fields.push_back(id[3]);
     fields.emplace_back("curbet", renameOnly || !profile ? "0" : wholeCoins(profile->getMatchModeBetCoins()));
     fields.emplace_back("curwin", renameOnly || !profile ? "0" : wholeCoins(profile->getMatchModeWinCoins()));
-    postTournament(kReportScorePath, fields, std::move(done));
+    // A rename has no run; a run that got no ticket is sent without one and refused.
+    const std::string ticket = renameOnly ? std::string() : keptRunTicket();
+    if (!ticket.empty()) fields.emplace_back("runid", ticket);
+    postSigned(kReportScorePath, std::move(fields), std::move(done));
 }
 
 void GameNetworking::requestRank(Completion done) {
-    postTournament(kGetRankPath, identity(), std::move(done));
+    postSigned(kGetRankPath, identity(), std::move(done));
 }
 
 void GameNetworking::requestWin(Completion done) {
-    postTournament(kGetWinPath, identity(), std::move(done));
+    postSigned(kGetWinPath, identity(), std::move(done));
+}
+
+void GameNetworking::requestRunTicket(TicketCompletion done) {
+    postSigned(kStartRunPath, identity(), [done](const engine::HttpResponse& response) {
+        engine::Dictionary* root = response.isOk() ? engine::plist::readDictionaryFromText(response.body) : nullptr;
+        std::string id = root ? root->valueForKey("RunID")->getString() : std::string();
+        if (id.size() != 32) id.clear();
+        if (id.empty()) engine::log("GameNetworking::requestRunTicket no ticket; this run cannot be reported");
+        if (done) done(id);
+    });
+}
+
+void GameNetworking::keepRunTicket(const std::string& runId) {
+    SaveAppData::encodeString(runId, kRunTicketKey);
+}
+
+std::string GameNetworking::keptRunTicket() {
+    return SaveAppData::decodeStringForKey(kRunTicketKey);
+}
+
+bool GameNetworking::refusesForGood(const engine::HttpResponse& response) {
+    return response.statusCode == 401 || response.statusCode == 422;
 }
 
 void GameNetworking::uploadMatchScoreAtLaunch() {
     reportScore(false, [](const engine::HttpResponse& response) {
         User* profile = Game::sharedGame()->getUser();
         if (!profile) return;
-        profile->setisNeedUploadMatchScore(!response.isOk());
+        if (refusesForGood(response)) {
+            engine::log("GameNetworking::uploadMatchScoreAtLaunch the server refused the run for good (%ld); dropped",
+                        response.statusCode);
+        }
+        profile->setisNeedUploadMatchScore(!response.isOk() && !refusesForGood(response));
         Game::sharedGame()->save();
     });
 }

@@ -5,7 +5,12 @@
 //
 // Tournament requests are HTTPS POSTs of form-encoded fields in a fixed order, each
 // value percent-encoded; answers are property lists. The service key travels in every
-// body and is never written to the log.
+// body and is never written to the log. The device registers once, before its first
+// tournament request (TournamentDevice keeps what the server gave it); every later
+// request ends with ts, nonce and sig, the HMAC-SHA256 of the body before "&sig="
+// keyed with the device secret. A Lucky Mode run takes a ticket when its first paid
+// spin starts, and its report names the ticket.
+#include <ctime>
 #include <functional>
 #include <string>
 #include <utility>
@@ -39,6 +44,10 @@ public:
     static constexpr const char* kGetWinPath = "/androidslot/contest/getwin.php";
     static constexpr const char* kReportScorePath = "/androidslot/contest/reportscore.php";
     static constexpr const char* kGetRankPath = "/androidslot/contest/getrank.php";
+    static constexpr const char* kRegisterPath = "/androidslot/contest/register.php";
+    static constexpr const char* kStartRunPath = "/androidslot/contest/startrun.php";
+    // Where a finished run's ticket waits with its pending report (profile store, scrambled).
+    static constexpr const char* kRunTicketKey = "MatchModeRunID";
     // The server keeps names of at most this many bytes of printable UTF-8.
     static constexpr size_t kMaxNameBytes = 32;
 
@@ -46,6 +55,7 @@ public:
     using Completion = std::function<void(const engine::HttpResponse& response)>;
     // Shows the prize message of getMatchWinData (the coins are already paid and saved).
     using PrizePresenter = std::function<void(double bonus)>;
+    using TicketCompletion = std::function<void(const std::string& runId)>;
 
     static GameNetworking* sharedNetworking();
 
@@ -84,8 +94,9 @@ public:
     void requestRank(Completion done);
     void requestWin(Completion done);
 
-    // Start-up: sends a pending report and keeps the pending flag unless the answer is
-    // 200. No retry: the next start sends it again.
+    // Start-up: sends a pending report with its run's ticket. A 200 stores it and a
+    // 401 or 422 drops it (it can never succeed); anything else keeps it pending. No
+    // retry: the next start sends it again.
     void uploadMatchScoreAtLaunch();
     // Start-up: asks for a prize of a closed leaderboard; a positive "UserBonus" is
     // paid, saved and shown through the presenter.
@@ -96,9 +107,31 @@ public:
     // not a property list).
     static double prizeFromAnswer(const std::string& body);
 
+    // ---- Device and run tickets ------------------------------------------------------
+    // Registers the device unless it is registered; `done` then gets the registration's
+    // answer (a failure when it brought no secret), or at once an empty 200 when the
+    // device was registered already. Requests that wait meanwhile share one registration.
+    void ensureRegistered(Completion done);
+    // A ticket for the Lucky Mode run whose first paid spin starts now; `done` gets its
+    // id, "" when none came (the run then cannot be reported).
+    void requestRunTicket(TicketCompletion done);
+    // The ticket a finished run is reported with, kept with the pending report.
+    static void keepRunTicket(const std::string& runId);
+    static std::string keptRunTicket();
+    // True for the answers a report can never get past (401, 422): such a report is
+    // dropped rather than kept pending.
+    static bool refusesForGood(const engine::HttpResponse& response);
+    // `fields` encoded, then "&ts=", "&nonce=" and "&sig=" signed with `secret`.
+    static std::string signedBody(const Fields& fields, const std::string& secret, time_t now);
+
 private:
-    void postTournament(const char* path, const Fields& fields, Completion done);
+    // Registers if needed, then posts `fields` signed.
+    void postSigned(const char* path, Fields fields, Completion done);
+    void postTournament(const char* path, const std::string& body, Completion done);
+    void registerAs(const std::string& identifier, int attemptsLeft);
+    void finishRegistration(const engine::HttpResponse& response);
     Fields identity() const;
 
     PrizePresenter prizePresenter_;
+    std::vector<Completion> awaitingRegistration_;
 };

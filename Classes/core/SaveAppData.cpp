@@ -74,6 +74,9 @@ void SaveAppData::encodeFloat(float value, const std::string& key) {
 void SaveAppData::encodeBool(bool value, const std::string& key) {
     encodeInt(value ? 1 : 0, key);
 }
+void SaveAppData::encodeString(const std::string& value, const std::string& key) {
+    store().setStringForKey(key, zeph_encrypt(value, scrambleKey()));
+}
 
 int SaveAppData::decodeIntForKey(const std::string& key) {
     std::string text = storedText(key);
@@ -93,4 +96,8 @@ float SaveAppData::decodeFloatForKey(const std::string& key) {
 }
 bool SaveAppData::decodeBoolForKey(const std::string& key) {
     return decodeIntForKey(key) != 0;
+}
+std::string SaveAppData::decodeStringForKey(const std::string& key) {
+    std::string text = storedText(key);
+    return text.empty() ? std::string() : zeph_decrypt(text, scrambleKey());
 }

@@ -25,6 +25,8 @@ public:
     static void encodeFloat(float value, const std::string& key);
     // Stored exactly as encodeInt(1) or encodeInt(0).
     static void encodeBool(bool value, const std::string& key);
+    // A text scrambled whole (secrets and identifiers, never numbers).
+    static void encodeString(const std::string& value, const std::string& key);
 
     // 0, 0.0 or false when the key is absent or empty; reading never creates a key.
     static int decodeIntForKey(const std::string& key);
@@ -33,6 +35,8 @@ public:
     static float decodeFloatForKey(const std::string& key);
     // Any non-zero integer is true.
     static bool decodeBoolForKey(const std::string& key);
+    // "" when the key is absent or empty.
+    static std::string decodeStringForKey(const std::string& key);
 
     // The settings key of the scramble key, and its built-in default.
     static constexpr const char* kScrambleKeySetting = "ScrambleKey";

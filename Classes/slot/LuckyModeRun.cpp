@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Classes/content/GameNetworking.h"
 #include "Classes/core/Game.h"
 #include "Classes/core/User.h"
 #include "Classes/core/ZephConfig.h"
@@ -12,6 +13,7 @@ void LuckyModeRun::init(float timeLimit, SlotScreen* screen, std::function<void(
     bet_ = win_ = 0;
     timeLimit_ = timeLimit;
     started_ = timeUp_ = false;
+    forgetTicket();
     onTimeUp_ = std::move(onTimeUp);
     if (screen) screen->resetMatchClock(timeLimit_, onTimeUp_);
 }
@@ -22,6 +24,10 @@ void LuckyModeRun::onPaidSpin(float totalBet, SlotScreen* screen) {
     started_ = true;
     timeUp_ = false;
     if (screen) screen->resumeMatchClock();
+    std::weak_ptr<std::string> place = ticket_;
+    GameNetworking::sharedNetworking()->requestRunTicket([place](const std::string& runId) {
+        if (auto ticket = place.lock()) *ticket = runId;
+    });
 }
 
 bool LuckyModeRun::timeUp(bool machineIdle) {
@@ -43,6 +49,8 @@ void LuckyModeRun::end(User* profile, SlotScreen* screen) {
         profile->setTotalMatchModeWin(profile->getTotalMatchModeWin() + profile->getMatchModeWinCoins());
         profile->setTotalMatchModeBet(profile->getTotalMatchModeBet() + profile->getMatchModeBetCoins());
         profile->setisNeedUploadMatchScore(true);
+        if (ticket_->empty()) engine::log("LuckyModeRun::end the run has no ticket; the server will refuse it");
+        GameNetworking::keepRunTicket(*ticket_);
         // On disk before anything is sent: a run the process does not live to report is
         // reported at the next start.
         Game::sharedGame()->save();
@@ -59,5 +67,6 @@ void LuckyModeRun::end(User* profile, SlotScreen* screen) {
 void LuckyModeRun::replay(SlotScreen* screen) {
     bet_ = win_ = 0;
     started_ = timeUp_ = false;
+    forgetTicket();
     if (screen) screen->resetMatchClock(timeLimit_, onTimeUp_);
 }

@@ -7,7 +7,13 @@
 // Run states: waiting for the first paid spin (clock paused) -> running -> time up
 // during a spin cycle -> ended (results shown) -> replay (waiting again) or leave.
 // A run left before its end is not reported: only end() marks a report pending.
+//
+// The first paid spin also asks the tournament server for the run's ticket; end()
+// keeps the ticket with the pending report, which names it. A ticket that arrives
+// after the run it was asked for (a replay, the machine left) is dropped.
 #include <functional>
+#include <memory>
+#include <string>
 
 class SlotScreen;
 class User;
@@ -41,12 +47,19 @@ public:
     bool isStarted() const { return started_; }
     bool isTimeUp() const { return timeUp_; }
     float getTimeLimit() const { return timeLimit_; }
+    // The run's ticket; "" until (or unless) the server sent one.
+    const std::string& getTicket() const { return *ticket_; }
 
 private:
+    // A fresh place for the ticket of a new run; the old run's request, if still out,
+    // fills the old place nobody reads.
+    void forgetTicket() { ticket_ = std::make_shared<std::string>(); }
+
     float timeLimit_ = 0;
     float bet_ = 0;
     float win_ = 0;
     bool started_ = false;
     bool timeUp_ = false;
     std::function<void()> onTimeUp_;
+    std::shared_ptr<std::string> ticket_ = std::make_shared<std::string>();
 };

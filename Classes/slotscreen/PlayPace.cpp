@@ -29,6 +29,7 @@ void PlayPace::pressSpin() {
         return;
     }
     if (runningAhead_) return;  // this frame already lands or ends it
+    if (isPaceFixed()) return;  // Spin is disabled until the cycle ends
     if (slot->isDropping()) {
         slamStop();
     } else if (slot->isCycleRunning()) {
@@ -67,9 +68,15 @@ void PlayPace::runAheadUntil(std::function<bool()> done) {
     });
 }
 
+bool PlayPace::isPaceFixed() const {
+    const Slot* slot = screen_.getslot();
+    return slot && slot->getplayType() == PlayTypeLuckyMode;
+}
+
 bool PlayPace::shouldRunFast() const {
     const Slot* slot = screen_.getslot();
-    return settings_.turbo && slot && slot->isCycleRunning() && screen_.isRunning() && !screen_.isDialogOpen();
+    return settings_.turbo && slot && !isPaceFixed() && slot->isCycleRunning() && screen_.isRunning() &&
+           !screen_.isDialogOpen();
 }
 
 void PlayPace::update(float dt) {
@@ -97,6 +104,7 @@ void PlayPace::setTurbo(bool on) {
 }
 
 void PlayPace::startAutoplay(int spins) {
+    if (isPaceFixed()) return;
     const User* player = Game::sharedGame()->getUser();
     AutoplayRules rules;
     rules.stopOnFeature = settings_.stopOnFeature;

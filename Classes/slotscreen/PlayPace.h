@@ -12,6 +12,11 @@
 // A press is never dropped: at rest it spins, while the reels drop it lands them, while
 // a win is shown it ends the show, and during autoplay it stops the run. What the
 // player must answer (a dialog, the chest) stops a skip, turbo and autoplay.
+//
+// Lucky Mode is a timed tournament, and its run's clock is game time: every player gets
+// the same pace there. No turbo, slam-stop, skip or autoplay runs game time ahead (the
+// turbo setting stays as it is for normal play); the screen disables Spin during the
+// cycle instead, as a press then has nothing to do.
 #include "Classes/slot/AutoplayRun.h"
 #include "Classes/slotscreen/PaceSettings.h"
 
@@ -54,6 +59,7 @@ private:
     void runAheadUntil(std::function<bool()> done);
     void stepAutoplay(float dt);
     bool shouldRunFast() const;
+    bool isPaceFixed() const;
 
     SlotLayer& screen_;
     PaceSettings settings_;

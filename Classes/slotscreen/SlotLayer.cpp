@@ -340,6 +340,9 @@ void SlotLayer::buildBottomBar() {
     addChild(boosterBadge_, 4);
     for (MenuItem* item : {bet, maxBet, paytable, booster})
         if (item) spinButtons_.push_back(item);
+    // A Lucky Mode run plays at one pace for everyone: Spin has nothing to land or end
+    // during the cycle there, so it is off until the cycle is over.
+    if (spin_ && playType_ == PlayTypeLuckyMode) spinButtons_.push_back(spin_);
     buildPaceButtons();
 }
 
@@ -356,6 +359,8 @@ void SlotLayer::buildPaceButtons() {
         menu->setName("turboMenu");
         menu->setPosition(at(850, 98));
         toggle->setPosition(0, 0);
+        // Nor does a Lucky Mode run play faster.
+        if (playType_ == PlayTypeLuckyMode) menu->setVisible(false);
         addChild(menu, 2);
     }
     autoplay_ = addButton("SlotSceneAutoButton.png", "autoplay", &SlotLayer::actionAutoplay, at(850, 38));

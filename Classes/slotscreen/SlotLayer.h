@@ -24,7 +24,8 @@
 //
 // Pace (PlayPace): Spin stays pressable through a spin cycle - a press lands dropping
 // reels at once, ends a win's show at once, or stops autoplay; Space and Enter press it
-// while no dialog is open.
+// while no dialog is open. A Lucky Mode run plays at one pace for everyone: no turbo
+// toggle, no autoplay, and Spin is disabled during the cycle.
 //
 // Index
 //   Creation and layout        scene, create, buildUI, layout helpers

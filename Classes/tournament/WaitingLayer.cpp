@@ -115,8 +115,13 @@ void WaitingLayer::onReportAnswer(const engine::HttpResponse& response) {
     requesting_ = false;
     User* profile = Game::sharedGame()->getUser();
     if (mode_ != 3 && profile) {
-        // The pending flag follows the answer even when the screen has gone meanwhile.
-        profile->setisNeedUploadMatchScore(!response.isOk());
+        // The pending flag follows the answer even when the screen has gone meanwhile;
+        // a report refused for good is dropped, as it can never succeed.
+        if (GameNetworking::refusesForGood(response)) {
+            engine::log("WaitingLayer::onReportAnswer the server refused the run for good (%ld); dropped",
+                        response.statusCode);
+        }
+        profile->setisNeedUploadMatchScore(!response.isOk() && !GameNetworking::refusesForGood(response));
         Game::sharedGame()->save();
     }
     engine::Node* parent = getParent();

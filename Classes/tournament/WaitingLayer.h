@@ -11,9 +11,10 @@
 //   mode 4  rename from a run's board      fetch the board, show it for replay
 //
 // Any status but 200 shows kErrorText with one OK; in mode 2 the OK also leaves the
-// machine for the lobby, and a failed report stays pending for the
-// next start. A request keeps the screen alive until its completion has run; a screen
-// taken off its parent meanwhile drops the answer.
+// machine for the lobby, and a failed report stays pending for the next start, unless
+// the server refused it for good (401, 422), which drops it. A request keeps the screen
+// alive until its completion has run; a screen taken off its parent meanwhile drops the
+// answer.
 //
 // Node names: "waitingBackground", "waitingText"; the board and the error dialog keep
 // their own.

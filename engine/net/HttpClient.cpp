@@ -48,6 +48,9 @@ int watchProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_
 HttpClient& HttpClient::shared() {
     // The queue the completions go to must outlive the client's worker.
     MainThreadQueue::shared();
+    // So must the TLS library: initialised first, it is cleaned up at exit after the
+    // client's worker has been joined (its per-thread state freed as the thread ends).
+    ensureCurlInitialised();
     static HttpClient client;
     return client;
 }

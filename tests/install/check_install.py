@@ -24,6 +24,7 @@ import urllib.request
 import zlib
 
 SKIP = 77
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.realpath(__file__))))
 APP_ID = "com.velcaro.quillreels"
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256, 512]
 # Sanitizer builds keep a few process-lifetime caches of SDL and fontconfig.
@@ -138,6 +139,7 @@ def check_layout(args, tmp):
                  "share/quillreels/resources/iPhone/Slot1Data.plist",
                  "share/quillreels/resources/iPhone/HomeSceneBg1136.jpg",
                  "share/quillreels/content/service.plist", "share/quillreels/content/Slot1/slot.zip",
+                 "share/quillreels/server/MatchModeData.plist",
                  "share/applications/%s.desktop" % APP_ID, "share/metainfo/%s.metainfo.xml" % APP_ID,
                  "share/icons/hicolor/scalable/apps/%s.svg" % APP_ID,
                  "lib/systemd/system/quillreels-server.service", "share/doc/quillreels-server/README.md"]:
@@ -167,6 +169,10 @@ def check_layout(args, tmp):
     for program in ["quillreels", "slotsim"]:
         with open(os.path.join(prefix, "bin", program), "rb") as f:
             expect(build_resources not in f.read(), "bin/%s names the build tree's %s" % (program, build_resources))
+    # The server's run bounds come from the installed Lucky Mode configuration, not the source tree's.
+    with open(os.path.join(prefix, "bin", "quillreels-server"), "rb") as f:
+        source_config = os.path.join(SOURCE, "iPhone").encode()
+        expect(source_config not in f.read(), "bin/quillreels-server names the source tree's %s" % source_config)
 
 
 def check_game(args, tmp):
@@ -200,12 +206,22 @@ def get(url):
 
 
 def check_server(args, tmp):
-    prefix = os.path.join(tmp, "prefix")
-    install(args.build, prefix)
+    installed = os.path.join(tmp, "prefix")
+    install(args.build, installed)
+    # Moved after the install: the server finds its Lucky Mode configuration from where it lies now.
+    prefix = os.path.join(tmp, "elsewhere", "srv")
+    os.makedirs(os.path.dirname(prefix))
+    shutil.move(installed, prefix)
+    serve_and_check(os.path.join(prefix, "bin", "quillreels-server"), os.path.join(prefix, "share/quillreels/content"),
+                    tmp)
+
+
+def serve_and_check(program, content, tmp):
+    """Starts the server `program` on `content`; its health, slot list and metrics answer."""
     port, metrics = free_port(), free_port()
     server = subprocess.Popen(
-        [os.path.join(prefix, "bin", "quillreels-server"), "--plain-http", "--port", str(port),
-         "--content", os.path.join(prefix, "share/quillreels/content"), "--db", os.path.join(tmp, "t.db"),
+        [program, "--plain-http", "--port", str(port),
+         "--content", content, "--db", os.path.join(tmp, "t.db"),
          "--metrics-listen", "127.0.0.1:%d" % metrics, "--log-format", "json",
          "--access-log", os.path.join(tmp, "access.log")],
         cwd="/", env=ENV, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
@@ -216,6 +232,8 @@ def check_server(args, tmp):
                 status, body = get("http://127.0.0.1:%d/healthz" % port)
                 break
             except OSError:
+                if server.poll() is not None:
+                    raise Failure("%s stopped at once:\n%s" % (program, server.communicate()[1]))
                 time.sleep(0.05)
         expect(status == 200, "the installed server's /healthz answered %s" % status)
         status, body = get("http://127.0.0.1:%d/meridian/Service.php?zipv=1.2&AppID=%s" % (port, APP_ID))
@@ -324,6 +342,11 @@ def check_package(args, tmp):
     scripts = run(["dpkg-deb", "-I", server])
     for script in ["postinst", "prerm", "postrm"]:
         expect(script in scripts, "the server's package has no %s" % script)
+    # The unpacked server runs the tournament on the run bounds its package carries.
+    expect(os.path.isfile(os.path.join(server_root, "usr/share/quillreels/server/MatchModeData.plist")),
+           "the server's package has no Lucky Mode configuration")
+    serve_and_check(os.path.join(server_root, "usr/bin/quillreels-server"),
+                    os.path.join(server_root, "usr/share/quillreels/content"), tmp)
 
     # The unpacked game starts from the scratch root and draws the lobby.
     reference = os.path.join(tmp, "build-tree.png")

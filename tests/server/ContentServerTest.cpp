@@ -170,6 +170,49 @@ TEST_F(ContentServer, PathsOutOfTheTreeAreRefused) {
     EXPECT_EQ(rawGet(server->port(), "/Slot1/icon.zip").status, 200);
 }
 
+TEST_F(ContentServer, RangesAreCutAtTheEndAndOneStartingPastItAnswers416) {
+    auto server = start();
+    ASSERT_TRUE(server);
+    const size_t size = slotPackage_.size();
+    struct Case {
+        std::string range;
+        int status;
+        size_t first, length;  // the part of the package sent
+    };
+    const Case cases[] = {
+        {"bytes=0-9", 206, 0, 10},
+        {"bytes=100-", 206, 100, size - 100},
+        {"bytes=" + std::to_string(size - 5) + "-99999999999", 206, size - 5, 5},
+        {"bytes=-20", 206, size - 20, 20},
+        {"bytes=-99999999999", 206, 0, size},
+        {"bytes=" + std::to_string(size - 1) + "-" + std::to_string(size - 1), 206, size - 1, 1},
+        {"bytes=99999999999-", 416, 0, 0},
+        {"bytes=" + std::to_string(size) + "-", 416, 0, 0},
+        {"bytes=0-0,5-9", 200, 0, size},  // several ranges: the whole file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range);
+        RawAnswer answer = rawGet(server->port(), "/Slot1/slot.zip", "Range: " + c.range + "\r\n");
+        ASSERT_EQ(answer.status, c.status);
+        EXPECT_EQ(answer.header("Content-Length"), std::to_string(answer.body.size()))
+            << "the length must match the bytes sent";
+        if (c.status == 416) {
+            EXPECT_EQ(answer.header("Content-Range"), "bytes */" + std::to_string(size));
+            continue;
+        }
+        EXPECT_TRUE(answer.body == slotPackage_.substr(c.first, c.length)) << "wrong bytes";
+        if (c.status == 206) {
+            EXPECT_EQ(answer.header("Content-Range"), "bytes " + std::to_string(c.first) + "-" +
+                                                          std::to_string(c.first + c.length - 1) + "/" +
+                                                          std::to_string(size));
+        }
+    }
+    // A range on anything but a package gets the whole answer.
+    RawAnswer list = rawGet(server->port(), kSlotList, "Range: bytes=99999999999-\r\n");
+    EXPECT_EQ(list.status, 200);
+    EXPECT_EQ(list.header("Content-Length"), std::to_string(list.body.size()));
+}
+
 TEST_F(ContentServer, ServesHttpsWithTheGivenCertificate) {
     auto certificates = testsupport::TestCertificates::make(dir_.str());
     ASSERT_FALSE(certificates.caFile.empty()) << "openssl could not make test certificates";

@@ -21,9 +21,7 @@ protected:
     void SetUp() override {
         TournamentTestFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        server_->stop();
-        server_ = startWithOperations(false);
-        ASSERT_TRUE(server_);
+        startWithOperations(false);
     }
 
     void TearDown() override {
@@ -32,7 +30,9 @@ protected:
         if (GetParam() == "redis" && redisDir_ && !redis_) redis_ = RedisProcess::start(redisDir_->str());
     }
 
-    std::unique_ptr<quillserver::QuillServer> startWithOperations(bool metricsOnPublicPort) {
+    // Replaces the server by one with the operator's endpoints and `adjust`ed policy.
+    void startWithOperations(bool metricsOnPublicPort,
+                             const std::function<void(quillserver::TournamentPolicy&)>& adjust = {}) {
         std::unique_ptr<quillserver::StoreProbe> probe;
         if (GetParam() == "redis") {
             probe = std::make_unique<quillserver::RedisStoreProbe>("127.0.0.1", redis_->port(), "test");
@@ -40,15 +40,11 @@ protected:
             probe = std::make_unique<quillserver::SqliteStoreProbe>(dir_.file("tournament.db"));
         }
         operations_ = std::make_shared<OperatorEndpoints>(std::move(probe), metricsOnPublicPort);
-        if (!operations_->listen("127.0.0.1", 0)) return nullptr;
-        quillserver::ServerConfig config;
-        config.port = 0;
-        config.threads = 8;
-        config.accessLog = [](std::string_view) {};
-        config.operations = operations_;
-        auto server = std::make_unique<quillserver::QuillServer>(std::move(config), openStore());
-        if (!server->start()) return nullptr;
-        return server;
+        ASSERT_TRUE(operations_->listen("127.0.0.1", 0));
+        restartServer([&](quillserver::ServerConfig& config) {
+            config.operations = operations_;
+            if (adjust) adjust(config.policy);
+        });
     }
 
     Exposition scrape(int port = 0) {
@@ -79,6 +75,8 @@ TEST_P(OperatorEndpointsTest, CountersMoveWithTheRequestsAnswered) {
     EXPECT_EQ(rawGet(server_->port(), "/Slot9/none.zip").status, 404);
 
     Exposition after = scrape();
+    EXPECT_EQ(requests(after, "register", 200) - requests(before, "register", 200), 2);
+    EXPECT_EQ(requests(after, "startrun", 200) - requests(before, "startrun", 200), 3);
     EXPECT_EQ(requests(after, "reportscore", 200) - requests(before, "reportscore", 200), 3);
     EXPECT_EQ(requests(after, "getrank", 200) - requests(before, "getrank", 200), 4);
     EXPECT_EQ(requests(after, "getrank", 403) - requests(before, "getrank", 403), 1);
@@ -105,16 +103,34 @@ TEST_P(OperatorEndpointsTest, PublicPortServesHealthButMetricsOnlyWhenAsked) {
     EXPECT_EQ(rawGet(operations_->metricsPort(), "/healthz").status, 200);
     EXPECT_EQ(rawGet(operations_->metricsPort(), "/Slot1/slot.zip").status, 404) << "the listener serves no content";
 
-    server_->stop();
-    server_ = startWithOperations(true);
-    ASSERT_TRUE(server_);
+    startWithOperations(true);
     rank("ann");
     Exposition exposition = scrape(server_->port());
     EXPECT_EQ(requests(exposition, "getrank", 200), 1);
 }
 
+TEST_P(OperatorEndpointsTest, RateLimitRefusalsAreCountedWithTheirRoute) {
+    // Five requests a device may send at once, a hundred an address; nothing refills
+    // within the case.
+    startWithOperations(false, [](quillserver::TournamentPolicy& policy) {
+        policy.perDevice = {0.001, 5};
+        policy.perAddress = {0.001, 100};
+    });
+    secretOf("ann");  // registration counts against the address only
+    int refused = 0;
+    for (int i = 0; i < 8; ++i) refused += status("getrank.php", signedIdentity("ann")) == 429;
+    EXPECT_EQ(refused, 3);
+
+    Exposition exposition = scrape();
+    EXPECT_EQ(requests(exposition, "getrank", 200), 5);
+    EXPECT_EQ(requests(exposition, "getrank", 429), 3);
+    EXPECT_EQ(exposition.value("quillreels_rate_limited_total"), 3);
+    EXPECT_EQ(exposition.count("quillreels_store_errors_total"), 0);
+}
+
 TEST_P(OperatorEndpointsTest, HealthIs503WhileTheStoreIsGone) {
     ASSERT_EQ(rawGet(server_->port(), "/healthz").status, 200);
+    secretOf("ann");  // registered while the store answers
     if (GetParam() == "redis") {
         redis_.reset();  // stops redis-server
     } else {
@@ -131,7 +147,7 @@ TEST_P(OperatorEndpointsTest, HealthIs503WhileTheStoreIsGone) {
         EXPECT_FALSE(fs::exists(dir_.file("tournament.db"))) << "the health check must not make an empty database";
     } else {
         // The tournament answers 503 too, and that is a store error.
-        auto answer = post("getrank.php", identity("ann"));
+        auto answer = post("getrank.php", signedIdentity("ann"));
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, 503);
         EXPECT_EQ(scrape().value("quillreels_store_errors_total"), 1);

@@ -105,5 +105,74 @@ TEST(ServerProgram, StopsCleanlyOnSigterm) {
     EXPECT_EQ(errors.find("0123456789ab"), std::string::npos) << "the service key reached the log";
 }
 
+// Waits until a server answers on `port`; its status, or 0 when none came.
+int firstAnswer(int port) {
+    RawAnswer answer;
+    for (int attempt = 0; attempt < 200 && answer.status == 0; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        answer = rawGet(port, "/nothing-here");
+    }
+    return answer.status;
+}
+
+TEST(ServerProgram, RefusesToStartOnAPortAnotherServerHolds) {
+    testsupport::TempDir dir;
+    int port = freePort();
+    pid_t first =
+        spawnServer({"--plain-http", "--port", std::to_string(port), "--db", dir.file("a.db")}, dir.file("first.txt"));
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(firstAnswer(port), 404);
+
+    pid_t second =
+        spawnServer({"--plain-http", "--port", std::to_string(port), "--db", dir.file("b.db")}, dir.file("second.txt"));
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(waitForExit(second, std::chrono::seconds(20)), 1);
+    EXPECT_NE(readAll(dir.file("second.txt")).find("cannot listen"), std::string::npos)
+        << readAll(dir.file("second.txt"));
+    EXPECT_EQ(rawGet(port, "/nothing-here").status, 404) << "the first server still serves";
+    kill(first, SIGTERM);
+    EXPECT_EQ(waitForExit(first, std::chrono::seconds(20)), 0);
+}
+
+TEST(ServerProgram, RefusesADatabaseAnotherServerOwns) {
+    testsupport::TempDir dir;
+    int port = freePort();
+    pid_t first =
+        spawnServer({"--plain-http", "--port", std::to_string(port), "--db", dir.file("t.db")}, dir.file("first.txt"));
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(firstAnswer(port), 404);
+    pid_t second = spawnServer({"--plain-http", "--port", std::to_string(freePort()), "--db", dir.file("t.db")},
+                               dir.file("second.txt"));
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(waitForExit(second, std::chrono::seconds(20)), 1);
+    EXPECT_NE(readAll(dir.file("second.txt")).find("in use by another server"), std::string::npos)
+        << readAll(dir.file("second.txt"));
+    kill(first, SIGTERM);
+    EXPECT_EQ(waitForExit(first, std::chrono::seconds(20)), 0);
+}
+
+TEST(ServerProgram, TheUnsignedProtocolIsAnOptionWithAWarningAtStart) {
+    testsupport::TempDir dir;
+    int port = freePort();
+    pid_t pid =
+        spawnServer({"--plain-http", "--port", std::to_string(port), "--db", dir.file("t.db"), "--allow-unsigned"},
+                    dir.file("stderr.txt"));
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(firstAnswer(port), 404);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitForExit(pid, std::chrono::seconds(20)), 0);
+    EXPECT_NE(readAll(dir.file("stderr.txt")).find("WARNING: --allow-unsigned"), std::string::npos);
+
+    // A proxy that is no address, Lucky Mode data that cannot be read: no server.
+    for (std::vector<std::string> wrong : std::vector<std::vector<std::string>>{
+             {"--trust-proxy", "not-an-address"}, {"--match-mode-data", dir.file("missing.plist")}}) {
+        std::vector<std::string> arguments{"--plain-http", "--port", "0", "--db", dir.file("u.db")};
+        arguments.insert(arguments.end(), wrong.begin(), wrong.end());
+        pid_t refused = spawnServer(arguments, dir.file("refused.txt"));
+        ASSERT_GT(refused, 0);
+        EXPECT_EQ(waitForExit(refused, std::chrono::seconds(20)), 1) << wrong[0];
+    }
+}
+
 }  // namespace
 }  // namespace servertest

@@ -11,6 +11,7 @@
 #include <tinyxml2.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -64,7 +65,21 @@ std::optional<PlistNode> parsePlist(const std::string& document) {
     return readNode(plist->FirstChildElement());
 }
 
-RawAnswer rawGet(int port, const std::string& target) {
+std::string RawAnswer::header(const std::string& name) const {
+    auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const std::string all = lower(headers), wanted = "\r\n" + lower(name) + ":";
+    size_t at = all.find(wanted);
+    if (at == std::string::npos) return {};
+    size_t from = at + wanted.size(), end = headers.find("\r\n", from);
+    std::string value = headers.substr(from, end - from);
+    while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+    return value;
+}
+
+RawAnswer rawGet(int port, const std::string& target, const std::string& extraHeaders) {
     RawAnswer answer;
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -75,7 +90,8 @@ RawAnswer rawGet(int port, const std::string& target) {
         close(fd);
         return answer;
     }
-    std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    std::string request =
+        "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extraHeaders + "\r\n";
     if (send(fd, request.data(), request.size(), 0) != static_cast<ssize_t>(request.size())) {
         close(fd);
         return answer;
@@ -86,7 +102,10 @@ RawAnswer rawGet(int port, const std::string& target) {
     close(fd);
     if (received.rfind("HTTP/1.1 ", 0) == 0) answer.status = std::atoi(received.c_str() + 9);
     size_t bodyAt = received.find("\r\n\r\n");
-    if (bodyAt != std::string::npos) answer.body = received.substr(bodyAt + 4);
+    if (bodyAt != std::string::npos) {
+        answer.headers = received.substr(0, bodyAt + 2);
+        answer.body = received.substr(bodyAt + 4);
+    }
     return answer;
 }
 

@@ -29,10 +29,15 @@ std::optional<PlistNode> parsePlist(const std::string& document);
 
 struct RawAnswer {
     int status = 0;
+    // The header lines as received, and every byte after them until the server closed.
+    std::string headers;
     std::string body;
+    // The value of header `name` (case-insensitive), or "".
+    std::string header(const std::string& name) const;
 };
-// Sends `target` exactly as written (no client-side encoding or clean-up).
-RawAnswer rawGet(int port, const std::string& target);
+// Sends `target` exactly as written (no client-side encoding or clean-up), with
+// `extraHeaders` ("Name: value\r\n" lines) added.
+RawAnswer rawGet(int port, const std::string& target, const std::string& extraHeaders = {});
 
 // A loopback port nothing listens on at the moment of asking.
 int freePort();

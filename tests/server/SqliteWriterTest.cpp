@@ -24,7 +24,7 @@ TEST(SqliteWriter, AFailedChangeIsUndoneAloneAndTheRestCommit) {
     auto setup = SqliteConnection::open(path);
     ASSERT_TRUE(setup && setup->execute("PRAGMA journal_mode=WAL") &&
                 setup->execute("CREATE TABLE runs(id INTEGER PRIMARY KEY)"));
-    SqliteWriter writer(SqliteConnection::open(path));
+    SqliteWriter writer(SqliteConnection::open(path), 64 * 1024 * 1024);
 
     // Many threads at once, so changes share batches; every third one writes its
     // row and then fails.

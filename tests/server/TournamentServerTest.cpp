@@ -1,8 +1,12 @@
 // The tournament calls against a real server on loopback, over both stores.
 #include <atomic>
+#include <mutex>
 #include <thread>
 
+#include "engine/core/Clock.h"
+#include "engine/core/Log.h"
 #include "server/RedisTournamentStore.h"
+#include "server/RequestSignature.h"
 #include "tests/server/TournamentTestFixture.h"
 
 namespace servertest {
@@ -100,17 +104,22 @@ TEST_P(Tournament, APrizeWaitsAWeekForItsPlayer) {
     EXPECT_EQ(collect("back-late"), 0) << "boards are kept for a week";
 }
 
-TEST_P(Tournament, ConcurrentClaimsOnTwoServersPayAPrizeOnce) {
+TEST_P(Tournament, ConcurrentClaimsPayAPrizeOnce) {
     ASSERT_EQ(report("winner", "Win", 1000, 10), 200);
     at(kFirstDay + 1, 30);
-    std::unique_ptr<quillserver::QuillServer> second = startServer();
-    ASSERT_TRUE(second);
+    // Redis is shared by several servers; a SQLite file belongs to one, which gets
+    // the claims on many connections at once.
+    std::unique_ptr<quillserver::QuillServer> second = GetParam() == "redis" ? startServer() : nullptr;
+    if (GetParam() == "redis") {
+        ASSERT_TRUE(second);
+    }
+    (void)secretOf("winner");
 
     std::atomic<long long> paid{0};
     std::atomic<int> failures{0};
     std::vector<std::thread> claimants;
     for (int i = 0; i < 8; ++i) {
-        int port = i % 2 ? second->port() : server_->port();
+        int port = i % 2 && second ? second->port() : server_->port();
         claimants.emplace_back([&, port] {
             long long amount = collect("winner", port);
             if (amount < 0) ++failures;
@@ -120,7 +129,7 @@ TEST_P(Tournament, ConcurrentClaimsOnTwoServersPayAPrizeOnce) {
     for (std::thread& claimant : claimants) claimant.join();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(paid.load(), 100050 * 30 / 100);
-    second->stop();
+    if (second) second->stop();
 }
 
 TEST_P(Tournament, AWrongKeyIsRefusedAndChangesNothing) {
@@ -212,18 +221,72 @@ TEST_P(Tournament, NamesAreStoredAsGivenAndEscapedInTheAnswer) {
 }
 
 TEST_P(Tournament, ARenameJoinsNoBoardButRenamesTheRow) {
-    ASSERT_EQ(report("dev-r", "Old", 0, 0), 200);
+    ASSERT_EQ(rename("dev-r", "Old"), 200);
     PlistNode before = rank("dev-r");
     EXPECT_TRUE(rows(before).items.empty());
     EXPECT_TRUE(before.find("UserData")->entries.empty());
 
     ASSERT_EQ(report("dev-r", "Old", 500, 50), 200);
-    ASSERT_EQ(report("dev-r", "New & Better", 0, 0), 200);
+    ASSERT_EQ(rename("dev-r", "New & Better"), 200);
     PlistNode after = rank("dev-r");
     ASSERT_EQ(rows(after).items.size(), 1u);
     EXPECT_EQ(rows(after).items[0].textOf("name"), "New & Better");
     EXPECT_EQ(rows(after).items[0].numberOf("score"), 50);
     EXPECT_EQ(after.numberOf("PrizePool"), 100025);
+}
+
+TEST_P(Tournament, TheOldUnsignedProtocolWorksOnlyWhenAllowed) {
+    const std::string oldReport = reportFields("old-client", "Oldie", 800, 40, "");
+    EXPECT_EQ(status("reportscore.php", oldReport), 401);
+    restartServer([](quillserver::ServerConfig& config) { config.policy.allowUnsigned = true; });
+    EXPECT_EQ(status("reportscore.php", oldReport), 200);
+    EXPECT_EQ(status("getrank.php", identity("old-client")), 200);
+    EXPECT_EQ(status("startrun.php", identity("old-client")), 401) << "tickets are for registered devices";
+    // Signed requests are still checked in full.
+    EXPECT_EQ(status("getrank.php", sign(identity("old-client"), "someone-else")), 401);
+    EXPECT_EQ(report("new-client", "Newbie", 800, 60), 200);
+    EXPECT_EQ(rows(rank("new-client")).items.size(), 2u);
+    // Once the board has been read, an old report still reaches it, bet and all.
+    EXPECT_EQ(status("reportscore.php", reportFields("late-old-client", "Later", 2000, 30, "")), 200);
+    PlistNode board = rank("new-client");
+    EXPECT_EQ(rows(board).items.size(), 3u);
+    EXPECT_EQ(board.numberOf("PrizePool"), 100000 + (800 + 800 + 2000) * 5 / 100);
+}
+
+TEST_P(Tournament, ADeviceRegistersOnceAndItsSecretReachesNoLog) {
+    std::vector<std::string> lines;
+    std::mutex linesMutex;
+    engine::setLogSink([&](std::string_view line) {
+        std::lock_guard lock(linesMutex);
+        lines.emplace_back(line);
+    });
+    restartServer([&](quillserver::ServerConfig& config) {
+        config.accessLog = [&](std::string_view line) {
+            std::lock_guard lock(linesMutex);
+            lines.emplace_back(line);
+        };
+    });
+    const std::string body = "key=71c09f5e2b3d&uniqid=fresh-device&appid=100001";
+    auto first = post("register.php", body);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->status, 200);
+    const std::string secret = parsePlist(first->body)->textOf("DeviceSecret");
+    EXPECT_EQ(secret.size(), 64u);
+    EXPECT_TRUE(quillserver::hex::isLowerHex(secret));
+    auto again = post("register.php", body);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 409);
+    EXPECT_EQ(again->body.find(secret), std::string::npos);
+    auto other = post("register.php", "key=71c09f5e2b3d&uniqid=other-device&appid=100001");
+    ASSERT_TRUE(other);
+    EXPECT_NE(parsePlist(other->body)->textOf("DeviceSecret"), secret) << "every device its own secret";
+    // The first secret still signs for its device.
+    secrets_["fresh-device"] = *quillserver::hex::decode(secret);
+    EXPECT_EQ(status("getrank.php", signedIdentity("fresh-device")), 200);
+    server_.reset();
+    engine::setLogSink({});
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, Tournament, ::testing::Values("sqlite", "redis"),
@@ -244,17 +307,28 @@ TEST(TournamentStoreDown, ARedisThatGoesAwayMakesReportsAnswer503) {
     config.port = 0;
     config.threads = 4;
     config.accessLog = [](std::string_view) {};
+    config.runBounds = quillserver::RunBounds::load(QUILL_TEST_MATCH_MODE_DATA);
     quillserver::QuillServer server(std::move(config),
                                     quillserver::RedisTournamentStore::open("127.0.0.1", redisPort, "down", 2));
     ASSERT_TRUE(server.start());
     httplib::Client client("127.0.0.1", server.port());
-    const std::string body = "key=71c09f5e2b3d&uniqid=u&name=U&openid=u&appid=100001&curbet=10&curwin=5";
-    auto first = client.Post("/androidslot/contest/reportscore.php", body, "application/x-www-form-urlencoded");
+    auto registered = client.Post("/androidslot/contest/register.php", "key=71c09f5e2b3d&uniqid=u&appid=100001",
+                                  "application/x-www-form-urlencoded");
+    ASSERT_TRUE(registered);
+    ASSERT_EQ(registered->status, 200);
+    const std::string secret = quillserver::hex::decode(parsePlist(registered->body)->textOf("DeviceSecret")).value();
+    auto rename = [&](const char* nonce) {
+        std::string body = "key=71c09f5e2b3d&uniqid=u&name=U&openid=u&appid=100001&curbet=0&curwin=0&ts=" +
+                           std::to_string(engine::Clock::now()) + "&nonce=" + nonce;
+        body += "&sig=" + quillserver::RequestSignature::sign(secret, body);
+        return client.Post("/androidslot/contest/reportscore.php", body, "application/x-www-form-urlencoded");
+    };
+    auto first = rename("00000000000000000000000000000001");
     ASSERT_TRUE(first);
     EXPECT_EQ(first->status, 200);
 
     redis.reset();
-    auto lost = client.Post("/androidslot/contest/reportscore.php", body, "application/x-www-form-urlencoded");
+    auto lost = rename("00000000000000000000000000000002");
     ASSERT_TRUE(lost);
     EXPECT_EQ(lost->status, 503) << "a report that was not stored must not answer 200";
     server.stop();

@@ -1,11 +1,14 @@
 // The screen in Lucky Mode play: the clock in the corner instead of the diamond pool,
 // the run's total as the win number under "TotalWinWord.png", the help on the first
-// run; and the congratulation dialogs the special wins ask for.
+// run, one pace for every player; and the congratulation dialogs the special wins ask
+// for.
 #include <gtest/gtest.h>
 
 #include "Classes/core/Game.h"
 #include "Classes/core/User.h"
 #include "Classes/slot/Slot.h"
+#include "Classes/slotscreen/PaceSettings.h"
+#include "Classes/slotscreen/PlayPace.h"
 #include "Classes/slotscreen/SlotLayer.h"
 #include "Classes/specials/BonusPool.h"
 #include "Classes/store/RewardAD.h"
@@ -55,6 +58,51 @@ TEST_F(LuckyModeScreen, ShowsTheClockAndTheRunsTotal) {
 
     screen()->actionSpin();
     EXPECT_FALSE(screen()->getmatchClick()->isPaused()) << "the first paid spin starts the run's clock";
+}
+
+// The run's clock is game time, and the server counts a run's spins by wall time: the
+// largest bet once per shortest spin cycle (2.4 s) since the ticket, a report no sooner
+// than the run's length after it. So in Lucky Mode neither turbo (saved on from normal
+// play) nor Spin or Space pressed every frame may run game time ahead.
+TEST_F(LuckyModeScreen, TurboAndPressesCannotShortenASpinCycleOrTheRun) {
+    constexpr double kShortestSpinCycle = 2.4;
+    screen()->getPace().setTurbo(true);
+    openLuckyMode(false);
+    engine::Director& director = engine::Director::shared();
+    ASSERT_TRUE(screen()->getPace().isTurboOn());
+    EXPECT_FALSE(find("turbo")->isVisibleOnScreen()) << "no turbo toggle in a timed run";
+    auto key = [&] {
+        director.getKeypadDispatcher().dispatchKey(engine::Key::Space);
+        advance(1.0 / 60);
+    };
+
+    key();  // the first paid spin starts the run's clock
+    ASSERT_TRUE(slot()->isCycleRunning());
+    const int clockAtStart = screen()->getmatchClick()->getRemaining();
+    int wallFrames = 1;
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        if (cycle > 0) {
+            ASSERT_EQ(slot()->getstate(), SlotIdle);
+            key();
+            ++wallFrames;
+        }
+        int frames = 1;
+        while (slot()->getstate() != SlotIdle && frames < 60 * 60) {
+            EXPECT_FALSE(screen()->getButton("spin")->isEnabled()) << "Spin is off during the cycle";
+            key();
+            ++frames;
+            EXPECT_EQ(director.getFramesPerStep(), 1) << "turbo ran in a timed run";
+            EXPECT_FALSE(director.isRunningAhead()) << "a press ran the cycle ahead";
+        }
+        wallFrames += frames - 1;
+        EXPECT_GE(frames / 60.0, kShortestSpinCycle) << "cycle " << cycle << " took " << frames << " frames";
+        EXPECT_TRUE(screen()->getButton("spin")->isEnabled()) << "Spin is back at rest";
+    }
+    // A clock that ran faster than the wall would end the run before the server allows.
+    const int clockRan = clockAtStart - screen()->getmatchClick()->getRemaining();
+    EXPECT_LE(clockRan, wallFrames / 60 + 1) << wallFrames << " frames";
+    EXPECT_GE(clockRan, wallFrames / 60 - 1) << wallFrames << " frames";
+    EXPECT_TRUE(PaceSettings::load().turbo) << "normal play keeps the player's turbo";
 }
 
 TEST_F(LuckyModeScreen, FirstRunShowsTheHelpOnce) {

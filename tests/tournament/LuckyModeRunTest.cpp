@@ -13,6 +13,8 @@
 #include "engine/core/Plist.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/core/Value.h"
+#include "engine/scene/Director.h"
+#include "server/RunBounds.h"
 #include "tests/slot/MachineFixture.h"
 
 namespace {
@@ -125,6 +127,25 @@ TEST_F(LuckyModeRunTest, TheClockWaitsPausedForTheFirstPaidSpin) {
     ASSERT_TRUE(spin());
     EXPECT_EQ(run->resumes, 1) << "only the first paid spin starts the clock";
     EXPECT_FLOAT_EQ(slot_->getMatchModeBetCoins(), 2 * slot_->getTotalBet());
+}
+
+TEST_F(LuckyModeRunTest, NoSpinCycleIsQuickerThanTheServerCounts) {
+    // The server allows the largest bet once per shortest spin cycle in a run's time;
+    // a cycle the game plays faster would make an honest run's bet look forged.
+    writeLosingMachine();
+    ASSERT_NE(openMachine(PlayTypeLuckyMode), nullptr);
+    engine::Director& director = engine::Director::shared();
+    for (int cycle = 0; cycle < 5; ++cycle) {
+        ASSERT_EQ(slot_->getstate(), SlotIdle);
+        slot_->slotSpin();
+        int steps = 0;
+        while (slot_->getstate() != SlotIdle && steps < 6000) {
+            director.step(engine::Director::kFixedStep);
+            ++steps;
+        }
+        EXPECT_GE(steps * engine::Director::kFixedStep, quillserver::RunBounds::kDefaultShortestSpinSeconds)
+            << "cycle " << cycle;
+    }
 }
 
 TEST_F(LuckyModeRunTest, TimeUpWhileIdleEndsTheRunAtOnceIntoTheProfile) {

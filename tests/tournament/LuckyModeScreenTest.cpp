@@ -19,6 +19,7 @@
 #include "Classes/ui/Click.h"
 #include "Classes/ui/TipsLayer.h"
 #include "bridge/StoreEventHandler.h"
+#include "engine/core/Clock.h"
 #include "engine/core/MainThread.h"
 #include "engine/net/HttpClient.h"
 #include "engine/scene/Director.h"
@@ -71,9 +72,15 @@ protected:
     }
     Slot* slot() const { return screen()->getslot(); }
     void press(const std::string& name) { tap(centreOf(name)); }
-    // The three minutes pass.
+    // The three minutes pass, on the run's clock and on the wall clock the server reads
+    // (which the frames of the first spin did not move).
     void runOutTheClock() {
-        for (int s = 0; s <= 181 && slot()->getIsMatchModeStart(); ++s) screen()->getmatchClick()->tick();
+        Click* clock = screen()->getmatchClick();
+        engine::Clock::advance(clock->getTotal() - clock->getRemaining());
+        for (int s = 0; s <= 181 && slot()->getIsMatchModeStart(); ++s) {
+            screen()->getmatchClick()->tick();
+            engine::Clock::advance(1);
+        }
     }
     void playARun() {
         press("spin");
@@ -91,6 +98,8 @@ protected:
 TEST_F(LuckyModeScreenTest, ARunIsReportedShownAndReplayed) {
     playARun();
     const double won = Game::sharedGame()->getUser()->getMatchModeWinCoins();
+    const std::string ticket = GameNetworking::keptRunTicket();
+    EXPECT_EQ(ticket.size(), 32u) << "the first paid spin took the run's ticket";
     ASSERT_TRUE(runUntil([&] { return scene->findDescendantByName("rankingBackground") != nullptr; }));
     EXPECT_FALSE(Game::sharedGame()->getUser()->getisNeedUploadMatchScore());
     ASSERT_NE(board(), nullptr);
@@ -111,6 +120,11 @@ TEST_F(LuckyModeScreenTest, ARunIsReportedShownAndReplayed) {
     EXPECT_TRUE(lobbyVisits.empty()) << "a replay stays on the machine";
     press("spin");
     EXPECT_TRUE(slot()->getIsMatchModeStart()) << "the next spin starts the clock again";
+    ASSERT_TRUE(runUntil([&] { return slot()->getstate() == SlotIdle; }));
+    runOutTheClock();
+    EXPECT_NE(GameNetworking::keptRunTicket(), ticket) << "every run its own ticket";
+    ASSERT_TRUE(runUntil([&] { return scene->findDescendantByName("rankingBackground") != nullptr; }));
+    EXPECT_FALSE(Game::sharedGame()->getUser()->getisNeedUploadMatchScore()) << "the second run was stored too";
 }
 
 TEST_F(LuckyModeScreenTest, CancelOnTheReplayQuestionLeavesForTheLobby) {

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "Classes/content/GameNetworking.h"
+#include "Classes/content/TournamentDevice.h"
 #include "Classes/core/Game.h"
 #include "Classes/core/User.h"
 #include "Classes/core/ZephConfig.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Plist.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/core/Value.h"
+#include "server/RequestSignature.h"
 #include "tests/tournament/TournamentFixture.h"
 
 namespace tournamenttest {
@@ -95,30 +98,49 @@ std::vector<std::string> names(const Received& r) {
     return out;
 }
 
-TEST_F(RequestTest, EachCallPostsItsFieldsInOrderWithTheDefaultKey) {
+// The signature of a received body as the server checks it: the HMAC-SHA256 of the
+// bytes before "&sig=", keyed with the device secret.
+std::string expectedSignature(const Received& r) {
+    const std::string signedPart = r.body.substr(0, r.body.rfind("&sig="));
+    return quillserver::RequestSignature::sign(TournamentDevice::secret(), signedPart);
+}
+
+TEST_F(RequestTest, EachCallPostsItsFieldsInOrderWithTheDefaultKeyAndASignature) {
     const Received win = send(&GameNetworking::requestWin);
     EXPECT_EQ(win.path, GameNetworking::kGetWinPath);
-    EXPECT_EQ(names(win), (std::vector<std::string>{"key", "uniqid", "openid", "appid"}));
+    EXPECT_EQ(names(win), (std::vector<std::string>{"key", "uniqid", "openid", "appid", "ts", "nonce", "sig"}));
     EXPECT_EQ(win.field("key"), "71c09f5e2b3d");
     EXPECT_EQ(win.field("uniqid"), kDevice);
     EXPECT_EQ(win.field("openid"), kDevice);
     EXPECT_EQ(win.field("appid"), "100001");
+    EXPECT_EQ(win.field("ts"), std::to_string(engine::Clock::now()));
+    EXPECT_EQ(win.field("nonce").size(), 32u);
+    EXPECT_EQ(win.field("sig"), expectedSignature(win));
 
     const Received rank = send(&GameNetworking::requestRank);
     EXPECT_EQ(rank.path, GameNetworking::kGetRankPath);
-    EXPECT_EQ(names(rank), (std::vector<std::string>{"key", "uniqid", "openid", "appid"}));
+    EXPECT_EQ(names(rank), (std::vector<std::string>{"key", "uniqid", "openid", "appid", "ts", "nonce", "sig"}));
+    EXPECT_EQ(rank.field("sig"), expectedSignature(rank));
+    EXPECT_NE(rank.field("nonce"), win.field("nonce")) << "a nonce serves one request";
 }
 
-TEST_F(RequestTest, AReportCarriesTheNameAndTheRunAsWholeCoins) {
+TEST_F(RequestTest, AReportCarriesTheNameTheRunAsWholeCoinsAndItsTicket) {
+    GameNetworking::keepRunTicket("0123456789abcdef0123456789abcdef");
     const Received run = report(false);
     EXPECT_EQ(run.path, GameNetworking::kReportScorePath);
-    EXPECT_EQ(names(run), (std::vector<std::string>{"key", "uniqid", "name", "openid", "appid", "curbet", "curwin"}));
+    EXPECT_EQ(names(run), (std::vector<std::string>{"key", "uniqid", "name", "openid", "appid", "curbet", "curwin",
+                                                    "runid", "ts", "nonce", "sig"}));
     EXPECT_EQ(run.field("name"), "Tom & Jerry 2");
     EXPECT_EQ(run.field("curbet"), "12000");
     EXPECT_EQ(run.field("curwin"), "8450");
+    EXPECT_EQ(run.field("runid"), "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(run.field("sig"), expectedSignature(run));
     EXPECT_NE(run.body.find("name=Tom%20%26%20Jerry%202&"), std::string::npos) << run.body;
 
+    // A rename is no run: no ticket.
     const Received rename = report(true);
+    EXPECT_EQ(names(rename), (std::vector<std::string>{"key", "uniqid", "name", "openid", "appid", "curbet", "curwin",
+                                                       "ts", "nonce", "sig"}));
     EXPECT_EQ(rename.field("curbet"), "0");
     EXPECT_EQ(rename.field("curwin"), "0");
 }
@@ -192,7 +214,7 @@ TEST_F(RequestTest, NamesWithSpecialCharactersReachTheReferenceServerUnchanged) 
     useServer(Server::Reference);
     for (const char* name : {"Tom & Jerry", "  two  spaces", "a+b=c%", "Zoë <b>", ""}) {
         ZephConfig::sharedConfig()->setUserName(engine::String::create(name));
-        Game::sharedGame()->getUser()->setMatchModeWinCoins(500);
+        finishRun(12000, 500);
         engine::HttpResponse reported;
         bool done = false;
         GameNetworking::sharedNetworking()->reportScore(false, [&](const engine::HttpResponse& r) {
@@ -221,6 +243,7 @@ TEST_F(RequestTest, NamesWithSpecialCharactersReachTheReferenceServerUnchanged) 
     std::string tenSmiles;
     for (int i = 0; i < 10; ++i) tenSmiles += "\xF0\x9F\x98\x80";
     ZephConfig::sharedConfig()->setUserName(engine::String::create(tenSmiles));
+    finishRun(12000, 500);
     long status = 0;
     bool done = false;
     GameNetworking::sharedNetworking()->reportScore(false, [&](const engine::HttpResponse& r) {

@@ -101,7 +101,13 @@ protected:
 TEST_F(ScreensTest, TheLobbysWaitingScreenShowsTheBoardOfTheReferenceServer) {
     ASSERT_EQ(reportAs("device-b", "Bea", 20000, 9000), 200);
     ASSERT_EQ(reportAs("device-c", "Cy & Co", 60000, 15500), 200);
-    ASSERT_EQ(reportAs(kDevice, "Ada", 10000, 12250), 200);
+    finishRun(10000, 12250);
+    bool reported = false;
+    GameNetworking::sharedNetworking()->reportScore(false, [&](const engine::HttpResponse& r) {
+        EXPECT_EQ(r.statusCode, 200);
+        reported = true;
+    });
+    ASSERT_TRUE(runUntil([&] { return reported; }));
     atSecondOfDay(20 * 3600);
     engine::RefPtr<WaitingLayer> waiting(openWaiting(1));
     advance(1.0 / 60);
@@ -125,9 +131,7 @@ TEST_F(ScreensTest, TheLobbysWaitingScreenShowsTheBoardOfTheReferenceServer) {
 }
 
 TEST_F(ScreensTest, AfterARunTheReportIsSentThenTheBoardShownForReplay) {
-    user()->setMatchModeBetCoins(9000);
-    user()->setMatchModeWinCoins(4321);
-    user()->setisNeedUploadMatchScore(true);
+    finishRun(9000, 4321);
     engine::RefPtr<WaitingLayer> waiting(openWaiting(2));
     ASSERT_TRUE(runUntil([&] { return child<RankingLayer>() != nullptr; }));
     EXPECT_FALSE(user()->getisNeedUploadMatchScore());

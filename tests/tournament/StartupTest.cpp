@@ -48,11 +48,7 @@ protected:
         TournamentTest::TearDown();
     }
     static User* user() { return Game::sharedGame()->getUser(); }
-    void finishedRun(double bet, double win) {
-        user()->setMatchModeBetCoins(bet);
-        user()->setMatchModeWinCoins(win);
-        user()->setisNeedUploadMatchScore(true);
-    }
+    void finishedRun(double bet, double win) { finishRun(bet, win); }
     // The request a start makes, run until it completes.
     void start(const std::function<void()>& hook) {
         ASSERT_TRUE(hook);
@@ -81,7 +77,10 @@ protected:
     }
 };
 
-TEST_F(StartupTest, APendingReportIsSentAtStartAndClearedOnlyByA200) {
+TEST_F(StartupTest, APendingReportIsSentAtEachStartWithItsTicketUntilTheServerStoresIt) {
+    finishedRun(2400, 3100);
+    const std::string ticket = GameNetworking::keptRunTicket();
+    ASSERT_EQ(ticket.size(), 32u) << "the run has its ticket from the reference server";
     struct Case {
         const char* what;
         Server server;
@@ -90,16 +89,36 @@ TEST_F(StartupTest, APendingReportIsSentAtStartAndClearedOnlyByA200) {
     };
     for (const Case& c :
          {Case{"refused connection", Server::Refused, 0, true}, Case{"server error", Server::Scripted, 500, true},
-          Case{"wrong key", Server::Scripted, 403, true}, Case{"stored", Server::Reference, 0, false}}) {
+          Case{"wrong key", Server::Scripted, 403, true}, Case{"too many requests", Server::Scripted, 429, true},
+          Case{"stored", Server::Reference, 0, false}}) {
         useServer(c.server);
         scriptAnswer("reportscore.php", c.status, "");
-        finishedRun(2400, 3100);
         start(GameStartup::hooks().uploadMatchScoreAtLaunch);
         EXPECT_EQ(user()->getisNeedUploadMatchScore(), c.stillPending) << c.what;
         // The flag is saved with the profile, so the next start sees it too.
         EXPECT_EQ(engine::SettingsStore::shared().getBoolForKey("isNeedUploadMatchScore"), c.stillPending) << c.what;
     }
     EXPECT_EQ(board("UserTodayBestScore"), 3100) << "the reference server stored the run";
+    for (const Received& sent : received()) EXPECT_EQ(sent.field("runid"), ticket) << "every attempt names the run";
+}
+
+TEST_F(StartupTest, AReportTheServerRefusesForGoodIsDropped) {
+    useServer(Server::Scripted);
+    for (int status : {401, 422}) {
+        finishedRun(2400, 3100);
+        scriptAnswer("reportscore.php", status, "");
+        start(GameStartup::hooks().uploadMatchScoreAtLaunch);
+        EXPECT_FALSE(user()->getisNeedUploadMatchScore()) << status;
+        EXPECT_FALSE(engine::SettingsStore::shared().getBoolForKey("isNeedUploadMatchScore")) << status;
+    }
+    // A run whose report the reference server refuses (its ticket unknown there) is
+    // dropped too, not sent at every start for ever.
+    useServer(Server::Reference);
+    user()->setisNeedUploadMatchScore(true);
+    GameNetworking::keepRunTicket(std::string(32, 'e'));
+    start(GameStartup::hooks().uploadMatchScoreAtLaunch);
+    EXPECT_FALSE(user()->getisNeedUploadMatchScore());
+    EXPECT_EQ(board("UserTodayBestScore"), 0) << "nothing reached the board";
 }
 
 TEST_F(StartupTest, APrizeOfYesterdaysBoardIsPaidOnceWithItsMessageOnTheLobby) {

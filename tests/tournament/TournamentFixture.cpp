@@ -5,8 +5,12 @@
 #include <thread>
 
 #include "Classes/content/GameNetworking.h"
+#include "Classes/content/TournamentDevice.h"
+#include "Classes/core/Game.h"
+#include "Classes/core/User.h"
 #include "engine/core/Clock.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/Plist.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/net/HttpClient.h"
 #include "engine/scene/Director.h"
@@ -19,13 +23,6 @@ namespace tournamenttest {
 namespace {
 
 constexpr long long kDay = 86400;
-
-// One CA and server certificate for the whole program.
-const testsupport::TestCertificates& certificates() {
-    static testsupport::TempDir dir;
-    static testsupport::TestCertificates made = testsupport::TestCertificates::make(dir.str());
-    return made;
-}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -51,6 +48,18 @@ std::string decodeValue(const std::string& text) {
 }
 
 }  // namespace
+
+// One CA and server certificate for the whole program.
+const testsupport::TestCertificates& TournamentTest::certificates() {
+    static testsupport::TempDir dir;
+    static testsupport::TestCertificates made = testsupport::TestCertificates::make(dir.str());
+    return made;
+}
+
+void TournamentTest::forgetRegistration() {
+    engine::SettingsStore::shared().removeKey(TournamentDevice::kIdentifierKey);
+    engine::SettingsStore::shared().removeKey(TournamentDevice::kSecretKey);
+}
 
 std::vector<std::pair<std::string, std::string>> decodeForm(const std::string& body) {
     std::vector<std::pair<std::string, std::string>> fields;
@@ -89,6 +98,7 @@ void TournamentTest::SetUp() {
     config.certFile = certificates().certFile;
     config.keyFile = certificates().keyFile;
     config.accessLog = [](std::string_view) {};
+    config.runBounds = quillserver::RunBounds::load(QUILL_TEST_MATCH_MODE_DATA);
     auto store = quillserver::SqliteTournamentStore::open(writable.file("tournament.db"), 2);
     ASSERT_TRUE(store);
     reference = std::make_unique<quillserver::QuillServer>(std::move(config), std::move(store));
@@ -112,6 +122,18 @@ void TournamentTest::SetUp() {
     engine::SettingsStore::shared().setStringForKey(GameNetworking::kCaFileKey, certificates().caFile);
     GameNetworking::sharedNetworking()->applyTrustSettings();
     useServer(Server::Reference);
+    // The game registered with the reference server long ago, as any copy that has
+    // played the tournament has; the scripted server takes any signature.
+    ASSERT_TRUE(registerGame());
+}
+
+bool TournamentTest::registerGame() {
+    bool done = false, ok = false;
+    GameNetworking::sharedNetworking()->ensureRegistered([&](const engine::HttpResponse& r) {
+        ok = r.isOk();
+        done = true;
+    });
+    return runUntil([&] { return done; }) && ok;
 }
 
 void TournamentTest::TearDown() {
@@ -164,18 +186,58 @@ bool TournamentTest::settle() {
     return idle;
 }
 
+void TournamentTest::finishRun(double bet, double win) {
+    const time_t now = engine::Clock::now();
+    engine::Clock::setFixed(now - 3600);
+    std::string ticket;
+    bool done = false;
+    GameNetworking::sharedNetworking()->requestRunTicket([&](const std::string& id) {
+        ticket = id;
+        done = true;
+    });
+    EXPECT_TRUE(runUntil([&] { return done; }));
+    engine::Clock::setFixed(now);
+    GameNetworking::keepRunTicket(ticket);
+    User* user = Game::sharedGame()->getUser();
+    user->setMatchModeBetCoins(bet);
+    user->setMatchModeWinCoins(win);
+    user->setisNeedUploadMatchScore(true);
+}
+
 int TournamentTest::reportAs(const std::string& device, const std::string& name, long long bet, long long win) {
     httplib::SSLClient client("127.0.0.1", reference->port());
     client.set_ca_cert_path(certificates().caFile.c_str());
-    const std::string body = GameNetworking::formEncode({{"key", GameNetworking::kDefaultServiceKey},
-                                                         {"uniqid", device},
-                                                         {"name", name},
-                                                         {"openid", device},
-                                                         {"appid", GameNetworking::kAppId},
-                                                         {"curbet", std::to_string(bet)},
-                                                         {"curwin", std::to_string(win)}});
-    auto result = client.Post(GameNetworking::kReportScorePath, body, "application/x-www-form-urlencoded");
-    return result ? result->status : 0;
+    auto post = [&](const char* path, const std::string& body) {
+        auto result = client.Post(path, body, "application/x-www-form-urlencoded");
+        return result ? std::make_pair(result->status, result->body) : std::make_pair(0, std::string());
+    };
+    auto field = [](const std::string& body, const char* key) {
+        engine::Dictionary* root = engine::plist::readDictionaryFromText(body);
+        return root ? root->valueForKey(key)->getString() : std::string();
+    };
+    const GameNetworking::Fields id{{"key", GameNetworking::kDefaultServiceKey},
+                                    {"uniqid", device},
+                                    {"openid", device},
+                                    {"appid", GameNetworking::kAppId}};
+    auto [registered, answer] = post(GameNetworking::kRegisterPath, GameNetworking::formEncode({id[0], id[1], id[3]}));
+    if (registered != 200) return registered;
+    std::string secretHex = field(answer, "DeviceSecret"), secret;
+    for (size_t i = 0; i + 1 < secretHex.size(); i += 2)
+        secret += static_cast<char>(std::stoi(secretHex.substr(i, 2), nullptr, 16));
+    const time_t now = engine::Clock::now();
+    engine::Clock::setFixed(now - 3600);
+    auto [issued, ticket] = post(GameNetworking::kStartRunPath, GameNetworking::signedBody(id, secret, now - 3600));
+    engine::Clock::setFixed(now);
+    if (issued != 200) return issued;
+    const GameNetworking::Fields run{id[0],
+                                     id[1],
+                                     {"name", name},
+                                     id[2],
+                                     id[3],
+                                     {"curbet", std::to_string(bet)},
+                                     {"curwin", std::to_string(win)},
+                                     {"runid", field(ticket, "RunID")}};
+    return post(GameNetworking::kReportScorePath, GameNetworking::signedBody(run, secret, now)).first;
 }
 
 void TournamentTest::atSecondOfDay(long long seconds) {

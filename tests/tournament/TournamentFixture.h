@@ -50,19 +50,29 @@ protected:
     // Frames until every HTTP request has completed.
     bool settle();
 
-    // A report straight to the reference server as another device would send it.
+    // A run straight to the reference server as another copy of the game would play
+    // it: registration, a ticket an hour ago, the signed report now.
     int reportAs(const std::string& device, const std::string& name, long long bet, long long win);
+    // Runs frames until the game's device is registered with the server in use.
+    bool registerGame();
+    // The game as freshly installed: no identifier or secret kept.
+    static void forgetRegistration();
+    // A Lucky Mode run of the game that ended now: its ticket taken from the server in
+    // use an hour ago, its bet and win in the profile, its report pending.
+    void finishRun(double bet, double win);
     // Moves the fixed clock to `seconds` after the start of the current UTC day.
     void atSecondOfDay(long long seconds);
     void nextDay();
     void writeScreenshot(const std::string& name);
+
+    // The throw-away CA and localhost certificate every server of the suite uses.
+    static const testsupport::TestCertificates& certificates();
 
     testsupport::ScriptedHost host;
     std::unique_ptr<quillserver::QuillServer> reference;
     std::unique_ptr<testsupport::LoopbackServer> scripted;
 
 private:
-    std::string certificateDir() const;
     mutable std::mutex mutex_;
     std::vector<Received> received_;
     std::map<std::string, std::pair<int, std::string>> answers_;

@@ -6,6 +6,8 @@
 //                    [--json] [--plot FILE.svg] [--config FILE] [--machine N]
 //   slotsim exact [--machine N] [--json] [--config FILE]
 //   slotsim par --spins N --out DIR [--machine N] [--seed S] [--threads T] [--json]
+//   slotsim luckybound [--spins N] [--seed S] [--threads T] [--shortest-spin SECONDS]
+//                      [--odds P] [--config FILE]   (see LuckyBoundCommand.h)
 //
 // The configuration is the packaged "Slot1Data.plist" with "SpecialWinData.plist" and
 // "MatchModeData.plist" beside it (the installed resources, or the build tree's);
@@ -28,6 +30,7 @@
 #include "Classes/slot/rules/SlotRules.h"
 #include "tools/slotsim/ExactReport.h"
 #include "tools/slotsim/GridEvalCommand.h"
+#include "tools/slotsim/LuckyBoundCommand.h"
 #include "tools/slotsim/MachineFiles.h"
 #include "tools/slotsim/ParSheet.h"
 #include "tools/slotsim/SimulationReport.h"
@@ -42,6 +45,8 @@ int usage() {
                  "                        [--json] [--plot FILE.svg] [--config FILE] [--machine N]\n"
                  "       slotsim exact [--machine N] [--json] [--config FILE]\n"
                  "       slotsim par --spins N --out DIR [--machine N] [--seed S] [--threads T] [--json]\n"
+                 "       slotsim luckybound [--spins N] [--seed S] [--threads T] [--shortest-spin SECONDS]\n"
+                 "                          [--odds P] [--config FILE]\n"
                  "       (--machines DIR: where machine maths files are, default the installed or source ones)\n");
     return 2;
 }
@@ -54,12 +59,21 @@ std::optional<unsigned long long> parseCount(const std::string& text) {
     return value;
 }
 
+// A decimal number above 0 (luckybound's seconds and odds).
+std::optional<double> parseDecimal(const std::string& text) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(value > 0) || value > 1e18) return std::nullopt;
+    return value;
+}
+
 struct Arguments {
     std::string command;
     std::string commandLine;
     std::string config;
     std::string machines;  // empty: found beside the program
     std::optional<unsigned long long> spins, seed, threads, betIndex, machine;
+    std::optional<double> shortestSpin, odds;
     bool lucky = false;
     bool json = false;
     std::string plot;
@@ -81,6 +95,11 @@ bool parse(int argc, char** argv, Arguments& args) {
         auto number = [&](std::optional<unsigned long long>& into) {
             into = i + 1 < argc ? parseCount(argv[++i]) : std::nullopt;
             if (!into) std::fprintf(stderr, "slotsim: %s needs a whole number\n", option.c_str());
+            return into.has_value();
+        };
+        auto decimal = [&](std::optional<double>& into) {
+            into = i + 1 < argc ? parseDecimal(argv[++i]) : std::nullopt;
+            if (!into) std::fprintf(stderr, "slotsim: %s needs a number above 0\n", option.c_str());
             return into.has_value();
         };
         bool ok = true;
@@ -106,6 +125,10 @@ bool parse(int argc, char** argv, Arguments& args) {
             ok = number(args.betIndex);
         } else if (option == "--machine") {
             ok = number(args.machine);
+        } else if (option == "--shortest-spin") {
+            ok = decimal(args.shortestSpin);
+        } else if (option == "--odds") {
+            ok = decimal(args.odds);
         } else {
             std::fprintf(stderr, "slotsim: unknown option %s\n", option.c_str());
             ok = false;
@@ -268,6 +291,29 @@ int runPar(const Arguments& args) {
     return 0;
 }
 
+int runLuckyBound(const Arguments& args) {
+    if (args.machine) {
+        std::fprintf(stderr, "slotsim: luckybound works out Lucky Mode, which plays the shared maths\n");
+        return 2;
+    }
+    LuckyBoundOptions options;
+    options.spins = args.spins.value_or(options.spins);
+    options.seed = args.seed.value_or(options.seed);
+    options.shortestSpinSeconds = args.shortestSpin.value_or(options.shortestSpinSeconds);
+    options.odds = args.odds.value_or(options.odds);
+    const unsigned long long threads = args.threads.value_or(1);
+    if (options.spins == 0 || threads < 1 || threads > 1024 || options.odds >= 1) {
+        std::fprintf(stderr, "slotsim: luckybound needs --spins above 0, --threads 1 to 1024 and --odds below 1\n");
+        return 2;
+    }
+    options.threads = static_cast<int>(threads);
+    Arguments lucky = args;
+    lucky.lucky = true;
+    MachineConfig config;
+    if (!loadConfig(lucky, config)) return 1;
+    return LuckyBoundCommand::run(config, options);
+}
+
 // The commands by name; a new mode adds one line here.
 struct Command {
     const char* name;
@@ -278,6 +324,7 @@ const Command kCommands[] = {
     {"simulate", runSimulate},
     {"exact", runExact},
     {"par", runPar},
+    {"luckybound", runLuckyBound},
 };
 
 }  // namespace
