@@ -144,6 +144,8 @@ std::string HostOptions::usage(const std::string& program) {
            "  --screenshot FILE     write the last frame as PNG when quitting\n"
            "  --script FILE         run commands, one a line ('#' starts a comment):\n"
            "                          wait S          run the game S seconds\n"
+           "                          waitfor NAME [S]  run until that node is visible (at most S\n"
+           "                                          seconds, 30 if not given; else the run fails)\n"
            "                          tap NAME        tap the visible node of that name\n"
            "                          tap X Y         tap design units, y from the BOTTOM (as dump prints)\n"
            "                          tapshot X Y     tap screenshot pixels, y from the TOP\n"

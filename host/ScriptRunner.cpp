@@ -126,6 +126,12 @@ bool ScriptRunner::parse(const std::string& script, std::string& error) {
             if (w.size() != 2 || !toNumber(w[1], c.seconds) || c.seconds < 0)
                 return fail("wait takes one number of seconds, not \"" + line + "\"");
             c.kind = Kind::Wait;
+        } else if (verb == "waitfor") {
+            c.seconds = kDefaultWaitForSeconds;
+            if (w.size() < 2 || w.size() > 3 || (w.size() == 3 && (!toNumber(w[2], c.seconds) || c.seconds < 0)))
+                return fail("waitfor takes a node name and at most a number of seconds, not \"" + line + "\"");
+            c.kind = Kind::WaitFor;
+            c.text = w[1];
         } else if (verb == "tap" || verb == "tapshot") {
             double x = 0, y = 0;
             if (w.size() == 3 && toNumber(w[1], x) && toNumber(w[2], y)) {
@@ -194,6 +200,21 @@ bool ScriptRunner::run(ScriptHost& host, std::ostream& out, std::string& error) 
             case Kind::Wait:
                 host.advance(c.seconds);
                 break;
+            case Kind::WaitFor: {
+                bool anyNamed = false;
+                auto visible = [&] { return host.sceneRoot() && findVisible(host.sceneRoot(), c.text, anyNamed); };
+                double waited = 0;
+                while (!visible() && waited < c.seconds && !host.quitRequested()) {
+                    host.advance(engine::Director::kFixedStep);
+                    waited += engine::Director::kFixedStep;
+                }
+                if (!visible()) {
+                    char limit[32];
+                    std::snprintf(limit, sizeof limit, "%g", c.seconds);
+                    return fail("no node named \"" + c.text + "\" became visible within " + limit + " s");
+                }
+                break;
+            }
             case Kind::TapPoint:
                 host.tapAt(c.point);
                 break;

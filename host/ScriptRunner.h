@@ -2,6 +2,10 @@
 // Drives the game like a player from a text script, one command a line ('#' starts a
 // comment, blank lines are skipped):
 //   wait SECONDS     run the game that long
+//   waitfor NAME [SECONDS]  run the game frame by frame until a node of that name is
+//                    visible (at most SECONDS of game time, 30 if not given; longer
+//                    fails the run where it stands), so a script can follow the game's
+//                    own pace: a banner, a dialog, a screen that comes when it comes
 //   tap NAME         tap the centre of the visible node of that name
 //   tap X Y          tap a point in design units: x from the left, y from the BOTTOM
 //                    (the game's own coordinates, as `dump` prints them)
@@ -28,7 +32,21 @@ namespace host {
 
 class ScriptRunner {
 public:
-    enum class Kind { Wait, TapName, TapPoint, TapPicture, Type, KeyBack, Key, Background, Foreground, Shot, Dump };
+    enum class Kind {
+        Wait,
+        WaitFor,
+        TapName,
+        TapPoint,
+        TapPicture,
+        Type,
+        KeyBack,
+        Key,
+        Background,
+        Foreground,
+        Shot,
+        Dump
+    };
+    static constexpr double kDefaultWaitForSeconds = 30;
     struct Command {
         Kind kind = Kind::Dump;
         int line = 0;

@@ -5,6 +5,7 @@
 #include "Classes/core/GameDataManager.h"
 #include "Classes/core/GameStartup.h"
 #include "Classes/lobby/LoadingLayer.h"
+#include "Classes/lobby/SoundSettings.h"
 #include "Classes/slot/rules/SlotEnums.h"
 #include "Classes/slotscreen/SlotLayer.h"
 #include "engine/core/Log.h"
@@ -19,6 +20,8 @@ void SlotLauncher::install(std::optional<int> slotID) {
     std::function<void()> lobby = GameStartup::hooks().runLobby;
     const int id = *slotID;
     GameStartup::hooks().runLobby = [lobby, id] {
+        // The machine plays at the player's volumes from its first sound, as the lobby does.
+        SoundSettings::apply();
         GameDataManager* registry = GameDataManager::sharedGameDataManager();
         engine::Scene* scene =
             registry && registry->getisInstalledWithID(id) ? SlotLayer::scene(PlayTypeNormal, id) : nullptr;

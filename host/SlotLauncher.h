@@ -1,7 +1,8 @@
 #pragma once
-// `quillreels --slot N` opens machine N straight after start-up instead of the lobby,
-// for testing a machine and for scripts. The machine screen is also what the loading
-// screen opens when the lobby asks for a machine.
+// `quillreels --slot N` opens machine N straight after start-up instead of the lobby
+// (at the stored music and effects volumes, as the lobby's start sets them), for testing
+// a machine and for scripts. The machine screen is also what the loading screen opens
+// when the lobby asks for a machine.
 #include <optional>
 
 namespace host {

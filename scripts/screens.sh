@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # The gallery: a picture of every screen and dialog of the game, headless, written to
 # build/screens/ (NN_name.png, in the order a player meets them), so a look over the
-# whole game is one command. It builds what it needs (the game, its resources and the
-# server, with the dev preset unless QUILL_PRESET names another), starts the reference
-# server on a free loopback port for the leaderboard and the machines to download, and
-# plays scripted visits with a fixed seed. A visit that fails stops the gallery with the
-# game's own message; the pictures taken so far stay.
+# whole game is one command. It builds what it needs (the game, its resources, the
+# server and one slot-screen test, with the dev preset unless QUILL_PRESET names
+# another), starts the reference server on a free loopback port for the leaderboard and
+# the machines to download, and plays scripted visits with a fixed seed. The rarer
+# moments of a machine (five in a row, the big win, the double-up, the bonus game, the
+# chest, the treasure map, the level-up) come from visits on machine data written for
+# them (scripts/gallery_machine.py); the diamond pool's payout from that test. A visit
+# that fails stops the gallery with the game's own message; the pictures taken so far
+# stay.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root="$PWD"
@@ -14,7 +18,7 @@ build="$root/build/$preset"
 out="$root/build/screens"
 
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j4 --target quillreels quillreels-server resources
+cmake --build --preset "$preset" -j4 --target quillreels quillreels-server resources specials_screen_tests
 
 rm -rf "$out"
 mkdir -p "$out"
@@ -181,10 +185,154 @@ wait 0.3
 shot @OUT@/34_paytable_rules.png
 key back
 wait 1
+tap booster
+wait 0.6
+shot @OUT@/35_booster.png
+key back
+wait 0.5
 tap home
 wait 3
-shot @OUT@/35_starter_pack.png
+shot @OUT@/36_starter_pack.png
 EOF
+
+# A machine's rarer moments, each on machine data of its own (scripts/gallery_machine.py
+# writes them beside the shipped resources) so the seeded visit meets it on its first
+# spins; every press is a player's. The player's data folder is named after the first
+# visit that used it.
+rare() {
+  local recipe="$1" data="$2"
+  shift 2
+  [[ -d "$work/res-$recipe" ]] || python3 "$root/scripts/gallery_machine.py" "$build/resources" "$work/res-$recipe" "$recipe"
+  visit "$recipe" "$work/$data" --slot 1 --resources "$work/res-$recipe" "$@"
+}
+
+# Five in a row, the big win and the double-up of the win.
+rare wins wins <<'EOF'
+wait 3
+tap spin
+waitfor fiveInARow 60
+wait 1
+shot @OUT@/60_five_in_a_row.png
+waitfor bigWin 200
+wait 1.2
+shot @OUT@/61_big_win.png
+wait 4
+tap double
+wait 1
+shot @OUT@/62_double_up.png
+tap doubleRed
+wait 2.5
+shot @OUT@/63_double_up_won.png
+tap doubleTake
+wait 2.5
+shot @OUT@/64_double_up_taken.png
+EOF
+
+# The same player, rich from those wins, plays at the machine's largest bet with turbo
+# and autoplay up to the next level: the level-up dialog stops the run.
+rare quiet wins <<'EOF'
+wait 3
+tap maxBet
+wait 4
+tap turbo
+tap autoplay
+wait 0.5
+shot @OUT@/66_autoplay_panel.png
+tap autoplay100
+waitfor levelUpDialog 400
+wait 1
+shot @OUT@/67_level_up.png
+tap levelUpBack
+wait 0.8
+shot @OUT@/68_level_up_advert_offer.png
+tap adCancel
+wait 1
+shot @OUT@/69_level_up_closed.png
+EOF
+
+# The risk bonus game: a roll, its result, and the prize taken.
+rare bonus bonus <<'EOF'
+wait 3
+tap spin
+waitfor bonusRisk 20
+wait 1
+shot @OUT@/70_bonus_game.png
+tap bonusRisk
+wait 0.8
+shot @OUT@/71_bonus_game_rolling.png
+wait 8
+shot @OUT@/72_bonus_game_result.png
+tap bonusTake
+waitfor bonusWinDialog 10
+wait 0.8
+shot @OUT@/73_bonus_game_won.png
+EOF
+
+# A chest on the reels: its panel, opened for a sponsored break while the day's free
+# chests last.
+rare chest chest <<'EOF'
+wait 3
+tap spin
+waitfor chestCancel 20
+wait 1
+shot @OUT@/74_chest_panel.png
+tap chestAdvert
+waitfor chestOK 20
+wait 1.5
+shot @OUT@/75_chest_opened.png
+tap chestOK
+wait 1
+EOF
+
+# The treasure map: its first piece, then autoplay until the ninth opens the map's game.
+rare map map <<'EOF'
+wait 3
+tap spin
+waitfor tipsCentre 20
+wait 0.8
+shot @OUT@/76_first_map_piece.png
+tap tipsCentre
+wait 1
+tap autoplay
+wait 0.5
+tap autoplay10
+waitfor treasureChest0 120
+wait 1.5
+shot @OUT@/78_treasure_map_game.png
+tap treasureChest0
+wait 1
+tap treasureChest4
+wait 1
+shot @OUT@/79_treasure_map_picking.png
+tap treasureChest8
+wait 1
+tap treasureChest2
+wait 1
+tap treasureChest6
+waitfor adWatch 15
+wait 0.8
+shot @OUT@/80_treasure_map_double_offer.png
+tap adCancel
+waitfor treasureWin 15
+wait 0.8
+shot @OUT@/81_treasure_map_won.png
+tap tipsCentre
+wait 1.5
+shot @OUT@/82_map_done.png
+EOF
+
+# The diamond pool paying out takes a player five diamonds, and after the second each
+# comes with a few per cent a spin: no visit meets it in a few spins. The slot-screen
+# test that holds four diamonds and forces the fifth on the game's own screen takes
+# these two pictures instead.
+ctest --preset "$preset" -R '^SlotScreenSpecialsTest.TheFifthDiamondFillsThePoolOnTheSlotScreen$' \
+  --output-on-failure >"$work/pool.log" 2>&1 || {
+  echo "screens.sh: the diamond pool's test failed:" >&2
+  tail -20 "$work/pool.log" >&2
+  exit 1
+}
+cp "$build/screenshots/specials/screen_bonus_pool_full.png" "$out/83_diamond_pool_full.png"
+cp "$build/screenshots/specials/screen_bonus_pool_won.png" "$out/84_diamond_pool_won.png"
 
 # Lucky Mode, first time on a machine: its help comes first.
 visit lucky-mode "$work/lucky" <<'EOF'
@@ -194,12 +342,62 @@ wait 0.4
 tap cardMatch1
 wait 3
 shot @OUT@/40_lucky_mode_first_help.png
+key back
+wait 0.6
+shot @OUT@/41_lucky_mode.png
+tap spin
+wait 4
+shot @OUT@/42_lucky_mode_spun.png
 EOF
 
-# The wide screen shape.
+# A player who runs out of coins at the largest bet: the machine says so and offers a
+# sponsored spin, which plays at the smallest bet.
+rare quiet broke <<'EOF'
+wait 3
+tap maxBet
+wait 3
+tap autoplay
+wait 0.5
+tap autoplay25
+wait 60
+tap spin
+wait 0.8
+shot @OUT@/85_not_enough_coins.png
+tap adWatch
+wait 7
+shot @OUT@/86_advert_spin.png
+EOF
+
+# The same without an advert to offer: the coin shop opens with the words below it.
+rare quiet broke-no-ads --ads never <<'EOF'
+wait 3
+tap maxBet
+wait 3
+tap autoplay
+wait 0.5
+tap autoplay25
+wait 60
+tap spin
+wait 0.8
+shot @OUT@/87_not_enough_coins_shop.png
+EOF
+
+# The wide screen shape, once the server's machines have their cards (so the carousel
+# pages and its arrows show), and its quit question.
 visit wide "$work/wide" --screen FULLSCREEN <<'EOF'
-wait 2.5
+wait 4.5
 shot @OUT@/50_lobby_wide.png
+tap carouselNext
+wait 1
+shot @OUT@/51_lobby_wide_paged.png
+key back
+wait 0.7
+shot @OUT@/52_quit_question_wide.png
+key back
+EOF
+visit wide-machine "$work/wide" --screen FULLSCREEN --slot 1 <<'EOF'
+wait 3
+shot @OUT@/53_machine_wide.png
 EOF
 
 echo "screens.sh: $(ls "$out" | wc -l) pictures in build/screens/"

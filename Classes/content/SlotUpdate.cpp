@@ -252,6 +252,7 @@ std::string SlotUpdate::packagePath() const {
 
 void SlotUpdate::downloadHead() {
     int slotID = headSlotID();
+    if (downloadtype_ == DownloadTypeSlot) failedMachines_.erase(slotID);
     std::string url = serverValue(slotID, addressKey(downloadtype_));
     transferRunning_ = true;
     DownloadListener listener;
@@ -331,6 +332,10 @@ void SlotUpdate::onDownloadpFailed(const std::string& reason) {
             "SlotUpdate::onDownloadpFailed the %s package of slot %d failed: %s; not tried again before the "
             "next start",
             packageName(job.type), slotID, reason.c_str());
+    }
+    if (job.type == DownloadTypeSlot) {
+        failedMachines_.insert(slotID);
+        if (SlotCardView* cards = slotCards()) cards->showSlotDownloadFailed(slotID);
     }
     nextInQueue();
 }

@@ -47,6 +47,9 @@ public:
         virtual void reloadSlotCard(int slotID) = 0;
         // The machine's package download has reached `percent` (0-100).
         virtual void setSlotDownloadProgress(int slotID, int percent) = 0;
+        // The machine's package failed (transfer, checksum or install); a tap on its card
+        // tries again at once.
+        virtual void showSlotDownloadFailed(int slotID) = 0;
     };
 
     static constexpr int kMaxRetries = 3;
@@ -68,6 +71,9 @@ public:
     bool isIconPhase() const { return iconPhase_; }
     // Failed package attempts in this run, of every job.
     int getFailureCount() const { return failureCount_; }
+    // The last attempt at machine n's package failed and no new one is under way (its
+    // card shows the failure).
+    bool isMachineDownloadFailed(int slotID) const { return failedMachines_.count(slotID) > 0; }
     // How long a failed job rests before it is tried again: a minute, so a server
     // that is down is not asked over and over. Tests shorten it.
     void setRetryDelaySeconds(float seconds) { retryDelaySeconds_ = seconds; }
@@ -142,6 +148,7 @@ private:
     std::map<Job, int> failures_;  // failed attempts per job in this run
     std::set<Job> resting_;        // failed, waiting for the rest to end
     std::vector<Job> due_;         // rested, waiting for the queue to be free
+    std::set<int> failedMachines_;  // machine packages whose last attempt failed
 
     // Written by the transfer's worker, read on the main thread.
     std::atomic<double> progressReceived_{0};

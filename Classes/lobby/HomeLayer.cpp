@@ -304,6 +304,10 @@ void HomeLayer::setSlotDownloadProgress(int slotID, int percent) {
     if (slotScrollView_) slotScrollView_->setDownloadProgress(slotID, percent);
 }
 
+void HomeLayer::showSlotDownloadFailed(int slotID) {
+    if (slotScrollView_) slotScrollView_->showDownloadFailed(slotID);
+}
+
 void HomeLayer::refreshBonusClick() {
     refreshBonusState();
 }

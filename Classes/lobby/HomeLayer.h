@@ -62,6 +62,7 @@ public:
     // SlotUpdate::SlotCardView
     void reloadSlotCard(int slotID) override;
     void setSlotDownloadProgress(int slotID, int percent) override;
+    void showSlotDownloadFailed(int slotID) override;
 
     // The carousel scrolls to this machine's card the next time the screen is shown.
     void setSlotIdToShow(int slotID) { slotIdToShow_ = slotID; }

@@ -8,6 +8,7 @@
 #include "Classes/core/ZephConfig.h"
 #include "Classes/lobby/SoundSettings.h"
 #include "Classes/ui/DialogMenu.h"
+#include "Classes/ui/GrantToast.h"
 #include "Classes/ui/ShadowLabelTTF.h"
 #include "Classes/ui/UtilityTools.h"
 #include "bridge/StoreController.h"
@@ -127,6 +128,7 @@ bool SettingLayer::buildVolumeRow(VolumeRow& row, const char* caption, const cha
 
     row.slider = Slider::create(track, fill, thumb, DialogMenu::kTouchPriority);
     row.slider->setName(std::string(name) + "Volume");
+    row.slider->setThumbInside(true);  // at 100 % the thumb ends on the track, not half past it
     row.slider->setPosition(56 + track->getContentSize().width / 2, y - 14);
     row.slider->setOnChange([this, tag](Slider*, float value) {
         volumeChanged(tag, static_cast<int>(std::lround(value * SoundSettings::kFull)), false);
@@ -235,4 +237,5 @@ void SettingLayer::awardInvitation() {
     game->save();
     game->refreshUserLabel();
     refreshInviteText();
+    GrantToast::show(kInviteCoins, 0);
 }

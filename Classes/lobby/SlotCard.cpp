@@ -37,7 +37,9 @@ constexpr float kCentreX = SlotCard::kWidth / 2;
 constexpr float kCollectionX = 352;
 constexpr float kCollectionY = 66;
 constexpr float kDownloadBarWidth = 110;  // the collection base's width, in its place
+constexpr float kRetryX = 338;            // the failure's two lines, between the pearls and the frame
 constexpr engine::Color3B kLockedTint{120, 120, 130};
+constexpr engine::Color3B kRetryColour{255, 150, 110};
 
 void pressSound() {
     engine::AudioEngine::shared().playEffect("button.wav");
@@ -162,6 +164,11 @@ bool SlotCard::build() {
         ShadowLabelTTF::create("0%", "Helvetica-Bold", 22, engine::Color3B::white(), {2, -2}, engine::Color3B::black());
     downloadPercent_->setName(numbered("cardDownloadPercent", slotID_));
     add(downloadPercent_, kCollectionX, kCollectionY, 6);
+    // A failed download says so where the bar stood; the arrow above takes the tap.
+    retry_ = ShadowLabelTTF::create("Download failed\nTap to retry", "Helvetica-Bold", 17, kRetryColour, {2, -2},
+                                    engine::Color3B::black());
+    retry_->setName(numbered("cardRetry", slotID_));
+    add(retry_, kRetryX, kCollectionY, 6);
 
     lock_ = add(engine::Sprite::createFromFrameOrFile("LockIcon.png"), kCentreX, 262, 4);
     if (lock_) lock_->setName(numbered("cardLock", slotID_));
@@ -210,9 +217,8 @@ void SlotCard::applyState() {
     show(collection_, open && installed);
     show(collectionBase_, open && installed);
     show(download_, open && !installed);
-    show(downloadBarBg_, false);
-    show(downloadBar_, false);
-    show(downloadPercent_, false);
+    showDownloadBar(false);
+    show(retry_, open && !installed && SlotUpdate::sharedSlotUpdate()->isMachineDownloadFailed(slotID_));
     if (locked_) showPlayButtons(false);
     // A locked machine's picture is dimmed under its lock.
     if (mainButton_ && !mainButton_->getChildren().empty())
@@ -238,26 +244,35 @@ void SlotCard::updateUI() {
     if (lockLevel_) lockLevel_->setString("Lv " + std::to_string(10 * baseIndex_));
 }
 
+void SlotCard::showDownloadBar(bool shown) {
+    for (engine::Node* node : {downloadBarBg_, static_cast<engine::Node*>(downloadBar_),
+                               static_cast<engine::Node*>(downloadPercent_)})
+        if (node) node->setVisible(shown);
+}
+
 void SlotCard::setDownloadProgress(int percent) {
     if (download_) download_->setVisible(false);
     if (collection_) collection_->setVisible(false);
     if (collectionBase_) collectionBase_->setVisible(false);
-    if (downloadBarBg_) downloadBarBg_->setVisible(true);
-    if (downloadBar_) {
-        downloadBar_->setVisible(true);
-        downloadBar_->setPercentage(static_cast<float>(percent));
-    }
-    if (downloadPercent_) {
-        downloadPercent_->setVisible(true);
-        downloadPercent_->setString(std::to_string(std::clamp(percent, 0, 100)) + "%");
-    }
+    if (retry_) retry_->setVisible(false);
+    showDownloadBar(true);
+    if (downloadBar_) downloadBar_->setPercentage(static_cast<float>(percent));
+    if (downloadPercent_) downloadPercent_->setString(std::to_string(std::clamp(percent, 0, 100)) + "%");
+}
+
+void SlotCard::updateOnDownloadFailed() {
+    if (isComingSoon() || GameDataManager::sharedGameDataManager()->getisInstalledWithID(slotID_)) return;
+    showDownloadBar(false);
+    // The next try starts from nothing, not from where this one stopped.
+    if (downloadBar_) downloadBar_->setPercentage(0);
+    if (download_) download_->setVisible(!locked_);
+    if (retry_) retry_->setVisible(!locked_);
 }
 
 void SlotCard::updateOnDownloadFinish() {
     if (download_) download_->setVisible(false);
-    if (downloadBarBg_) downloadBarBg_->setVisible(false);
-    if (downloadBar_) downloadBar_->setVisible(false);
-    if (downloadPercent_) downloadPercent_->setVisible(false);
+    if (retry_) retry_->setVisible(false);
+    showDownloadBar(false);
     if (collection_) collection_->setVisible(true);
     if (collectionBase_) collectionBase_->setVisible(true);
     // The card picture comes with the machine's icon package; rebuild the button if

@@ -4,13 +4,14 @@
 //
 // States: coming soon (slotID -1), locked (below its level and not in the limited-
 // unlock list: lock and "Lv 10 x base index"), downloadable, downloading (a progress
-// report arrived), installed (collection button), chosen (an installed card tapped:
-// the normal and Lucky Mode play buttons show).
+// report arrived), failed (the download arrow again, with "Download failed / Tap to
+// retry" where the bar stood), installed (collection button), chosen (an installed card tapped: the normal
+// and Lucky Mode play buttons show).
 //
 // Node names, with <n> the machine number: "slotCard<n>" (the sprite), "cardButton<n>",
 // "cardLock<n>", "cardLockLevel<n>", "cardStar<n>_<1-5>", "cardPearl<n>_<1-5>",
 // "cardCollection<n>", "cardDownload<n>", "cardDownloadBar<n>" (with its reading
-// "cardDownloadPercent<n>"), "cardNormal<n>",
+// "cardDownloadPercent<n>"), "cardRetry<n>", "cardNormal<n>",
 // "cardMatch<n>"; the coming-soon card "slotCardComingSoon" with "cardComingSoon".
 #include "engine/core/Ref.h"
 
@@ -39,6 +40,8 @@ public:
     // Installed: collection instead of download button and bar (the lock is not
     // looked at: a machine fetched in the background may still be locked).
     void updateOnDownloadFinish();
+    // The download failed: the bar goes, the download arrow and "Tap to retry" show.
+    void updateOnDownloadFailed();
     void showPlayButtons(bool shown);
 
     void actionSlot(engine::Ref* sender);
@@ -67,6 +70,7 @@ private:
     void refreshStars();
     void refreshPearls();
     void applyState();
+    void showDownloadBar(bool shown);
     void leaveFor(int playType);
 
     int slotID_;
@@ -87,6 +91,7 @@ private:
     engine::Node* downloadBarBg_ = nullptr;
     engine::ProgressBar* downloadBar_ = nullptr;
     ShadowLabelTTF* downloadPercent_ = nullptr;
+    ShadowLabelTTF* retry_ = nullptr;
     engine::Menu* normal_ = nullptr;
     engine::Menu* match_ = nullptr;
 };

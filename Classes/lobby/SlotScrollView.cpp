@@ -20,6 +20,10 @@ namespace {
 constexpr float kCardWidth = SlotCard::kWidth;
 constexpr float kCentreRise = 20;  // the card row sits a little above the middle
 constexpr float kArrowWidth = 100;  // "Prev@2x.png" and "Next@2x.png"
+// The smallest the arrows stand, and the room they keep from the screen's edge and the cards.
+constexpr float kMinArrowScale = 0.7f;
+constexpr float kArrowGap = 6;
+constexpr float kArrowRoom = kArrowWidth * kMinArrowScale + 2 * kArrowGap;
 }  // namespace
 
 SlotScrollView::SlotScrollView(HomeLayer* home) : home_(home) {}
@@ -42,6 +46,12 @@ float SlotScrollView::windowWidth(float width) {
     return kCardWidth * static_cast<float>(wholeCards(width));
 }
 
+float SlotScrollView::windowScale(float width) {
+    const float window = windowWidth(width);
+    if ((width - window) / 2 >= kArrowRoom) return 1;
+    return std::max(0.5f, (width - 2 * kArrowRoom) / window);
+}
+
 float SlotScrollView::leftMargin(int cards, float window) {
     return cards < wholeCards(window) ? (window - kCardWidth * static_cast<float>(cards)) / 2 : 0;
 }
@@ -61,7 +71,11 @@ void SlotScrollView::build() {
     if (!view_) {
         view_ = engine::ScrollView::create({window, H});
         view_->setName("slotCarousel");
-        view_->setPosition((visible.width - window) / 2, 0);
+        // Drawn smaller where the arrows would otherwise cover the outer cards' edges,
+        // about the card row's middle, so the row stays where the arrows point.
+        const float scale = windowScale(visible.width);
+        view_->setScale(scale);
+        view_->setPosition((visible.width - window * scale) / 2, (H / 2 + kCentreRise) * (1 - scale));
         view_->setDirection(engine::ScrollDirection::Horizontal);
         view_->setSnapStep({kCardWidth, 0});
         view_->setDelegate(this);
@@ -107,11 +121,11 @@ void SlotScrollView::build() {
 void SlotScrollView::buildArrows() {
     if (!home_) return;
     const engine::Size visible = engine::Director::shared().getVisibleSize();
-    const float side = (visible.width - windowWidth(visible.width)) / 2;
-    // In the margin beside the window; where the margin is narrow they stand smaller,
-    // over the cards' outer edges.
-    const float scale = std::min(1.0f, std::max(0.6f, (side - 8) / kArrowWidth));
-    const float inset = std::max(side / 2, kArrowWidth * scale / 2 + 4);
+    const float side = (visible.width - windowWidth(visible.width) * windowScale(visible.width)) / 2;
+    // In the margin beside the window, clear of the cards; where the margin is narrow
+    // they stand smaller.
+    const float scale = std::min(1.0f, (side - 2 * kArrowGap) / kArrowWidth);
+    const float inset = side / 2;
     auto arrow = [&](const char* picture, const char* grey, const char* name, float x, int direction) {
         engine::MenuItemImage* item =
             engine::MenuItemImage::create(picture, grey, grey, [this, direction](engine::MenuItem*) {
@@ -182,6 +196,10 @@ void SlotScrollView::reloadSlotCard(int slotID) {
 
 void SlotScrollView::setDownloadProgress(int slotID, int percent) {
     if (SlotCard* card = cardFor(slotID)) card->setDownloadProgress(percent);
+}
+
+void SlotScrollView::showDownloadFailed(int slotID) {
+    if (SlotCard* card = cardFor(slotID)) card->updateOnDownloadFailed();
 }
 
 void SlotScrollView::scrollToSlotCard(int slotID) {

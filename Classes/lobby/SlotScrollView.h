@@ -7,7 +7,8 @@
 // cut at an edge; after a drag or a flick it settles on whole cards (the scroll view
 // snaps to the card width). Arrows beside the window page it one card at a time (the
 // lobby's Left and Right keys too); each is dimmed at its end, both hidden when every
-// card fits.
+// card fits. The arrows never cover a card: where the margin beside the window is too
+// narrow for them (three cards on 1344 leave 42 a side), the window is drawn smaller.
 //
 // Layout, with c cards (the machines and the coming-soon card) in a window w wide: when
 // they all fit they are centred (left margin (w - 420 c) / 2), else they start at its
@@ -38,6 +39,7 @@ public:
     void updateUI();
     void reloadSlotCard(int slotID);
     void setDownloadProgress(int slotID, int percent);
+    void showDownloadFailed(int slotID);
     // Brings that machine's card into the window, whole: leftmost of two, in the middle
     // of three (as far as the row allows), without animation.
     void scrollToSlotCard(int slotID);
@@ -59,6 +61,8 @@ public:
     static int wholeCards(float width);
     static float windowWidth(float width);
     static float leftMargin(int cards, float window);
+    // The window's drawn scale on a screen `width` wide: 1 where the arrows fit beside it.
+    static float windowScale(float width);
     // The cards drawn at content offset x: indices k - 3 to k + 4.
     static int centreIndex(float offsetX, float window, float margin);
 

@@ -25,6 +25,7 @@ constexpr float kHistoryY = 282;  // below the top of the screen
 constexpr float kTableX = 568;
 constexpr float kDeckX = 838;
 constexpr float kButtonsY = 92;
+constexpr float kHintsY = 172;         // what each group of buttons pays, above it
 constexpr float kLeftPanelChance = 6;  // in 10: the second pair of side panels
 constexpr const char* kTableCardName = "doubleTableCard";
 constexpr const char* kHistoryCardName = "doubleHistoryCard";
@@ -150,6 +151,21 @@ bool PokerDoubleLayer::buildUI() {
         menu->addItem(button);
         guessButtons_.push_back(button);
     }
+    // What a right guess pays, over each group: the colours and the suits.
+    const struct {
+        const char* text;
+        const char* name;
+        float x;
+    } hints[] = {{"COLOUR PAYS x2", "doubleColourHint", (193 + 413) / 2.0f},
+                 {"SUIT PAYS x4", "doubleSuitHint", (603 + 993) / 2.0f}};
+    for (const auto& hint : hints) {
+        ShadowLabelTTF* label =
+            ShadowLabelTTF::create(hint.text, "AardvarkBold", 28, Color3B(255, 222, 60), Vec2(2, -2), Color3B::black());
+        label->setName(hint.name);
+        label->setPosition(offX + hint.x, kHintsY);
+        addChild(label, 2);
+    }
+
     take_ =
         addButton("TakeWinButton.png", "doubleTake", &PokerDoubleLayer::actionTake, Vec2(offX + 990, win.height - 70));
     if (!take_) return false;

@@ -15,6 +15,7 @@
 // Node names: "doubleBackground", "doubleSideLeft", "doubleSideRight", "doubleCardBase",
 // "doubleDeck", "doubleDeckTop", "doubleTake", "doubleRed", "doubleBlack",
 // "doubleHearts", "doubleDiamonds", "doubleSpades", "doubleClubs", "doubleWinLabel",
+// "doubleColourHint" and "doubleSuitHint" (what a right guess pays),
 // "doubleTableCard" (the card to guess), "doubleHistoryCard" (each card of the row);
 // the continue dialog "doubleContinueDialog", the advert offer "doubleAdvertOffer".
 #include <vector>

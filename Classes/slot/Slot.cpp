@@ -137,7 +137,9 @@ void Slot::loadSlotRes() {
 
 bool Slot::loadSlotData() {
     SlotDataManager* data = SlotDataManager::shared();
-    engine::Dictionary* slotData = data->getSlotData();
+    // Normal play plays the machine's own maths when its folder carries it; Lucky Mode is shared.
+    engine::Dictionary* slotData =
+        playType_ == PlayTypeNormal ? data->getSlotDataForMachine(slotID_) : data->getSlotData();
     levelData_ = slotData ? slotData->dictionaryForKey("LEVEL") : nullptr;
     if (!levelData_) {
         engine::log("Slot::loadSlotData no level data for machine %d", slotID_);

@@ -21,6 +21,7 @@ constexpr BoosterType kTypes[BoosterUserLayer::kBoosters] = {BoosterX2, BoosterX
 constexpr const char* kNames[BoosterUserLayer::kBoosters] = {"boosterX2", "boosterX3", "boosterX5", "boosterX10"};
 // Centres of the four buttons on "BoosterBg.png", as fractions of its width.
 constexpr float kButtonX[BoosterUserLayer::kBoosters] = {0.125f, 0.375f, 0.625f, 0.875f};
+constexpr float kPriceGemHeight = 34;
 
 void playButton() {
     engine::AudioEngine::shared().playEffect("button.wav");
@@ -103,9 +104,19 @@ bool BoosterUserLayer::buildUI() {
         const float x = boardLeft + kButtonX[i] * boardSize.width;
         menu->setPosition(x, boardBottom - 100);
         background->addChild(menu, 2);
+        // The price of a spin with it: a gem and the count, so the number reads as gems.
         Label* price = Label::create(std::to_string(kMultiples[i]), "Helvetica-Bold", 40);
         price->setName(std::string(kNames[i]) + "Price");
-        price->setPosition(x, boardBottom - 36);
+        Sprite* gem = Sprite::createFromFrameOrFile("GreenJewel.png");
+        const float gemWidth = gem ? kPriceGemHeight * gem->getContentSize().width / gem->getContentSize().height : 0;
+        const float gap = gem ? 8 : 0;
+        const float left = x - (gemWidth + gap + price->getContentSize().width) / 2;
+        if (gem) {
+            gem->setScale(kPriceGemHeight / gem->getContentSize().height);
+            gem->setPosition(left + gemWidth / 2, boardBottom - 36);
+            background->addChild(gem, 2);
+        }
+        price->setPosition(left + gemWidth + gap + price->getContentSize().width / 2, boardBottom - 36);
         background->addChild(price, 2);
     }
     return true;

@@ -11,7 +11,9 @@
 
 class FiveInARowBanner : public engine::LayerColor {
 public:
-    static constexpr int kDrawOrder = 10;
+    // Over the reels and the win lines and beside the big win, under the screen's pop-ups
+    // and dialogs: a dialog that opens during the pass is read whole.
+    static constexpr int kDrawOrder = 4;
     static constexpr float kPassSeconds = 3.0f;
 
     static FiveInARowBanner* build();

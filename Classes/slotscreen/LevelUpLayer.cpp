@@ -1,5 +1,7 @@
 #include "Classes/slotscreen/LevelUpLayer.h"
 
+#include <string>
+
 #include "Classes/content/CommonUtility.h"
 #include "Classes/core/Game.h"
 #include "Classes/core/GameDataManager.h"
@@ -146,6 +148,7 @@ void LevelUpLayer::actionBackGame(engine::Ref*) {
             adverts->buildWatchADTipsLayer(RewardADLevelUp, ButtonCallback::createUnretained([this] { refuseOffer(); }),
                                            ButtonCallback::createUnretained([this] { watchOffer(); }));
         if (offer) {
+            offer->setPrizeText("Your bonus: " + std::to_string(bonusCoins_) + (bonusCoins_ == 1 ? " coin" : " coins"));
             addChild(offer, kOfferDrawOrder);
             return;
         }

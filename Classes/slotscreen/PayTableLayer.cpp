@@ -250,9 +250,11 @@ void PayTableLayer::loadView2() {
     bonus->setScale(6.0f / 7.0f);
     bonus->setPosition(650, 600);
     page->addChild(bonus);
-    const char* bonusLines[] = {"3 or more bonus symbols", "on an active payline start", "the bonus game.",
-                                "In the bonus game you",   "choose symbols from a",      "group to increase your",
-                                "score. Your score is",    "multiplied by the bet",      "to give your win."};
+    // What the bonus game is: a number from 1 to 100 rolled, rolled again while rolls
+    // are left, the one taken times the bet per line paid.
+    const char* bonusLines[] = {"3 or more bonus symbols",  "on an active payline start", "the bonus game.",
+                                "In the bonus game a",      "number from 1 to 100 is",    "rolled; roll again while",
+                                "rolls are left. The roll", "you take times the bet",     "per line is your win."};
     for (int i = 0; i < 9; ++i) text(page, bonusLines[i], kRuleFontSize, kPayColour, {650, 470 - 28.0f * i});
 }
 

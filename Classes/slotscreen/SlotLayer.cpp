@@ -35,7 +35,9 @@
 #include "Classes/ui/BubbleLabel.h"
 #include "Classes/ui/ButtonCallback.h"
 #include "Classes/ui/Click.h"
+#include "Classes/ui/DialogKeys.h"
 #include "Classes/ui/NoTouchLayer.h"
+#include "Classes/ui/ShadowLabelTTF.h"
 #include "Classes/ui/TipsLayer.h"
 #include "Classes/ui/UtilityTools.h"
 #include "bridge/StoreController.h"
@@ -61,11 +63,18 @@ constexpr const char* kDoublePulseTag = "doublePulse";
 constexpr int kDoublePulseActionTag = 7001;
 constexpr int kRingSwingTag = 7002;
 constexpr int kStarTurnTag = 7003;
-// Top and bottom bar rows of the 1136 x 640 play area.
-constexpr float kTopRow = 608;
+// Top and bottom bar rows of the 1136 x 640 play area; the top row is the middle of the
+// 80-high top bar, so its round buttons stand whole under the screen's top edge.
+constexpr float kTopRow = 600;
+// The level's star and ring drawn a little smaller, to fit the bar's height.
+constexpr float kLevelScale = 0.88f;
 constexpr float kBottomRow = 62;
-// The floating red text of short coins and gems.
+// The floating red text of short coins and gems: over the reels' top row, or over the
+// bottom bar below a pop-up's panel when one opens with it, this far above the bottom.
 constexpr float kBubbleY = 500;
+constexpr float kBubbleAboveBottom = 3;
+constexpr float kBubbleUnderPopUpScale = 0.75f;
+constexpr const char* kAdvertSpinNote = "Your next spin is free!";
 // The balances' glyph scale, and the gap kept to the icon and the Buy button beside them.
 constexpr float kBalanceScale = 0.257f;
 constexpr float kBalanceMargin = 4;
@@ -254,10 +263,12 @@ void SlotLayer::buildTopBar() {
     levelStar_ = picture("LevelStar.png");
     levelStar_->setName("levelStar");
     levelStar_->setPosition(at(676, kTopRow));
+    levelStar_->setScale(kLevelScale);
     addChild(levelStar_, 2);
     Sprite* ring = picture("LevelRing.png");
     ring->setName("levelRing");
     ring->setPosition(at(676, kTopRow));
+    ring->setScale(kLevelScale);
     addChild(ring, 2);
     level_ = addNumber("LevelNumber.png", 88, 120, 0.28f, "level", at(676, kTopRow - 2));
 
@@ -766,10 +777,40 @@ void SlotLayer::closeNotification() {
 }
 
 void SlotLayer::popBubble(const std::string& text) {
+    popNote(text, Color3B(255, 0, 0), Color3B(255, 255, 255));
+}
+
+void SlotLayer::popNote(const std::string& text, const Color3B& colour, const Color3B& shadow) {
     // Over the top row of the reels, clear of the top bar and its balances.
     const Size win = Director::shared().getWinSize();
-    BubbleLabel::popTipsShadow(text, "AardvarkBold", 40, Color3B(255, 0, 0), Vec2(0, -2), Color3B(255, 255, 255), this,
-                               Vec2(win.width / 2, kBubbleY), 3.0f);
+    BubbleLabel* bubble = BubbleLabel::popTipsShadow(text, "AardvarkBold", 40, colour, Vec2(0, -2), shadow, this,
+                                                     Vec2(win.width / 2, kBubbleY), 3.0f);
+    if (!bubble) return;
+    // A dark ring keeps the words readable over the bright symbols.
+    for (const auto& child : bubble->getChildren())
+        if (auto* words = dynamic_cast<ShadowLabelTTF*>(child.get()))
+            words->getTextLabel()->enableOutline({40, 12, 60, 255}, 2);
+    // The shop or the advert offer usually opens with it, just after: then the words would
+    // be half hidden behind the pop-up's panel, or stand over its tabs. Once the frame's
+    // pop-ups are in place they move (see keepBubbleClear).
+    RefPtr<Node> keep(bubble);
+    bubble->runAction(
+        Sequence::create({DelayTime::create(0), CallFunc::create([this, keep] { keepBubbleClear(keep.get()); })}));
+}
+
+void SlotLayer::keepBubbleClear(Node* bubble) {
+    if (DialogKeys::handlersOnScreen(this).empty()) return;
+    // The advert offer for short coins says it in its own words.
+    if (Node* offer = getChildByName("coinsAdvertOffer"); offer && offer->isVisible()) {
+        bubble->removeFromParent(true);
+        return;
+    }
+    // Below the pop-up's panel, smaller, over the shaded bottom bar, in front of it all.
+    bubble->setScale(kBubbleUnderPopUpScale);
+    float half = 0;
+    for (const auto& words : bubble->getChildren()) half = std::max(half, words->getContentSize().height / 2);
+    bubble->setPosition(Director::shared().getWinSize().width / 2, kBubbleAboveBottom + half * kBubbleUnderPopUpScale);
+    reorderChild(bubble, kAdvertDrawOrder + 1);
 }
 
 bool SlotLayer::canOfferCoinsAdvert() {
@@ -791,6 +832,7 @@ void SlotLayer::popWatchADTips() {
         return;
     }
     offer->setName("coinsAdvertOffer");
+    offer->setPrizeText("Not enough coins for this spin");
     addChild(offer, kAdvertDrawOrder);
 }
 
@@ -799,6 +841,8 @@ void SlotLayer::watchADCallback(bool completed) {
     RewardAD* adverts = RewardAD::sharedRewardAD();
     adverts->setnoCoinSpinWatchADCount(adverts->getnoCoinSpinWatchADCount() + 1);
     slot_->setNextSpinPaidByAdvert(true);
+    // Nothing else on the screen changes: the words say what the advert paid.
+    popNote(kAdvertSpinNote, Color3B(255, 214, 0), Color3B(40, 12, 60));
 }
 
 void SlotLayer::openChestWatchADCallback(bool completed) {

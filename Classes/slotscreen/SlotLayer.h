@@ -164,7 +164,8 @@ public:
     void watchADCallback(bool completed) override;
     void openChestWatchADCallback(bool completed) override;
 
-    // The floating red text at (half the width, 600) for 3 s.
+    // The floating red text over the reels' top row for 3 s (moved clear of a pop-up
+    // that opens with it).
     void popBubble(const std::string& text);
     // The five-in-a-row banner, built once.
     engine::LayerColor* FiveInARowAnimation();
@@ -208,6 +209,10 @@ private:
     void buildPaceButtons();
     void buildDialogs();
     void initAnimation();
+    // A floating text in those colours; popBubble's are red on white.
+    void popNote(const std::string& text, const engine::Color3B& colour, const engine::Color3B& shadow);
+    // A floating text that a pop-up opened with: no longer behind it or over its tabs.
+    void keepBubbleClear(engine::Node* bubble);
     // x of a play-area position on this screen, y measured from the bottom.
     engine::Vec2 at(float x, float y) const { return {x + offsetX_, y}; }
     engine::MenuItem* addButton(const std::string& image, const std::string& name,

@@ -1,6 +1,7 @@
 #include "Classes/specials/BonusPool.h"
 
 #include <algorithm>
+#include <string>
 
 #include "Classes/core/Game.h"
 #include "Classes/core/User.h"
@@ -192,6 +193,8 @@ void BonusPool::askWatchAD() {
         showWinBonusPool();
         return;
     }
+    const long long coins = static_cast<long long>(slot_->getBonusCoins());
+    offer->setPrizeText("Your prize: " + std::to_string(coins) + (coins == 1 ? " coin" : " coins"));
     screen->addChild(offer, kOfferDrawOrder);
 }
 

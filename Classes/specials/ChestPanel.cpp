@@ -75,7 +75,9 @@ engine::Node* ChestPanel::addButton(const std::string& picture, const std::strin
         engine::log("ChestPanel::addButton no picture %s", picture.c_str());
         return nullptr;
     }
-    button->setName(name);
+    // The name goes on the picture a finger presses; its menu is a screen-sized layer.
+    button->setName(name + "Menu");
+    if (!button->getChildren().empty()) button->getChildren().front()->setName(name);
     button->setPosition(fx * kWidth, fy * kHeight);
     panel_->addChild(button, 3);
     return button;

@@ -1,6 +1,7 @@
 #include "Classes/specials/TreasureMapLayer.h"
 
 #include <cstdio>
+#include <string>
 
 #include "Classes/core/Game.h"
 #include "Classes/core/User.h"
@@ -181,7 +182,8 @@ void TreasureMapLayer::addFormulaRow(float offsetX) {
         const Part& part = parts[i];
         Sprite* picture = Sprite::createFromFrameOrFile(part.picture);
         if (picture) {
-            picture->setPosition(offsetX + part.x, part.number ? 100 : 62);
+            // The words stand above the backdrop's floor line (at 90), the numbers below it.
+            picture->setPosition(offsetX + part.x, part.number ? 110 : 62);
             if (part.number) picture->setScale(0.7f);
             addChild(picture, 2);
         }
@@ -277,6 +279,7 @@ void TreasureMapLayer::offerAdvertOrPrize() {
         showPrize();
         return;
     }
+    offer->setPrizeText("Your prize: " + std::to_string(prize_) + (prize_ == 1 ? " coin" : " coins"));
     addChild(offer, kOfferDrawOrder);
 }
 

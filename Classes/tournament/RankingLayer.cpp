@@ -94,7 +94,9 @@ bool RankingLayer::buildUI() {
     rankLabel_ = addValueLabel("rankingRank", 45, {0.185f * w, 0.51f * h});
     addCaption("PRIZE", {0.185f * w, 0.425f * h});
     prizeLabel_ = addValueLabel("rankingPrize", 45, {0.185f * w, 0.355f * h});
-    nameLabel_ = addValueLabel("rankingName", 34, {0.185f * w, 0.25f * h});
+    nameCaption_ = addCaption("YOUR NAME", {0.185f * w, 0.285f * h});
+    nameCaption_->setName("rankingNameCaption");
+    nameLabel_ = addValueLabel("rankingName", 34, {0.185f * w, 0.225f * h});
     addCaption("PRIZE POOL", {0.50f * w, 0.935f * h});
     poolLabel_ = addValueLabel("rankingPool", 34, {0.50f * w, 0.875f * h});
     addCaption("ENDS IN", {0.84f * w, 0.935f * h});
@@ -163,11 +165,12 @@ ShadowLabelTTF* RankingLayer::addValueLabel(const char* name, float size, const 
     return label;
 }
 
-void RankingLayer::addCaption(const std::string& text, const engine::Vec2& at) {
+engine::Label* RankingLayer::addCaption(const std::string& text, const engine::Vec2& at) {
     engine::Label* caption = engine::Label::create(text, kValueFont, 22);
     caption->setColor(kCaption);
     caption->setPosition(at);
     background_->addChild(caption);
+    return caption;
 }
 
 engine::TableView* RankingLayer::getTable() const {
@@ -205,8 +208,15 @@ void RankingLayer::showValues() {
     rankLabel_->setString(rank_ > 0 ? std::to_string(rank_) : kNotRanked);
     rankLabel_->setScale(rank_ > 0 ? 1.0f : 0.62f);
     countdownLabel_->setString(formatCountdown(remain_));
-    const engine::String* name = ZephConfig::sharedConfig()->getUserName();
-    nameLabel_->setString(name ? name->getString() : std::string());
+    showName();
+}
+
+void RankingLayer::showName() {
+    const engine::String* stored = ZephConfig::sharedConfig()->getUserName();
+    const std::string name = stored ? stored->getString() : std::string();
+    nameLabel_->setString(name);
+    nameLabel_->setVisible(!name.empty());
+    nameCaption_->setVisible(!name.empty());
 }
 
 std::string RankingLayer::formatCountdown(long seconds) {
@@ -223,9 +233,7 @@ void RankingLayer::tick() {
 }
 
 void RankingLayer::onEnter() {
-    nameLabel_->setString(ZephConfig::sharedConfig()->getUserName()
-                              ? ZephConfig::sharedConfig()->getUserName()->getString()
-                              : std::string());
+    showName();
     // The first rows in view.
     const float rows = static_cast<float>(cellNum_);
     table_->setContentOffset({0, -(rows - table_->getViewSize().height / cellSize_.height) * cellSize_.height});

@@ -9,7 +9,10 @@
 // reads "Not ranked yet". The back key and Enter do what OK does. The countdown runs while the board is on screen
 // and pauses while it is not.
 //
-// Node names: "rankingBestScore", "rankingRank", "rankingPrize", "rankingName",
+// The player's name, once given, stands under its caption "YOUR NAME".
+//
+// Node names: "rankingBestScore", "rankingRank", "rankingPrize", "rankingName" (with
+// "rankingNameCaption"),
 // "rankingPool", "rankingCountdown", "rankingTable" (with "rankingEmpty" while it has no
 // rows), the buttons "rankingHelp",
 // "rankingNewName", "rankingOK"; in each row "rankBadge", "rankNumber", "rankName",
@@ -80,7 +83,9 @@ private:
     explicit RankingLayer(bool replay);
     bool buildUI();
     ShadowLabelTTF* addValueLabel(const char* name, float size, const engine::Vec2& at);
-    void addCaption(const std::string& text, const engine::Vec2& at);
+    engine::Label* addCaption(const std::string& text, const engine::Vec2& at);
+    // The stored name and its caption (both hidden while there is no name).
+    void showName();
     void fillCell(engine::TableViewCell* cell, long index);
     void showValues();
     void tick();
@@ -105,6 +110,7 @@ private:
     ShadowLabelTTF* rankLabel_ = nullptr;
     ShadowLabelTTF* prizeLabel_ = nullptr;
     ShadowLabelTTF* nameLabel_ = nullptr;
+    engine::Label* nameCaption_ = nullptr;
     ShadowLabelTTF* poolLabel_ = nullptr;
     ShadowLabelTTF* countdownLabel_ = nullptr;
     engine::Label* emptyNote_ = nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Classes/ui/DialogKeys.h"
 #include "Classes/ui/ShadowLabelTTF.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Autorelease.h"
@@ -19,10 +20,12 @@ namespace {
 
 constexpr const char* kName = "grantToast";
 constexpr const char* kFont = "AardvarkBold";
-constexpr float kFontSize = 34;
-constexpr float kPadding = 34;
-constexpr float kIconHeight = 46;
-constexpr float kBelowTop = 130;  // under the top bar of the lobby and the machine
+constexpr float kFontSize = 30;
+constexpr float kPadding = 28;
+constexpr float kIconHeight = 38;
+constexpr float kHeight = 54;
+constexpr float kTopBar = 90;  // the lobby's top bar; the machine's is lower
+constexpr float kFromEdge = 2;
 constexpr float kDropSeconds = 0.3f;
 constexpr float kFadeSeconds = 0.4f;
 constexpr engine::Color3B kGold{255, 222, 60};
@@ -63,7 +66,7 @@ GrantToast* GrantToast::showIn(engine::Node* parent, double coins, long long gem
     engine::Sprite* icon = engine::Sprite::createFromFrameOrFile(coins >= 0.5 ? "GoldenCoin.png" : "GreenJewel.png");
     const float iconWidth = icon ? kIconHeight + 12 : 0;
     const engine::Size textSize = label->getContentSize();
-    const engine::Size size(textSize.width + iconWidth + 2 * kPadding, std::max(textSize.height, kIconHeight) + 28);
+    const engine::Size size(textSize.width + iconWidth + 2 * kPadding, std::max(textSize.height + 10, kHeight));
     toast->setContentSize(size);
     toast->setAnchorPoint({0.5f, 0.5f});
     if (engine::NineSliceSprite* back = engine::NineSliceSprite::create("ToastBg.png")) {
@@ -80,7 +83,9 @@ GrantToast* GrantToast::showIn(engine::Node* parent, double coins, long long gem
     toast->addChild(label, 1);
 
     const engine::Size win = engine::Director::shared().getWinSize();
-    const engine::Vec2 shown(win.width / 2, win.height - kBelowTop);
+    const bool popUp = !DialogKeys::handlersOnScreen(parent).empty();
+    const float top = popUp ? kFromEdge : kTopBar + kFromEdge;
+    const engine::Vec2 shown(win.width / 2, win.height - top - size.height / 2);
     toast->setPosition(shown.x, win.height + size.height);
     parent->addChild(toast, kZOrder);
     toast->runAction(engine::Sequence::create({

@@ -1,8 +1,13 @@
 #pragma once
 // A short note of what the player was just given ("+7200 coins  +50 gems"), over
 // whatever screen is showing, so a purchase, an offer or a claim never changes the
-// balance without a word. It drops in under the top bar, stays kShowSeconds, fades out
-// and removes itself. It takes no touches and no keys.
+// balance without a word. It drops in, stays kShowSeconds, fades out and removes
+// itself. It takes no touches and no keys.
+//
+// Where it stands: just under the top bar, clear of the balances it changed; while a
+// pop-up is open (the shop, settings, a collection) over the top bar instead, above
+// the pop-up's panel, whose tabs, titles and buttons start below it. The bar is under
+// the pop-up's shade then and cannot be pressed.
 //
 // Node names: "grantToast" with its text "grantToastText".
 #include <string>

@@ -34,10 +34,23 @@ void Slider::setValue(float value) {
     place();
 }
 
+void Slider::setThumbInside(bool inside) {
+    thumbInside_ = inside;
+    place();
+}
+
+float Slider::thumbInset() const {
+    if (!thumbInside_) return 0;
+    const float half = thumb_->getContentSize().width * thumb_->getScaleX() / 2;
+    return std::clamp(half, 0.0f, getContentSize().width / 2);
+}
+
 void Slider::place() {
     const Size size = getContentSize();
-    thumb_->setPosition(value_ * size.width, size.height / 2);
-    if (fill_) fill_->setPercentage(value_ * 100);
+    const float inset = thumbInset();
+    const float x = inset + value_ * (size.width - 2 * inset);
+    thumb_->setPosition(x, size.height / 2);
+    if (fill_) fill_->setPercentage(size.width > 0 ? x / size.width * 100 : 0);
 }
 
 bool Slider::onTouchBegan(Touch& touch) {
@@ -78,8 +91,9 @@ void Slider::onTouchCancelled(Touch& touch) {
 }
 
 void Slider::follow(const Touch& touch) {
-    const float width = getContentSize().width;
-    const float value = width > 0 ? convertToNodeSpace(touch.location).x / width : 0;
+    const float inset = thumbInset();
+    const float travel = getContentSize().width - 2 * inset;
+    const float value = travel > 0 ? (convertToNodeSpace(touch.location).x - inset) / travel : 0;
     const float before = value_;
     setValue(value);
     RefPtr<Slider> keep(this);

@@ -8,6 +8,11 @@
 // priority it is given (swallowing); `onChange` hears every change a finger makes, and
 // `onRelease` the value when the finger lifts (the moment to store it). setValue moves
 // the slider without a report.
+//
+// By default the thumb's centre runs from one end of the track to the other, so at 0 and
+// 1 half the thumb stands beyond the track. setThumbInside(true) keeps the whole thumb on
+// the track: its centre runs between half a thumb from each end, a finger there means 0
+// or 1, and the fill ends under the thumb's centre.
 #include <functional>
 
 #include "engine/scene/Layer.h"
@@ -29,6 +34,8 @@ public:
     void setOnChange(Callback callback) { onChange_ = std::move(callback); }
     void setOnRelease(Callback callback) { onRelease_ = std::move(callback); }
     Sprite* getThumb() const { return thumb_; }
+    void setThumbInside(bool inside);
+    bool isThumbInside() const { return thumbInside_; }
     bool isDragging() const { return dragging_; }
 
     bool onTouchBegan(Touch& touch) override;
@@ -40,12 +47,15 @@ private:
     Slider() = default;
     void follow(const Touch& touch);
     void place();
+    // How far the thumb's centre stays from each end of the track.
+    float thumbInset() const;
 
     Sprite* track_ = nullptr;  // children: kept by the scene graph
     ProgressBar* fill_ = nullptr;
     Sprite* thumb_ = nullptr;
     float value_ = 0;
     bool dragging_ = false;
+    bool thumbInside_ = false;
     int touchId_ = -1;
     Callback onChange_, onRelease_;
 };

@@ -1,7 +1,11 @@
 // The packages unpack, their digests match the slot list, the preloaded copies are the
-// same bytes, and the slot list and the first registry agree on the machines.
+// same bytes, the slot list and the first registry agree on the machines, and every
+// machine carries its own maths.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "Classes/slot/rules/SlotDataManager.h"
 #include "engine/core/Plist.h"
 #include "engine/core/Value.h"
 #include "tests/assets/GeneratedTree.h"
@@ -88,5 +92,43 @@ TEST(Packages, PreloadedMachinesShipTheSamePackagesAsTheServer) {
                   assetgen::fileMd5(server / "icon.zip"));
     }
     EXPECT_EQ(preloaded, 2);
+    engine::AutoreleasePool::current().drain();
+}
+
+// A machine with a balance file in assets/machines carries it as "SlotData.plist" at
+// the top of its package, the same bytes; the rules play it over the shipped shared
+// file, and no two machines play the same strips. Machine 1 carries none: the shared
+// file is its maths.
+TEST(Packages, EveryMachineCarriesItsOwnMathsAtTheTop) {
+    const auto& tree = GeneratedTree::shared();
+    engine::RefPtr<engine::Dictionary> shared =
+        engine::plist::readDictionaryFromFile((tree.appDir() / "Slot1Data.plist").string());
+    engine::RefPtr<engine::Dictionary> special =
+        engine::plist::readDictionaryFromFile((tree.appDir() / "SpecialWinData.plist").string());
+    ASSERT_NE(shared.get(), nullptr);
+    std::set<std::string> strips;
+    std::string sharedStrip;
+    for (const auto& machine : tree.machines()) {
+        const std::string n = std::to_string(machine.number);
+        const fs::path source = fs::path(QUILL_SOURCE_DIR) / "assets" / "machines" / ("Slot" + n + "Data.plist");
+        EXPECT_FALSE(machine.iconFiles.count("SlotData.plist")) << "the maths rides in the machine package only";
+        ASSERT_EQ(machine.slotFiles.count("SlotData.plist") == 1, fs::exists(source)) << "machine " << n;
+        if (machine.number == 1) {
+            EXPECT_FALSE(fs::exists(source)) << "machine 1 plays the shared file";
+            for (const auto& id : *shared->dictionaryForKey("LEVEL")->dictionaryForKey("REELS")->arrayForKey("reel1"))
+                sharedStrip += static_cast<const engine::String*>(id.get())->getString() + " ";
+            strips.insert(sharedStrip);
+            continue;
+        }
+        EXPECT_EQ(assetgen::fileMd5(machine.unpacked / "SlotData.plist"), assetgen::fileMd5(source)) << "machine " << n;
+        engine::Dictionary* own = engine::plist::readDictionaryFromFile((machine.unpacked / "SlotData.plist").string());
+        engine::Dictionary* merged = SlotDataManager::withMachineMaths(shared.get(), own, special.get(), "Slot" + n);
+        ASSERT_NE(merged, nullptr) << "machine " << n;
+        std::string strip;
+        for (const auto& id : *merged->dictionaryForKey("LEVEL")->dictionaryForKey("REELS")->arrayForKey("reel1"))
+            strip += static_cast<const engine::String*>(id.get())->getString() + " ";
+        strips.insert(strip);
+    }
+    EXPECT_EQ(strips.size(), tree.machines().size());
     engine::AutoreleasePool::current().drain();
 }

@@ -53,6 +53,7 @@ public:
     void setSlotDownloadProgress(int slotID, int percent) override {
         recordEvent("lobby progress " + std::to_string(slotID) + " " + std::to_string(percent));
     }
+    void showSlotDownloadFailed(int slotID) override { recordEvent("lobby downloadFailed " + std::to_string(slotID)); }
 };
 
 // Far more than any update here needs; the parent's own limit is longer still.

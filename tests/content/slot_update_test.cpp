@@ -324,6 +324,8 @@ TEST_P(BadPackageAmongGoodOnes, HoldsUpOnlyItsOwnMachineAndIsTriedAgainLaterAndN
     EXPECT_NE(failures[3].find("not tried again before the next start"), std::string::npos);
     EXPECT_EQ(report.count("log SlotUpdate::onDownloadpFailed"), 4);
     EXPECT_EQ(report.count("lobby reloadSlotCard 3"), 0) << "its card is rebuilt only once it is installed";
+    EXPECT_EQ(report.count("lobby downloadFailed 3"), 4) << "every failure reaches its card";
+    EXPECT_EQ(report.count("lobby downloadFailed"), 4) << "and no other card";
     EXPECT_EQ(report.value("queue"), "");
     EXPECT_EQ(report.value("failures"), "4");
     EXPECT_FALSE(fs::exists("/tmp/quill-hostile.txt"));

@@ -301,5 +301,45 @@ TEST_F(CarouselTest, ArrowsAndTheArrowKeysPageOneCardAndStopAtTheEnds) {
     EXPECT_FALSE(shown("carouselNext"));
 }
 
+// On the wide screen three whole cards show, and the arrows stand beside them at a size
+// a finger finds, covering no card; paging still moves one whole card.
+TEST_F(CarouselTest, OnTheWideScreenTheArrowsCoverNoCard) {
+    host.answer("screenRatio", "FULLSCREEN");
+    startGame();
+    ASSERT_FLOAT_EQ(engine::Director::shared().getVisibleSize().width, 1344);
+    useMachines(4);  // five cards, three in the window
+    SlotScrollView* carousel = home()->getSlotScrollView();
+    ASSERT_TRUE(shown("carouselPrev"));
+    ASSERT_TRUE(shown("carouselNext"));
+    auto checkArrows = [&](const std::string& when) {
+        for (const char* name : {"carouselPrev", "carouselNext"}) {
+            const engine::Rect arrow = node(name)->getWorldBoundingBox();
+            EXPECT_GE(arrow.size.width, 60) << when << ": " << name << " too small to find";
+            EXPECT_GE(arrow.minX(), 0) << when << ": " << name;
+            EXPECT_LE(arrow.maxX(), 1344) << when << ": " << name;
+            for (const auto& each : carousel->getCards()) {
+                if (!each->getSprite()->isVisibleOnScreen()) continue;
+                const engine::Rect box = each->getSprite()->getWorldBoundingBox();
+                const engine::Rect window = carousel->getScrollView()->getViewRect();
+                if (box.maxX() <= window.minX() + 0.5f || box.minX() >= window.maxX() - 0.5f) continue;
+                EXPECT_FALSE(arrow.intersectsRect(box)) << when << ": " << name << " covers card " << each->getSlotID();
+            }
+        }
+    };
+    checkArrows("at the start");
+    tapNode("carouselNext");
+    advance(0.5);
+    EXPECT_FLOAT_EQ(offsetX(), -420) << "one whole card";
+    checkArrows("after paging");
+    int whole = 0;
+    const engine::Rect window = carousel->getScrollView()->getViewRect();
+    for (const auto& each : carousel->getCards()) {
+        const engine::Rect box = each->getSprite()->getWorldBoundingBox();
+        if (box.minX() >= window.minX() - 0.5f && box.maxX() <= window.maxX() + 0.5f) ++whole;
+    }
+    EXPECT_EQ(whole, 3) << "three whole cards in the window";
+    screenshotLobby("carousel_wide");
+}
+
 }  // namespace
 }  // namespace lobbytest

@@ -1,6 +1,8 @@
 // What a grant does on screen: the balances in the lobby's top bar follow at once and a
 // short note says what came, for every way the lobby's player is given coins or gems
-// (a pack, a bundle or an offer-wall reward reported by the store, a collection claim).
+// (a pack, a bundle or an offer-wall reward reported by the store, a collection claim,
+// the invitation award of the settings), standing clear of what the player reads and
+// presses.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,11 +12,17 @@
 #include "Classes/core/Game.h"
 #include "Classes/core/User.h"
 #include "Classes/lobby/HomeLayer.h"
+#include "Classes/lobby/SettingLayer.h"
 #include "Classes/store/InAppPurchase.h"
+#include "Classes/ui/DialogKeyHandler.h"
+#include "Classes/ui/DialogKeys.h"
 #include "Classes/ui/GrantToast.h"
 #include "bridge/StoreEventHandler.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/GlyphLabel.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/Scene.h"
 #include "tests/lobby/LobbyFixture.h"
 
 namespace lobbytest {
@@ -30,6 +38,36 @@ protected:
         char text[48];
         std::snprintf(text, sizeof text, "%0.0f", coins);
         return text;
+    }
+    // The note covers no button and no text a player can use or read now: those of the
+    // topmost pop-up while one is open, else those of the lobby's top bar; and it stands
+    // whole on the screen.
+    void expectNoteClear(const std::string& what) {
+        engine::Node* note = node("grantToast");
+        ASSERT_NE(note, nullptr) << what;
+        const engine::Rect box = note->getWorldBoundingBox();
+        EXPECT_TRUE(box.minX() >= 0 && box.maxX() <= 1136 && box.minY() >= 0 && box.maxY() <= 640)
+            << what << ": the note is cut";
+        std::vector<engine::Node*> needed;
+        const auto popUps = DialogKeys::handlersOnScreen(engine::Director::shared().getRunningScene());
+        if (!popUps.empty()) {
+            collectNeeded(dynamic_cast<engine::Node*>(popUps.front()), needed);
+        } else {
+            for (const char* name :
+                 {"coinBalance", "gemBalance", "buyCoins", "buyGems", "levelNumber", "expBar", "carouselPrev"})
+                if (engine::Node* found = node(name)) needed.push_back(found);
+        }
+        EXPECT_FALSE(needed.empty()) << what;
+        for (engine::Node* item : needed)
+            EXPECT_FALSE(box.intersectsRect(item->getWorldBoundingBox()))
+                << what << ": the note covers " << item->getName() << " (" << item->getTypeName() << ")";
+    }
+    static void collectNeeded(engine::Node* root, std::vector<engine::Node*>& out) {
+        if (!root || !root->isVisible() || root->getName() == "grantToast") return;
+        const bool readOrPressed = dynamic_cast<engine::MenuItem*>(root) || dynamic_cast<engine::Label*>(root) ||
+                                   dynamic_cast<engine::GlyphLabel*>(root);
+        if (readOrPressed && root->getWorldBoundingBox().size.width > 0) out.push_back(root);
+        for (const auto& child : root->getChildren()) collectNeeded(child.get(), out);
     }
 };
 
@@ -69,6 +107,20 @@ TEST_F(GrantTest, EveryGrantShowsWhatItGaveAndTheBalancesFollowAtOnce) {
              tapNode("collectionClaim");
          },
          claimCoins, claimGems},
+        {"the settings' invitation",
+         [&] {
+             tapNode("settings");
+             tapNode("settingInviteEmail");
+         },
+         SettingLayer::kInviteCoins, 0},
+        {"a pack bought in the shop",
+         [&] {
+             if (engine::Node* settings = node("settingBackground")) settings->getParent()->removeFromParent();
+             tapNode("buyCoins");
+             advance(0.6);
+             report("com.velcaro.quillreels.coins0")();
+         },
+         2200, 0},
     };
     for (const Case& c : cases) {
         const double coins = user()->getUserCoins();
@@ -85,6 +137,7 @@ TEST_F(GrantTest, EveryGrantShowsWhatItGaveAndTheBalancesFollowAtOnce) {
         EXPECT_TRUE(note->isVisibleOnScreen()) << c.what;
         EXPECT_GT(note->getDisplayedOpacity(), 200) << c.what;
         EXPECT_EQ(static_cast<engine::Label*>(note)->getString(), GrantToast::textFor(c.coins, c.gems)) << c.what;
+        expectNoteClear(c.what);
         advance(GrantToast::kShowSeconds + 1);
         EXPECT_EQ(node("grantToast"), nullptr) << c.what << ": the note goes by itself";
         if (engine::Node* collection = node("collectionBackground")) collection->getParent()->removeFromParent();

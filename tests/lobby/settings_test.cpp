@@ -38,12 +38,16 @@ protected:
         ZephConfig::sharedConfig()->loadState();
     }
     std::string text(const std::string& name) { return static_cast<engine::Label*>(node(name))->getString(); }
-    // A finger down on the slider at `from` of its length, moved to and lifted at `to`.
+    // A finger down where the slider's thumb stands at `from`, moved to and lifted where
+    // it stands at `to` (shares of the thumb's travel, which keeps the thumb on the track).
     void slide(const std::string& name, float from, float to) {
-        engine::Node* slider = node(name);
+        auto* slider = dynamic_cast<engine::Slider*>(node(name));
         ASSERT_NE(slider, nullptr);
         const engine::Rect box = slider->getWorldBoundingBox();
-        auto at = [&](float share) { return engine::Vec2(box.minX() + share * box.size.width, box.midY()); };
+        const float inset = slider->getThumb()->getWorldBoundingBox().size.width / 2;
+        auto at = [&](float share) {
+            return engine::Vec2(box.minX() + inset + share * (box.size.width - 2 * inset), box.midY());
+        };
         engine::TouchDispatcher& touches = engine::Director::shared().getTouchDispatcher();
         touches.touchBegan(41, at(from));
         advance(1.0 / 60);
@@ -155,6 +159,24 @@ TEST_F(SettingsTest, TheMusicSliderSetsTheVolumeAndTheSwitchRemembersIt) {
     ASSERT_NE(fresh, nullptr);
     EXPECT_NEAR(fresh->getMusicSlider()->getValue(), 0.4f, 1e-4) << "kept across a start";
     EXPECT_EQ(fresh->getMusicToggle()->getSelectedIndex(), 0u);
+}
+
+// The thumb stays on its track at both ends: at 100 % it does not stand half past it.
+TEST_F(SettingsTest, TheThumbsStayOnTheirTracks) {
+    restartSettings();
+    startGame();
+    openSettings();
+    for (const char* name : {"settingMusicVolume", "settingSoundVolume"}) {
+        auto* slider = dynamic_cast<engine::Slider*>(node(name));
+        ASSERT_NE(slider, nullptr) << name;
+        for (float value : {1.0f, 0.0f}) {
+            slider->setValue(value);
+            const engine::Rect thumb = slider->getThumb()->getWorldBoundingBox();
+            const engine::Rect track = slider->getWorldBoundingBox();
+            EXPECT_GE(thumb.minX(), track.minX() - 0.5f) << name << " at " << value;
+            EXPECT_LE(thumb.maxX(), track.maxX() + 0.5f) << name << " at " << value;
+        }
+    }
 }
 
 TEST_F(SettingsTest, SlidingEffectsToTheLeftEndSwitchesThemOff) {

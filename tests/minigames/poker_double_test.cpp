@@ -2,8 +2,10 @@
 // gems or an advert, giving up, taking the win and leaving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <map>
+#include <vector>
 
 #include "Classes/minigames/PokerDoubleLayer.h"
 #include "Classes/store/RewardAD.h"
@@ -112,6 +114,31 @@ TEST_F(Double, OpensWithFiveCardsInTheRowAFaceDownCardAndTakeSwitchedOff) {
     EXPECT_EQ(game->getChances(), 1);
     EXPECT_TRUE(audio->isMusicPlaying());
     EXPECT_TRUE(shown("doubleSideLeft") && shown("doubleSideRight"));
+    // What a right guess pays stands over each group of buttons, clear of the buttons
+    // and of the card on the table.
+    struct Hint {
+        const char* name;
+        const char* text;
+        std::vector<const char*> buttons;
+    };
+    const Hint hints[] = {
+        {"doubleColourHint", "COLOUR PAYS x2", {"doubleRed", "doubleBlack"}},
+        {"doubleSuitHint", "SUIT PAYS x4", {"doubleHearts", "doubleDiamonds", "doubleSpades", "doubleClubs"}}};
+    for (const Hint& hint : hints) {
+        ASSERT_TRUE(shown(hint.name)) << hint.name;
+        EXPECT_EQ(static_cast<engine::Label*>(find(hint.name))->getString(), hint.text);
+        const engine::Rect words = find(hint.name)->getWorldBoundingBox();
+        EXPECT_FALSE(words.intersectsRect(find("doubleTableCard")->getWorldBoundingBox())) << hint.name;
+        float left = 1e9f, right = -1e9f;
+        for (const char* button : hint.buttons) {
+            const engine::Rect box = find(button)->getWorldBoundingBox();
+            EXPECT_FALSE(words.intersectsRect(box)) << hint.name << " covers " << button;
+            EXPECT_GT(words.minY(), box.maxY()) << hint.name << " above " << button;
+            left = std::min(left, box.minX());
+            right = std::max(right, box.maxX());
+        }
+        EXPECT_NEAR(words.midX(), (left + right) / 2, 2) << hint.name << " centred over its group";
+    }
 }
 
 TEST_F(Double, RedThenHeartsThenTakeShowsFourThousandAndPaysThreeThousandFiveHundredMore) {

@@ -1,16 +1,18 @@
 // The simulator as a player of the balance would run it: grids in, verdicts out;
 // simulations that repeat for a seed and a thread count; clear refusals.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/support/TempDir.h"
+#include "tools/slotsim/Simulator.h"
 
 namespace {
 
@@ -55,8 +57,9 @@ TEST(Slotsim, EvalPrintsOneVerdictPerGrid) {
                              0),
               0u)
         << lines[0];
-    EXPECT_EQ(lines[1], "{\"winType\":2,\"winCoins\":0,\"isWinCoins\":false,\"isWinBonus\":false,\"isWinScatter\":true,"
-                        "\"numOfScatter\":3,\"winBonusLine\":0,\"lines\":[]}");
+    EXPECT_EQ(lines[1],
+              "{\"winType\":2,\"winCoins\":0,\"isWinCoins\":false,\"isWinBonus\":false,\"isWinScatter\":true,"
+              "\"numOfScatter\":3,\"winBonusLine\":0,\"lines\":[]}");
     EXPECT_EQ(lines[2].rfind("{\"error\":", 0), 0u);
 }
 
@@ -100,39 +103,58 @@ TEST(Slotsim, SeededSimulationKeepsItsFigures) {
     };
     const Pin pins[] = {
         {"simulate --spins 100000 --seed 11 --threads 2 --json",
-         {{"spinCycles", "102355"},
-          {"freeSpinsPlayed", "2355"},
-          {"rtp", "0.9242405"},
-          {"rtpConfidence99", "0.03433499017"},
-          {"rtpPaidSpins", "0.903983"},
-          {"rtpFreeSpins", "0.0202575"},
-          {"hitFrequency", "0.37727"},
-          {"bigWinRate", "0.05087"},
-          {"volatility", "4.215216134"},
-          {"freeSpinTriggerRate", "0.00439646329"},
-          {"bonusTriggerRate", "0.01651116213"},
+         {{"spinCycles", "102295"},
+          {"freeSpinsPlayed", "2295"},
+          {"rtp", "0.918917"},
+          {"rtpConfidence99", "0.03411126863"},
+          {"rtpPaidSpins", "0.8971735"},
+          {"rtpFreeSpins", "0.0217435"},
+          {"hitFrequency", "0.37182"},
+          {"bigWinRate", "0.05051"},
+          {"volatility", "4.187750431"},
+          {"freeSpinTriggerRate", "0.004271958551"},
+          {"bonusTriggerRate", "0.01589520504"},
           {"specialTriggerRate",
-           "{\"experienceStar\":0.03772165502,\"chest\":0.01832836696,\"mapPiece\":0.01092276879,"
-           "\"diamond\":0.01083483953}"},
-          {"fiveInARowRate", "0.01990132382"},
+           "{\"experienceStar\":0.03715724131,\"chest\":0.01860305978,\"mapPiece\":0.01089007283,\"diamond\":0."
+           "01122244489}"},
+          {"fiveInARowRate", "0.01987389413"},
           {"cascadeDepth",
-           "[0.6251966196,0.2867373357,0.06933711104,0.01472326706,0.003253382834,0.000625274779,8.792926579e-05,"
-           "2.930975526e-05,9.769918421e-06]"}}},
+           "[0.6299721394,0.2812551933,0.07003274842,0.01481988367,0.003098880688,0.000625641527,0.0001564103817,2."
+           "932694658e-05,9.775648859e-06]"}}},
         {"simulate --spins 50000 --seed 3 --lucky --json",
-         {{"spinCycles", "51125"},
-          {"rtp", "0.917794"},
-          {"hitFrequency", "0.37708"},
-          {"volatility", "4.281635017"},
-          {"bonusTriggerRate", "0.0160195599"},
+         {{"spinCycles", "51195"},
+          {"rtp", "0.940953"},
+          {"hitFrequency", "0.37922"},
+          {"volatility", "4.050752038"},
+          {"bonusTriggerRate", "0.01732591073"},
           {"cascadeDepth",
-           "[0.6252518337,0.2857310513,0.06994621027,0.01531540342,0.002914425428,0.0007237163814,0.0001173594132,0,"
-           "0]"}}},
+           "[0.6231077254,0.2878601426,0.06953804082,0.0155483934,0.003125305206,0.0006445941987,9.766578767e-05,7."
+           "813263014e-05,0]"}}},
     };
     for (const Pin& pin : pins) {
         int status = -1;
         const std::string json = run(pin.arguments, "", &status);
         ASSERT_EQ(status, 0) << pin.arguments;
-        for (const auto& [key, value] : pin.fields) EXPECT_EQ(jsonField(json, key), value) << pin.arguments << " " << key;
+        for (const auto& [key, value] : pin.fields)
+            EXPECT_EQ(jsonField(json, key), value) << pin.arguments << " " << key;
+    }
+}
+
+// The generator steps a counter by a constant; two streams overlap when their starts
+// lie a whole number of steps apart. Neighbouring seeds and the threads of a run must
+// start far apart in those steps.
+TEST(Slotsim, NeighbouringSeedsAndThreadsDrawUnrelatedStreams) {
+    constexpr uint64_t kStep = 0x9E3779B97F4A7C15ull;
+    uint64_t inverse = 1;  // kStep is odd: Newton's iteration finds its inverse mod 2^64
+    for (int i = 0; i < 6; ++i) inverse *= 2 - kStep * inverse;
+    std::vector<uint64_t> starts;
+    for (uint64_t seed = 0; seed < 40; ++seed)
+        for (int stream = 0; stream < 16; ++stream) starts.push_back(Simulator::streamSeed(seed, stream));
+    for (size_t a = 0; a < starts.size(); ++a) {
+        for (size_t b = a + 1; b < starts.size(); ++b) {
+            const auto steps = static_cast<int64_t>((starts[b] - starts[a]) * inverse);
+            ASSERT_GT(steps > 0 ? steps : -steps, int64_t{1} << 40) << a << " " << b;
+        }
     }
 }
 
@@ -148,10 +170,155 @@ TEST(Slotsim, SimulationWritesItsPlot) {
     EXPECT_NE(content.find("3-5x"), std::string::npos);
 }
 
+// The number after `"key":` at or after `from`, or NaN.
+double numberAfter(const std::string& json, const std::string& key, size_t from = 0) {
+    const size_t at = json.find("\"" + key + "\":", from);
+    if (at == std::string::npos) return std::nan("");
+    return std::strtod(json.c_str() + at + key.size() + 3, nullptr);
+}
+
+struct Interval {
+    double low, high;
+    bool contains(double x) const { return x >= low && x <= high; }
+};
+// The simulated interval of a figure whose object starts at `from`.
+Interval intervalAfter(const std::string& json, size_t from) {
+    return {numberAfter(json, "low", from), numberAfter(json, "high", from)};
+}
+
+// The exact first drop of a real machine lies inside the intervals a few million
+// simulated spins measure: its return, hit frequency and top award always, and all but
+// a couple of the per-symbol and per-line returns (at 99 %, one figure in a hundred
+// falls outside by chance).
+TEST(Slotsim, ExactAndSimulatedFirstDropsAgreeOnARealMachine) {
+    int status = -1;
+    const std::string exact = run("exact --machine 3 --json", "", &status);
+    ASSERT_EQ(status, 0);
+    const std::string sim = run("simulate --machine 3 --spins 3000000 --threads 2 --seed 5 --json", "", &status);
+    ASSERT_EQ(status, 0);
+    const size_t exactDrop = exact.find("\"firstDrop\"");
+    const size_t simDrop = sim.find("\"firstDrop\"");
+    ASSERT_NE(exactDrop, std::string::npos);
+    ASSERT_NE(simDrop, std::string::npos);
+    EXPECT_TRUE(intervalAfter(sim, sim.find("\"rtp\":{", simDrop)).contains(numberAfter(exact, "rtp", exactDrop)));
+    EXPECT_TRUE(intervalAfter(sim, sim.find("\"hitFrequency\":{", simDrop))
+                    .contains(numberAfter(exact, "hitFrequency", exactDrop)));
+    const double topChance = numberAfter(exact, "chance", exact.find("\"topAward\""));
+    EXPECT_GT(topChance, 0);
+    EXPECT_TRUE(intervalAfter(sim, sim.find("\"chance\":{", sim.find("\"topAward\"", simDrop))).contains(topChance));
+
+    int figures = 0, outside = 0;
+    for (const char* kind : {"line", "symbol"}) {
+        for (int n = 0; n <= 20; ++n) {
+            const std::string marker = std::string("{\"") + kind + "\":" + std::to_string(n) + ",";
+            const size_t inExact = exact.find(marker), inSim = sim.find(marker, simDrop);
+            if (inExact == std::string::npos) continue;
+            ASSERT_NE(inSim, std::string::npos) << marker;
+            ++figures;
+            if (!intervalAfter(sim, inSim).contains(numberAfter(exact, "rtp", inExact))) ++outside;
+        }
+    }
+    EXPECT_GE(figures, 29) << "twenty lines and the paying symbols";
+    EXPECT_LE(outside, 2);
+}
+
+TEST(Slotsim, MachineMathsComeFromTheMachineFolder) {
+    testsupport::TempDir dir;
+    int status = -1;
+    // A machine without a maths file plays the shared maths.
+    const std::string shared = run("simulate --spins 20000 --seed 4 --json", "", &status);
+    ASSERT_EQ(status, 0);
+    const std::string none =
+        run("simulate --spins 20000 --seed 4 --json --machine 7 --machines " + dir.str(), "", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(withoutTiming(none), withoutTiming(shared));
+    // Its own file changes the outcomes.
+    const std::string own = run("simulate --spins 20000 --seed 4 --json --machine 3", "", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_NE(withoutTiming(own), withoutTiming(shared));
+    // A file that would not run is refused, not played.
+    std::ofstream(dir.file("Slot8Data.plist")) << "<plist><dict><key>LEVEL</key><dict/></dict></plist>";
+    run("simulate --spins 100 --machine 8 --machines " + dir.str(), "", &status);
+    EXPECT_NE(status, 0);
+}
+
+// A machine of eight-entry strips: the sheet comes quickly, and its strips and pays
+// show in it.
+void writeSmallMachine(const testsupport::TempDir& dir, int n) {
+    std::string strip;
+    for (const char* id : {"1", "2", "0", "1", "3", "100", "2", "1"})
+        strip += std::string("<string>") + id + "</string>";
+    std::string reels;
+    for (int reel = 1; reel <= 5; ++reel)
+        reels += "<key>reel" + std::to_string(reel) + "</key><array>" + strip + "</array>";
+    std::string pays;
+    for (const char* id : {"0", "1", "2", "3"})
+        pays += std::string("<key>") + id + "</key><dict><key>3inaR</key><string>" + (id[0] == '0' ? "20" : "4") +
+                "</string><key>5inaR</key><string>" + (id[0] == '0' ? "900" : "30") + "</string></dict>";
+    std::ofstream(dir.file("Slot" + std::to_string(n) + "Data.plist"))
+        << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>LEVEL</key><dict><key>REELS</key><dict>" << reels
+        << "</dict><key>bet</key><array><string>1</string><string>2</string><string>5</string></array><key>line</key>"
+        << "<string>20</string><key>PAYTABLE</key><dict>" << pays << "</dict></dict></dict></plist>";
+    std::ofstream(dir.file("Slot" + std::to_string(n) + ".theme")) << "NUMBER=" << n << " TITLE=\"TEST BENCH\"\n";
+}
+
+TEST(Slotsim, ParSheetHasItsSectionsChartsAndCommand) {
+    testsupport::TempDir machines, dir;
+    writeSmallMachine(machines, 4);
+    int status = -1;
+    const std::string json = run("par --machine 4 --spins 20000 --seed 9 --threads 2 --json --machines " +
+                                     machines.str() + " --out " + dir.str(),
+                                 "", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_NE(json.find("\"volatilityClass\":"), std::string::npos) << json.substr(0, 400);
+    std::ifstream page(dir.file("machine-4.md"));
+    const std::string text((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+    for (const char* part :
+         {"# PAR sheet: machine 4, TEST BENCH", "| symbol 3 | 0 / 4 / 0 / 30 | 1 1 1 1 1 of 8 |", "## Return",
+          "## Each symbol's part", "## Hit frequency", "## Volatility", "## Win distribution", "## Features",
+          "## Exact against simulated", "--seed 9", "20000 paid spins", "1 in ", "Largest win seen", "Top award"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    for (const char* chart : {"machine-4-return.svg", "machine-4-symbols.svg", "machine-4-wins.svg"}) {
+        EXPECT_NE(text.find(chart), std::string::npos) << chart;
+        std::ifstream svg(dir.file(chart));
+        std::string head(4, ' ');
+        svg.read(head.data(), 4);
+        EXPECT_EQ(head, "<svg") << chart;
+    }
+}
+
+// Free spins that grant more than they use would never end: each paid spin is cut
+// after a long chain and the cut is reported.
+TEST(Slotsim, EndlessFreeSpinsAreCut) {
+    testsupport::TempDir machines;
+    std::string strip;
+    for (const char* id : {"200", "1", "200", "2"}) strip += std::string("<string>") + id + "</string>";
+    std::string reels;
+    for (int reel = 1; reel <= 5; ++reel)
+        reels += "<key>reel" + std::to_string(reel) + "</key><array>" + strip + "</array>";
+    std::ofstream(machines.file("Slot5Data.plist"))
+        << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>LEVEL</key><dict><key>REELS</key><dict>" << reels
+        << "</dict><key>bet</key><array><string>1</string></array><key>line</key><string>20</string>"
+        << "<key>PAYTABLE</key><dict/></dict></dict></plist>";
+    int status = -1;
+    const std::string json = run("simulate --spins 2 --json --machine 5 --machines " + machines.str(), "", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(jsonField(json, "freeSpinChainsCut"), "2");
+}
+
 TEST(Slotsim, RefusesWhatItCannotRun) {
-    const char* const refused[] = {"simulate", "simulate --spins 0", "simulate --spins ten",
-                                   "simulate --spins 10 --bet-index 99", "simulate --spins 10 --threads 0",
-                                   "eval --config /nonexistent/Slot1Data.plist", "juggle"};
+    const char* const refused[] = {"simulate",
+                                   "simulate --spins 0",
+                                   "simulate --spins ten",
+                                   "simulate --spins 10 --bet-index 99",
+                                   "simulate --spins 10 --threads 0",
+                                   "eval --config /nonexistent/Slot1Data.plist",
+                                   "juggle",
+                                   "exact --lucky",
+                                   "par --spins 100",
+                                   "par --out /tmp --lucky --spins 100",
+                                   "exact --machine 0",
+                                   "simulate --spins 10 --machine"};
     for (const char* arguments : refused) {
         int status = 0;
         run(arguments, "", &status);

@@ -17,6 +17,7 @@
 #include "engine/core/Clock.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/KeypadDispatcher.h"
+#include "engine/scene/Label.h"
 #include "tests/slotscreen/SlotScreenFixture.h"
 
 namespace slotscreentest {
@@ -188,6 +189,8 @@ TEST_F(SlotScreenTest, LevelUpAdvertDoublesTheBonusOncePerVisit) {
     screen()->levelUp(10, 1000, -1);
     press("levelUpBack");
     ASSERT_NE(find("adWatch"), nullptr);
+    ASSERT_NE(find("adPrize"), nullptr) << "the offer says what it pays again";
+    EXPECT_EQ(static_cast<engine::Label*>(find("adPrize"))->getString(), "Your bonus: 1000 coins");
     press("adWatch");
     EXPECT_EQ(find("adWatch"), nullptr);
     EXPECT_EQ(screen()->getLevelUpDialog()->getParent(), screen());

@@ -202,6 +202,7 @@ TEST_F(SlotScreenTest, FiveInARowBannerCrossesTheScreenInThreeSeconds) {
     EXPECT_EQ(played("five_in_a_row.wav"), 1);
     EXPECT_EQ(played("5_in_row_voice.wav"), 1);
     EXPECT_EQ(banner->getParent(), screen());
+    EXPECT_LT(banner->getZOrder(), SlotLayer::kPopupDrawOrder) << "a dialog opened meanwhile stands over it";
     EXPECT_FLOAT_EQ(banner->getPositionX(), -width);
     engine::Node* word = nullptr;
     for (const auto& child : banner->getChildren())

@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 
 #include "Classes/core/Game.h"
+#include "Classes/core/GameStartup.h"
 #include "Classes/core/User.h"
 #include "Classes/core/ZephConfig.h"
 #include "Classes/lobby/LoadingLayer.h"
+#include "Classes/lobby/SoundSettings.h"
 #include "Classes/slot/Slot.h"
 #include "Classes/slotscreen/SlotLayer.h"
 #include "Classes/store/BuyLayer.h"
 #include "Classes/store/RewardAD.h"
 #include "Classes/ui/TipsLayer.h"
 #include "Classes/ui/UtilityTools.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/MenuItem.h"
 #include "tests/slotscreen/SlotScreenFixture.h"
 
 namespace slotscreentest {
@@ -23,6 +28,13 @@ int countOfType(engine::Node* node, const std::string& type) {
     int n = node->getTypeName() == type ? 1 : 0;
     for (const auto& child : node->getChildren()) n += countOfType(child.get(), type);
     return n;
+}
+
+// What a player reads or presses in a pop-up: its visible labels and buttons.
+void collectReadOrPressed(engine::Node* node, std::vector<engine::Node*>& out) {
+    if (!node->isVisible()) return;
+    if (dynamic_cast<engine::MenuItem*>(node) || dynamic_cast<engine::Label*>(node)) out.push_back(node);
+    for (const auto& child : node->getChildren()) collectReadOrPressed(child.get(), out);
 }
 
 TEST_F(SlotScreenTest, EveryButtonAndNumberCarriesItsName) {
@@ -172,16 +184,37 @@ TEST_P(OutOfCoins, OffersTheAdvertOrOpensTheShop) {
     EXPECT_EQ(slot()->getstate(), SlotIdle);
     EXPECT_EQ(user()->getUserCoins(), slot()->getTotalBet() - 1);
     EXPECT_EQ(user()->getGems(), 100);
-    EXPECT_EQ(countOfType(screen(), "BubbleLabel"), 1);
-    for (const auto& child : screen()->getChildren()) {
-        if (child->getTypeName() != std::string("BubbleLabel")) continue;
-        EXPECT_FALSE(child->getWorldBoundingBox().intersectsRect(find("topBar")->getWorldBoundingBox()))
-            << "the text stands clear of the top bar";
-        for (const auto& label : child->getChildren())
-            EXPECT_FALSE(label->getWorldBoundingBox().intersectsRect(find("topBar")->getWorldBoundingBox()));
-    }
     EXPECT_EQ(find("coinsAdvertOffer") != nullptr, c.offersAdvert);
     EXPECT_EQ(find("shop") != nullptr, !c.offersAdvert);
+    advance(1.0 / 60);
+    if (c.offersAdvert) {
+        // The offer says why it comes; no floating words stand half hidden behind it.
+        ASSERT_NE(find("adPrize"), nullptr);
+        EXPECT_TRUE(find("adPrize")->isVisibleOnScreen());
+        EXPECT_EQ(static_cast<engine::Label*>(find("adPrize"))->getString(), "Not enough coins for this spin");
+        EXPECT_EQ(countOfType(screen(), "BubbleLabel"), 0);
+    } else {
+        // The words stand whole in front of the shop, clear of the top bar and of every
+        // text and button of the shop.
+        EXPECT_EQ(countOfType(screen(), "BubbleLabel"), 1);
+        engine::Node* shop = find("shop");
+        std::vector<engine::Node*> needed;
+        collectReadOrPressed(shop, needed);
+        ASSERT_FALSE(needed.empty());
+        needed.push_back(find("topBar"));
+        for (const auto& child : screen()->getChildren()) {
+            if (child->getTypeName() != std::string("BubbleLabel")) continue;
+            EXPECT_GT(child->getZOrder(), shop->getZOrder()) << "in front of the shop";
+            for (const auto& label : child->getChildren()) {
+                const engine::Rect words = label->getWorldBoundingBox();
+                EXPECT_TRUE(words.minX() >= 0 && words.maxX() <= 1136 && words.minY() >= 0 && words.maxY() <= 640)
+                    << "the words are cut";
+                for (engine::Node* item : needed)
+                    EXPECT_FALSE(words.intersectsRect(item->getWorldBoundingBox()))
+                        << "the words cover " << item->getName() << " (" << item->getTypeName() << ")";
+            }
+        }
+    }
     if (!c.offersAdvert) {
         ASSERT_NE(screen()->getbuyView(), nullptr);
         EXPECT_TRUE(screen()->getbuyView()->isShowingCoins());
@@ -208,6 +241,14 @@ TEST_F(SlotScreenTest, AWatchedAdvertPaysTheNextSpinOnly) {
         EXPECT_EQ(find("coinsAdvertOffer"), nullptr);
         finishAdvert(completed);
         EXPECT_EQ(RewardAD::sharedRewardAD()->getnoCoinSpinWatchADCount(), completed ? 1 : 0);
+        advance(0.5);
+        bool told = false;
+        for (const auto& child : screen()->getChildren())
+            if (child->getTypeName() == std::string("BubbleLabel"))
+                for (const auto& words : child->getChildren())
+                    if (auto* label = dynamic_cast<engine::Label*>(words.get()))
+                        told = told || (label->getString() == "Your next spin is free!" && label->isVisibleOnScreen());
+        EXPECT_EQ(told, completed) << "the player is told what the advert paid, and only when it paid";
         host.answer("is_ad_loaded", "false");
         press("spin");
         if (!completed) {
@@ -261,6 +302,31 @@ TEST_F(SlotScreenTest, MusicSwitchedOffStaysOffOnTheMachine) {
     engine::Director::shared().popScene();
     advance(1.0 / 60);
     EXPECT_EQ(audio->eventsOf(Kind::PlayMusic).size(), plays + 1) << "switched on, the machine's music plays";
+}
+
+// A start straight into a machine (--slot) plays at the volumes the player set, as a
+// start into the lobby does; a switch turned off is silence there too.
+TEST_F(SlotScreenTest, AStartStraightIntoTheMachinePlaysAtTheStoredVolumes) {
+    using Kind = engine::SilentAudioBackend::Kind;
+    struct Case {
+        int music, effects;
+    };
+    for (const Case c : {Case{40, 25}, Case{0, 70}}) {
+        SoundSettings::setMusicPercent(c.music);
+        SoundSettings::setEffectsPercent(c.effects);
+        SoundSettings::store();
+        engine::AudioEngine& sound = engine::AudioEngine::shared();
+        sound.setBackgroundMusicVolume(1);  // what the engine starts at
+        sound.setEffectsVolume(1);
+        engine::Director::shared().reset();
+        GameStartup::applicationDidFinishLaunching();
+        advance(1.0 / 60);
+        ASSERT_NE(screen(), nullptr) << "the start opened the machine";
+        EXPECT_FLOAT_EQ(sound.getBackgroundMusicVolume(), c.music / 100.0f) << c.music;
+        EXPECT_FLOAT_EQ(sound.getEffectsVolume(), c.effects / 100.0f) << c.effects;
+        ASSERT_FALSE(audio->eventsOf(Kind::EffectsVolume).empty());
+        EXPECT_FLOAT_EQ(audio->eventsOf(Kind::EffectsVolume).back().volume, c.effects / 100.0f);
+    }
 }
 
 TEST_F(SlotScreenTest, HomeWithoutAMapPieceLeavesAtOnce) {

@@ -50,5 +50,18 @@ INSTANTIATE_TEST_SUITE_P(Balances, TopBarBalances,
                                     std::to_string(balanceCase.param.gems) + "gems";
                          });
 
+// Every picture of the top bar stands whole on the screen, none cut at its top edge.
+TEST_F(SlotScreenTest, TheTopBarsPicturesStandWholeUnderTheScreensTop) {
+    for (const char* name :
+         {"home", "coinIcon", "buyCoin", "gemIcon", "buyGem", "levelStar", "levelRing", "expBarFrame", "topBar"}) {
+        engine::Node* node = find(name);
+        ASSERT_NE(node, nullptr) << name;
+        const engine::Rect box = node->getWorldBoundingBox();
+        EXPECT_LE(box.maxY(), 640.5f) << name << " is cut at the top";
+        EXPECT_GE(box.minX(), -0.5f) << name;
+        EXPECT_LE(box.maxX(), 1136.5f) << name;
+    }
+}
+
 }  // namespace
 }  // namespace slotscreentest

@@ -9,6 +9,7 @@
 #include "Classes/core/User.h"
 #include "engine/core/Clock.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "tests/specials/SpecialsFixture.h"
 
@@ -206,6 +207,8 @@ TEST_P(BonusPoolPayoutTest, TheFifthDiamondPaysAtOnceAndAWatchedAdvertPaysAgain)
     advance(0.2);
     if (c.advertReady) {
         ASSERT_TRUE(isShown("adWatch")) << "the offer of a second payment";
+        ASSERT_TRUE(isShown("adPrize")) << "the offer says what it pays again";
+        EXPECT_EQ(static_cast<engine::Label*>(find("adPrize"))->getString(), "Your prize: 11000 coins");
         EXPECT_TRUE(screen_->poolWins.empty());
         tap(std::string(c.report).empty() ? "adCancel" : "adWatch");
         advance(0.1);

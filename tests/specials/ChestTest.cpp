@@ -52,6 +52,15 @@ TEST_F(ChestTest, PanelOffersTheChestForFiveGemsAndOpensToItsCoins) {
     EXPECT_FALSE(isShown("chestAdvert")) << "no advert is ready";
     EXPECT_FALSE(isShown("chestOK"));
     EXPECT_TRUE(isShown("chestMillion"));
+    // Each button's name is on the picture a finger presses, inside the panel, so a
+    // script's tap on the name's centre presses it.
+    const engine::Rect panel = chestPanel()->getPanel()->getWorldBoundingBox();
+    for (const char* name : {"chestCancel", "chestOpen", "chestAdvert", "chestOK"}) {
+        const engine::Rect button = find(name)->getWorldBoundingBox();
+        EXPECT_TRUE(panel.containsPoint({button.minX(), button.minY()}) &&
+                    panel.containsPoint({button.maxX(), button.maxY()}))
+            << name << " is named on something larger than its picture";
+    }
     EXPECT_EQ(panelText(), ChestPanel::kOfferText);
     EXPECT_EQ(screenSound("chest_out.wav"), 1);
     EXPECT_EQ(screenSound("you_are_lucky_voice.wav"), 1);

@@ -10,6 +10,7 @@
 #include "Classes/core/User.h"
 #include "Classes/specials/TreasureMapLayer.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "tests/specials/SpecialsFixture.h"
 
@@ -126,6 +127,8 @@ TEST_P(TreasureMapAdvertTest, AWatchedAdvertDoublesThePrize) {
     for (const char* value : {"2", "5", "1", "3", "10"}) pick(value);
     advance(2.6);
     ASSERT_TRUE(isShown("adWatch")) << "the offer comes before the prize";
+    ASSERT_TRUE(isShown("adPrize")) << "the offer says what it doubles";
+    EXPECT_EQ(static_cast<engine::Label*>(find("adPrize"))->getString(), "Your prize: 420 coins");
     EXPECT_FALSE(isShown("treasureWin"));
     tap(GetParam().button);
     advance(0.1);

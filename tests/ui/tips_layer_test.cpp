@@ -187,4 +187,40 @@ TEST_F(TipsLayerTest, TouchesOutsideItsButtonsReachNothingBelow) {
     EXPECT_EQ(below, 2);
 }
 
+// A question reads at a glance: the button that goes on (Quit, Buy, OK) is green and the
+// one that backs out (Cancel, No) red, the way every dialog of the game has them.
+TEST_F(TipsLayerTest, TheAffirmativeIsGreenAndTheWayBackRed) {
+    struct Case {
+        TipsType back, yes;
+    };
+    for (const Case c : {Case{TipsCancel, TipsQuit}, Case{TipsCancel, TipsBuy}, Case{TipsNO, TipsOK}}) {
+        auto dialog = keep(TipsLayer::make(c.back, TipsNone, c.yes));
+        ASSERT_NE(dialog, nullptr);
+        scene->addChild(dialog.get());
+        advance(1.0 / 60);
+        engine::Director& director = engine::Director::shared();
+        director.setRenderer(&canvas->renderer());
+        director.drawScene();
+        director.setRenderer(nullptr);
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba;
+        ASSERT_TRUE(canvas->renderer().readPixels(width, height, rgba));
+        // The red less the green of the button's face, summed along its middle row, a
+        // little above its centre (the word's letters stand across the centre).
+        auto redOverGreen = [&](DialogMenu* button) {
+            const engine::Rect box = button->getChildren().front()->getWorldBoundingBox();
+            const int y = height - 1 - static_cast<int>(box.midY() + box.size.height * 0.3f);
+            long sum = 0;
+            for (int x = static_cast<int>(box.minX() + 12); x < static_cast<int>(box.maxX() - 12); ++x) {
+                const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+                sum += static_cast<long>(p[0]) - p[1];
+            }
+            return sum;
+        };
+        EXPECT_GT(redOverGreen(dialog->getLeftButton()), 0) << "the way back is red";
+        EXPECT_LT(redOverGreen(dialog->getRightButton()), 0) << "the affirmative is green";
+        dialog->shutOff();
+    }
+}
+
 }  // namespace

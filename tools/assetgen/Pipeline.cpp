@@ -110,8 +110,14 @@ std::optional<Params> resolveParams(const Params& params, const std::string& con
     return out;
 }
 
+fs::path Pipeline::stageRoot() const {
+    // Spelt without "..": the content folder is removed before the stage is, and a path
+    // through a folder that is gone leads nowhere, which left last run's files staged.
+    return (options_.content / "..").lexically_normal() / "assetgen-stage";
+}
+
 fs::path Pipeline::stageDir(int machine) const {
-    return options_.content / ".." / "assetgen-stage" / ("Slot" + std::to_string(machine));
+    return stageRoot() / ("Slot" + std::to_string(machine));
 }
 
 void Pipeline::counted(int files) {
@@ -223,7 +229,7 @@ void Pipeline::addIconJobs(std::vector<Job>& jobs) {
 }
 
 void Pipeline::addSoundJobs(const std::vector<PictureEntry>& sounds, const fs::path& dir, std::vector<Job>& jobs) {
-    const fs::path scratch = options_.content / ".." / "assetgen-stage" / "scratch";
+    const fs::path scratch = stageRoot() / "scratch";
     for (const auto& entry : sounds) {
         jobs.push_back({entry.name, [this, &entry, dir, scratch] {
                             const fs::path out = dir / entry.name;
@@ -307,6 +313,16 @@ bool Pipeline::writeSlotInfo(const MachineTheme& machine) const {
                             {"SymbolSelect", paramText(machine.params, "SYMBOL_SELECT", "1")},
                             {"SymbolBomb", paramText(machine.params, "SYMBOL_BOMB", "1")}},
                            stageDir(machine.number) / "slotinfo.plist");
+}
+
+bool Pipeline::copyMachineMaths(const MachineTheme& machine) const {
+    const fs::path maths =
+        options_.source / "assets" / "machines" / ("Slot" + std::to_string(machine.number) + "Data.plist");
+    if (!fs::exists(maths)) return true;
+    std::error_code error;
+    fs::copy_file(maths, stageDir(machine.number) / "SlotData.plist", fs::copy_options::overwrite_existing, error);
+    if (error) engine::log("Pipeline::copyMachineMaths %s: %s", maths.c_str(), error.message().c_str());
+    return !error;
 }
 
 bool Pipeline::writeSheets() {
@@ -394,9 +410,9 @@ bool Pipeline::generate() {
     std::error_code ignored;
     fs::remove_all(appDir(), ignored);
     fs::remove_all(options_.content, ignored);
-    fs::remove_all(options_.content / ".." / "assetgen-stage", ignored);
+    fs::remove_all(stageRoot(), ignored);
     fs::create_directories(appDir());
-    fs::create_directories(options_.content / ".." / "assetgen-stage" / "scratch");
+    fs::create_directories(stageRoot() / "scratch");
     for (const auto& machine : machines_) fs::create_directories(stageDir(machine.number));
 
     std::vector<Job> jobs;
@@ -422,6 +438,8 @@ bool Pipeline::generate() {
                         [this, &machine] { return writeParticles(machine); }});
         jobs.push_back(
             {"slotinfo of Slot" + std::to_string(machine.number), [this, &machine] { return writeSlotInfo(machine); }});
+        jobs.push_back(
+            {"maths of Slot" + std::to_string(machine.number), [this, &machine] { return copyMachineMaths(machine); }});
     }
     jobs.push_back({"fonts", [this] { return writeFonts(); }});
     jobs.push_back({"configuration", [this] { return copyConfiguration(); }});
@@ -431,7 +449,7 @@ bool Pipeline::generate() {
     bool ok = JobPool(options_.threads).runAll(jobs);
     ok = writeSheets() && ok;
     ok = ok && writePackages();
-    fs::remove_all(options_.content / ".." / "assetgen-stage" / "scratch", ignored);
+    fs::remove_all(stageRoot() / "scratch", ignored);
     return ok;
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 // The whole generation: application pictures and sheets, fonts and the font map,
 // sounds and music, the machines (pictures, sheets, particles, sounds,
-// "slotinfo.plist") and their packages, the preloaded packages and the
+// "slotinfo.plist", their own maths "SlotData.plist") and their packages, the preloaded packages and the
 // content-server tree with its "service.plist".
 //
 // Sources (repository-relative): assets/templates, assets/motifs (SVG), assets/app
-// (the application's picture list), assets/machines (the per-machine picture list
-// and one theme file per machine), assets/particles, assets/sounds, assets/fonts,
-// the hand-written plists of iPhone/, and the desktop icon list (assets/app/icons.txt).
+// (the application's picture list), assets/machines (the per-machine picture list,
+// one theme file per machine and a machine's maths Slot<n>Data.plist), assets/particles,
+// assets/sounds, assets/fonts, the hand-written plists of iPhone/, and the desktop icon
+// list (assets/app/icons.txt).
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -53,6 +54,7 @@ public:
 
 private:
     std::filesystem::path appDir() const { return options_.resources / "iPhone"; }
+    std::filesystem::path stageRoot() const;
     std::filesystem::path stageDir(int machine) const;
     void addPictureJobs(const std::vector<PictureEntry>& pictures, const std::filesystem::path& dir,
                         std::vector<Job>& jobs);
@@ -61,6 +63,9 @@ private:
                       std::vector<Job>& jobs);
     bool writeParticles(const MachineTheme& machine) const;
     bool writeSlotInfo(const MachineTheme& machine) const;
+    // The machine's own maths, assets/machines/Slot<n>Data.plist, as "SlotData.plist"
+    // at the top of its package; a machine without one plays the shared maths.
+    bool copyMachineMaths(const MachineTheme& machine) const;
     bool writeFonts() const;
     bool copyConfiguration() const;
     bool writeSheets();

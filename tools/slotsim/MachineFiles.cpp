@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "Classes/slot/rules/SlotDataManager.h"
 #include "engine/core/Plist.h"
 
 MachineFiles MachineFiles::locate(const std::string& dir, const std::string& levelFile) {
@@ -29,6 +30,18 @@ bool MachineFiles::load(PlayType playType, MachineConfig& config) const {
     engine::Dictionary* special = engine::plist::readDictionaryFromFile(specialFile);
     if (!special) std::fprintf(stderr, "slotsim: %s unreadable; special symbols never appear\n", specialFile.c_str());
 
+    if (!machineFile.empty() && playType == PlayTypeNormal) {
+        if (!std::filesystem::exists(machineFile)) {
+            std::fprintf(stderr, "slotsim: no %s; the machine plays the shared maths\n", machineFile.c_str());
+        } else {
+            engine::Dictionary* machine = engine::plist::readDictionaryFromFile(machineFile);
+            level = machine ? SlotDataManager::withMachineMaths(level, machine, special, machineFile) : nullptr;
+            if (!level) {
+                std::fprintf(stderr, "slotsim: %s is refused (see the log)\n", machineFile.c_str());
+                return false;
+            }
+        }
+    }
     const engine::Dictionary* levelData = level->dictionaryForKey("LEVEL");
     const engine::Dictionary* playData = levelData;
     if (playType == PlayTypeLuckyMode) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "tools/slotsim/FirstDropSample.h"
 #include "tools/slotsim/JsonWriter.h"
 
 namespace {
@@ -23,6 +24,14 @@ std::string format(const char* pattern, double value) {
 }
 
 }  // namespace
+
+SimulationReport::SimulationReport(const SimulationStats& stats, const SimulationOptions& options,
+                                   const MachineConfig& config)
+    : stats_(stats),
+      options_(options),
+      totalBet_(config.bets[options.betIndex] * config.numOfLines),
+      numOfLines_(config.numOfLines),
+      topAward_(config.payTable.topAward()) {}
 
 double SimulationReport::perCycle(uint64_t count) const {
     return stats_.cycles ? static_cast<double>(count) / static_cast<double>(stats_.cycles) : 0;
@@ -44,7 +53,14 @@ void SimulationReport::writeText(std::ostream& out) const {
     out << "  from free spins    " << format("%.3f %%", 100 * stats_.freeSpinWin / plays) << "\n";
     out << "hit frequency        " << format("%.2f %%", 100 * perPlay(stats_.hits)) << " of paid spins\n";
     out << "big wins (>3x bet)   " << format("%.2f %%", 100 * perPlay(stats_.bigWins)) << " of paid spins\n";
-    out << "volatility           " << format("%.3f", stats_.standardDeviation()) << " total bets (standard deviation)\n";
+    const char* const partTitles[SimulationStats::kParts] = {"from first drops", "from cascades", "from free spins"};
+    out << "split (paid spins' first drops, their cascades, free spins):\n";
+    for (int part = 0; part < SimulationStats::kParts; ++part)
+        out << "  " << padded(partTitles[part], 19) << format("%.3f %%", 100 * stats_.parts[part].mean(stats_.plays))
+            << " +/- " << format("%.3f %%", 100 * stats_.parts[part].confidence99(stats_.plays)) << "\n";
+    out << "volatility           " << format("%.3f", stats_.standardDeviation()) << " +/- "
+        << format("%.3f", stats_.standardDeviationConfidence99()) << " total bets (standard deviation)\n";
+    out << "largest win          " << format("%.1f", stats_.largestReturn) << " total bets\n";
     out << "free-spin triggers   " << format("%.3f %%", 100 * perCycle(stats_.freeSpinTriggers)) << " of spin cycles\n";
     out << "bonus-game triggers  " << format("%.3f %%", 100 * perCycle(stats_.bonusTriggers)) << " of spin cycles\n";
     for (int i = 0; i < 4; ++i)
@@ -52,6 +68,8 @@ void SimulationReport::writeText(std::ostream& out) const {
             << format("%.3f %%", 100 * perCycle(stats_.specialWins[i])) << " of spin cycles\n";
     out << "five in a row        " << format("%.3f %%", 100 * perCycle(stats_.fiveInARow)) << " of spin cycles\n";
     if (stats_.cascadeCuts) out << "cascades cut         " << stats_.cascadeCuts << " (every grid wins?)\n";
+    if (stats_.freeSpinChainsCut)
+        out << "free spins cut       " << stats_.freeSpinChainsCut << " paid spins (their free spins never end?)\n";
     out << "cascade steps per spin cycle:\n";
     for (int d = 0; d < SimulationStats::kDepthBuckets; ++d)
         out << "  " << d << (d == SimulationStats::kDepthBuckets - 1 ? "+ " : "  ")
@@ -62,6 +80,16 @@ void SimulationReport::writeText(std::ostream& out) const {
         out << "  " << padded(name, 9) << format("%8.4f %%", 100 * perPlay(stats_.winBands[b]))
             << "\n";
     }
+    const FirstDropSample firstDrop = FirstDropSample::of(stats_);
+    out << "first drop (the grid each spin cycle lands, before any cascade):\n";
+    out << "  return             " << format("%.3f %%", 100 * ofTotalBet(firstDrop.totalPay.value)) << " ["
+        << format("%.3f", 100 * ofTotalBet(firstDrop.totalPay.low)) << ", "
+        << format("%.3f", 100 * ofTotalBet(firstDrop.totalPay.high)) << "] of the total bet\n";
+    out << "  hit frequency      " << format("%.3f %%", 100 * firstDrop.hitFrequency.value) << " ["
+        << format("%.3f", 100 * firstDrop.hitFrequency.low) << ", " << format("%.3f", 100 * firstDrop.hitFrequency.high)
+        << "]\n";
+    out << "  top award          " << stats_.firstDropTopAwards << " seen ("
+        << format("%.4g", firstDrop.topAwardChance.value) << " a cycle)\n";
     out << "speed                " << format("%.0f", stats_.seconds > 0 ? stats_.cycles / stats_.seconds : 0)
         << " spin cycles per second (" << format("%.2f", stats_.seconds) << " s)\n";
 }
@@ -84,6 +112,23 @@ void SimulationReport::writeJson(std::ostream& out) const {
     json.field("hitFrequency", perPlay(stats_.hits));
     json.field("bigWinRate", perPlay(stats_.bigWins));
     json.field("volatility", stats_.standardDeviation());
+    json.field("volatilityConfidence99", stats_.standardDeviationConfidence99());
+    json.field("largestWin", stats_.largestReturn);
+    json.key("returnParts");
+    json.beginObject();
+    for (int part = 0; part < SimulationStats::kParts; ++part) {
+        json.key(SimulationStats::partName(part));
+        json.beginObject();
+        json.field("rtp", stats_.parts[part].mean(stats_.plays));
+        json.field("rtpConfidence99", stats_.parts[part].confidence99(stats_.plays));
+        json.endObject();
+    }
+    json.endObject();
+    json.key("paidSpinsWithFeature");
+    json.beginObject();
+    for (int feature = 0; feature < SimulationStats::kFeatures; ++feature)
+        json.field(SimulationStats::featureName(feature), perPlay(stats_.playsWith[feature]));
+    json.endObject();
     json.field("freeSpinTriggerRate", perCycle(stats_.freeSpinTriggers));
     json.field("bonusTriggerRate", perCycle(stats_.bonusTriggers));
     json.key("specialTriggerRate");
@@ -92,6 +137,7 @@ void SimulationReport::writeJson(std::ostream& out) const {
     json.endObject();
     json.field("fiveInARowRate", perCycle(stats_.fiveInARow));
     json.field("cascadesCut", static_cast<long long>(stats_.cascadeCuts));
+    json.field("freeSpinChainsCut", static_cast<long long>(stats_.freeSpinChainsCut));
     json.key("cascadeDepth");
     json.beginArray();
     for (uint64_t count : stats_.cascadeDepth) json.value(perCycle(count));
@@ -105,10 +151,55 @@ void SimulationReport::writeJson(std::ostream& out) const {
         json.endObject();
     }
     json.endArray();
+    writeFirstDropJson(json);
     json.field("seconds", stats_.seconds);
     json.field("spinCyclesPerSecond", stats_.seconds > 0 ? stats_.cycles / stats_.seconds : 0);
     json.endObject();
     out << '\n';
+}
+
+void SimulationReport::writeFirstDropJson(JsonWriter& json) const {
+    const FirstDropSample firstDrop = FirstDropSample::of(stats_);
+    auto measured = [&](const char* name, const Measured& m, bool share) {
+        json.key(name);
+        json.beginObject();
+        json.field("value", share ? m.value : ofTotalBet(m.value));
+        json.field("low", share ? m.low : ofTotalBet(m.low));
+        json.field("high", share ? m.high : ofTotalBet(m.high));
+        json.endObject();
+    };
+    json.key("firstDrop");
+    json.beginObject();
+    measured("rtp", firstDrop.totalPay, false);
+    measured("hitFrequency", firstDrop.hitFrequency, true);
+    json.key("lines");
+    json.beginArray();
+    for (int line = 0; line < numOfLines_; ++line) {
+        json.beginObject();
+        json.field("line", line + 1);
+        measured("rtp", firstDrop.linePay[line], false);
+        json.endObject();
+    }
+    json.endArray();
+    json.key("symbols");
+    json.beginArray();
+    for (int code = 0; code < SymbolCode::kCount; ++code) {
+        if (firstDrop.symbolPay[code].high <= 0) continue;
+        json.beginObject();
+        json.field("symbol", SymbolCode::idOf(static_cast<uint8_t>(code)));
+        measured("rtp", firstDrop.symbolPay[code], false);
+        json.endObject();
+    }
+    json.endArray();
+    json.key("topAward");
+    json.beginObject();
+    json.field("symbol", topAward_.count > 0 ? SymbolCode::idOf(topAward_.code) : -1);
+    json.field("count", topAward_.count);
+    json.field("pay", topAward_.pay);
+    json.field("seen", static_cast<long long>(stats_.firstDropTopAwards));
+    measured("chance", firstDrop.topAwardChance, true);
+    json.endObject();
+    json.endObject();
 }
 
 bool SimulationReport::writePlot(const std::string& path) const {

@@ -1,6 +1,9 @@
 #pragma once
 // Writes a simulation's numbers as readable text, as one JSON object, or as an SVG
-// bar chart of the win-size distribution.
+// bar chart of the win-size distribution. Beside the figures of old it gives the
+// return split into first drop, cascades and free spins, the volatility's interval,
+// the largest win, how many paid spins see each feature, and the first drop's figures
+// with their intervals (to set beside `slotsim exact`).
 #include <ostream>
 #include <string>
 
@@ -9,18 +12,23 @@
 
 class SimulationReport {
 public:
-    SimulationReport(const SimulationStats& stats, const SimulationOptions& options, double totalBet)
-        : stats_(stats), options_(options), totalBet_(totalBet) {}
+    SimulationReport(const SimulationStats& stats, const SimulationOptions& options, const MachineConfig& config);
     void writeText(std::ostream& out) const;
     void writeJson(std::ostream& out) const;
     // False when the file cannot be written.
     [[nodiscard]] bool writePlot(const std::string& path) const;
 
-private:
     double perCycle(uint64_t count) const;
     double perPlay(uint64_t count) const;
+    // A measured first-drop pay in bet-per-line units as a share of the total bet.
+    double ofTotalBet(double payPerLineBet) const { return payPerLineBet / numOfLines_; }
+
+private:
+    void writeFirstDropJson(class JsonWriter& json) const;
 
     const SimulationStats& stats_;
     SimulationOptions options_;
     double totalBet_;
+    int numOfLines_;
+    PayTable::Award topAward_;
 };

@@ -18,6 +18,10 @@ struct SimulationOptions {
 
 class Simulator {
 public:
+    // A paid spin whose free spins go on this long is cut: only a machine whose free
+    // spins grant more free spins than they use up gets there.
+    static constexpr int kMaxCyclesPerPlay = 100000;
+
     Simulator(const MachineConfig& config, const SimulationOptions& options) : config_(config), options_(options) {}
     SimulationStats run() const;
     // One thread's share: `spins` paid spins on the stream of `streamIndex`.

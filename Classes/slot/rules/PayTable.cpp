@@ -21,6 +21,17 @@ void PayTable::setPay(int symbolID, int count, double value) {
         if (pays_[code][n] != 0) runPaying_ |= 1u << code;
 }
 
+PayTable::Award PayTable::topAward() const {
+    Award top;
+    for (int code = 0; code < SymbolCode::kCount; ++code) {
+        for (int count = 5; count >= 1; --count) {
+            if (pays_[code][count] <= top.pay) continue;
+            top = {static_cast<uint8_t>(code), count, pays_[code][count]};
+        }
+    }
+    return top;
+}
+
 void PayTable::load(const engine::Dictionary* payTable) {
     *this = PayTable();
     if (!payTable) return;

@@ -18,6 +18,14 @@ public:
         return pays_[code][count];
     }
     void setPay(int symbolID, int count, double value);
+    // The largest pay of one line: its code, run and pay (the longer run of a symbol,
+    // and the lower code, first on a tie); a run of 0 when nothing pays.
+    struct Award {
+        uint8_t code = 0;
+        int count = 0;
+        double pay = 0;
+    };
+    Award topAward() const;
     // Bit c: some run of 2 to 5 of code c pays (a run of 1 never does: a line whose
     // first two symbols differ pays nothing).
     uint32_t runPayingCodes() const { return runPaying_; }

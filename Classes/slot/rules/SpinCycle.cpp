@@ -79,43 +79,47 @@ void SpinCycle::play(RandomSource& random, const PlacementContext& context, Spin
 
     // Strips hold no special symbols, so the landed grid looks exactly like the drawn one
     // unless a special symbol was painted on it: only then is it evaluated again.
-    GridEvaluator::evaluate(grid_, config_, SpinCheckPrepare, evaluation_);
-    evaluation_.checkType = SpinCheckLanded;
-    if (playType_ == PlayTypeNormal && evaluation_.winType == SlotWinNone) {
+    GridEvaluator::evaluate(grid_, config_, SpinCheckPrepare, firstDrop_);
+    firstDrop_.checkType = SpinCheckLanded;
+    last_ = &firstDrop_;
+    if (playType_ == PlayTypeNormal && firstDrop_.winType == SlotWinNone) {
         out.placement = SpecialPlacement::decide(random, config_.specialWin, context);
         if (out.placement.placed) {
             out.specialPlaced = true;
             grid_.set(out.placement.reel, out.placement.row, out.placement.symbolID);
             GridEvaluator::evaluate(grid_, config_, SpinCheckLanded, evaluation_);
+            last_ = &evaluation_;
         }
     }
-    while (evaluation_.winType == SlotWinNormal && evaluation_.isWinCoins) {
+    while (last_->winType == SlotWinNormal && last_->isWinCoins) {
         if (out.coinSteps == kMaxCascadeSteps) {
             engine::log("SpinCycle::play cascade stopped after %d steps: every grid wins", kMaxCascadeSteps);
             out.cascadeCut = true;
             break;
         }
-        out.winCoins += evaluation_.winCoins;
+        out.winCoins += last_->winCoins;
         ++out.coinSteps;
-        out.fiveInARow = out.fiveInARow || evaluation_.fiveInARow;
-        explodeAndFill(evaluation_.winningCellMask, random);
+        out.fiveInARow = out.fiveInARow || last_->fiveInARow;
+        explodeAndFill(last_->winningCellMask, random);
         GridEvaluator::evaluate(grid_, config_, SpinCheckFill, evaluation_);
+        last_ = &evaluation_;
     }
 
-    out.endWinType = evaluation_.winType;
+    const GridEvaluation& last = *last_;
+    out.endWinType = last.winType;
     if (out.cascadeCut) return;
-    if (evaluation_.winType == SlotWinNormal) {
+    if (last.winType == SlotWinNormal) {
         // A bonus line takes the spin cycle; scatters on the same grid are not looked at.
-        if (evaluation_.isWinBonus) {
+        if (last.isWinBonus) {
             out.bonus = true;
-            out.bonusCount = evaluation_.lines[evaluation_.winBonusLine - 1].numOfBonus;
-        } else if (evaluation_.isWinScatter) {
+            out.bonusCount = last.lines[last.winBonusLine - 1].numOfBonus;
+        } else if (last.isWinScatter) {
             out.scatter = true;
-            out.numOfScatter = evaluation_.numOfScatter;
-            out.freeSpinsGranted = config_.freeSpinsForScatters(evaluation_.numOfScatter);
+            out.numOfScatter = last.numOfScatter;
+            out.freeSpinsGranted = config_.freeSpinsForScatters(last.numOfScatter);
         }
-    } else if (evaluation_.winType == SlotWinSpecial) {
+    } else if (last.winType == SlotWinSpecial) {
         out.special = true;
-        out.specialWinType = evaluation_.specialWinType;
+        out.specialWinType = last.specialWinType;
     }
 }

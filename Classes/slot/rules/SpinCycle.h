@@ -45,7 +45,11 @@ public:
     void play(RandomSource& random, const PlacementContext& context, SpinCycleOutcome& out);
 
     const SymbolGrid& grid() const { return grid_; }
-    const GridEvaluation& evaluation() const { return evaluation_; }
+    // The verdict on the last grid of the cycle.
+    const GridEvaluation& evaluation() const { return *last_; }
+    // The verdict on the first drop: the grid as drawn, before any special symbol or
+    // cascade.
+    const GridEvaluation& firstDrop() const { return firstDrop_; }
 
 private:
     // Draws the five shuffles, as five reels would one after the other; reels of one
@@ -66,5 +70,6 @@ private:
     std::array<int, MachineConfig::kReels> lane_{};
     std::array<size_t, MachineConfig::kReels> taken_{};
     SymbolGrid grid_;
-    GridEvaluation evaluation_;
+    GridEvaluation firstDrop_, evaluation_;
+    const GridEvaluation* last_ = &firstDrop_;
 };

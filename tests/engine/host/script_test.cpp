@@ -7,8 +7,11 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SilentAudioBackend.h"
 #include "engine/core/FileUtils.h"
+#include "engine/scene/CompositeActions.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EditBox.h"
+#include "engine/scene/InstantActions.h"
+#include "engine/scene/IntervalActions.h"
 #include "engine/scene/TextureCache.h"
 #include "host/DesktopPlatform.h"
 #include "host/ScriptRunner.h"
@@ -33,6 +36,9 @@ TEST(ScriptParseTest, RefusesAnUnknownOrMalformedCommandNamingItsLine) {
         {"tapshot name", "script line 1"},
         {"type", "script line 1"},
         {"type ", "script line 1"},
+        {"waitfor", "script line 1"},
+        {"waitfor banner soon", "script line 1"},
+        {"waitfor banner 2 3", "script line 1"},
     };
     for (const auto& [text, where] : bad) {
         ScriptRunner runner;
@@ -171,6 +177,32 @@ TEST_F(ScriptRunTest, TappingANameNoPlayerCanSeeFailsTheRun) {
     EXPECT_FALSE(run("wait 0.1\ntap no.such.button\ndump\n", output, error));
     EXPECT_NE(error.find("script line 2"), std::string::npos) << error;
     EXPECT_TRUE(output.empty());  // the run stopped before the dump
+}
+
+// waitfor runs frames until the node shows, no longer, and fails the run at its limit.
+TEST_F(ScriptRunTest, WaitForRunsUntilTheNodeShowsAndFailsAtItsLimit) {
+    engine::Node* spin = engine::Director::shared().getRunningScene()->findDescendantByName("showcase.spin");
+    ASSERT_NE(spin, nullptr);
+    engine::Node* menu = spin->getParent();
+    menu->setVisible(false);
+    // The button's menu comes back half a second in.
+    menu->runAction(engine::Sequence::create({engine::DelayTime::create(0.5f), engine::Show::create()}));
+    engine::Director& director = engine::Director::shared();
+    std::string output, error;
+    const uint64_t before = director.getFrameCount();
+    ASSERT_TRUE(run("waitfor showcase.spin 2\ntap showcase.spin\ndump\n", output, error)) << error;
+    const uint64_t waited = director.getFrameCount() - before;
+    EXPECT_GE(waited, 30u);
+    EXPECT_LE(waited, 35u) << "no longer than it took, and the tap's two frames";
+    EXPECT_NE(output.find("\"text\":\"Taps: 1\""), std::string::npos) << "it was tapped once shown";
+
+    menu->setVisible(false);
+    const uint64_t start = director.getFrameCount();
+    EXPECT_FALSE(run("waitfor showcase.spin 0.5\ndump\n", output, error));
+    EXPECT_NE(error.find("script line 1"), std::string::npos) << error;
+    EXPECT_NE(error.find("showcase.spin"), std::string::npos) << error;
+    EXPECT_EQ(director.getFrameCount() - start, 30u) << "half a second of frames, then the run fails";
+    EXPECT_TRUE(output.empty());
 }
 
 TEST_F(ScriptRunTest, ShotWritesTheFrameAndBackgroundPausesTheGame) {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "engine/scene/ProgressBar.h"
+
 #include "tests/engine/scene/SceneTestSupport.h"
 
 using namespace engine;
@@ -68,6 +70,35 @@ TEST_F(SliderTest, TouchesBesideTheTrackPassAndSetValueReportsNothing) {
     EXPECT_FLOAT_EQ(slider->getValue(), 0);
     EXPECT_EQ(releases, (std::vector<float>{0.0f})) << "a cancelled touch still ends the drag";
     EXPECT_FALSE(slider->isDragging());
+}
+
+// With the thumb kept inside, the thumb's centre runs from 20 to 380 of the 400 track
+// (half its 40 width from each end) and a finger there means the ends.
+TEST_F(SliderTest, AThumbKeptInsideTheTrackNeverStandsBeyondItsEnds) {
+    slider->setThumbInside(true);
+    struct Case {
+        float value, thumbX, fill;
+    };
+    for (const Case c : {Case{0, 20, 5}, Case{0.5f, 200, 50}, Case{1, 380, 95}}) {
+        slider->setValue(c.value);
+        EXPECT_FLOAT_EQ(slider->getThumb()->getPositionX(), c.thumbX) << c.value;
+        const Rect thumb = slider->getThumb()->getWorldBoundingBox(), track = slider->getWorldBoundingBox();
+        EXPECT_GE(thumb.minX(), track.minX()) << c.value;
+        EXPECT_LE(thumb.maxX(), track.maxX()) << c.value;
+        for (const auto& child : slider->getChildren()) {
+            if (auto* fill = dynamic_cast<ProgressBar*>(child.get())) {
+                EXPECT_FLOAT_EQ(fill->getPercentage(), c.fill) << c.value << ": the fill ends under the thumb";
+            }
+        }
+    }
+    touches().touchBegan(1, {310, 300});  // within half a thumb of the left end
+    EXPECT_FLOAT_EQ(slider->getValue(), 0);
+    touches().touchMoved(1, {500, 300});
+    EXPECT_FLOAT_EQ(slider->getValue(), 0.5f);
+    touches().touchMoved(1, {695, 300});
+    EXPECT_FLOAT_EQ(slider->getValue(), 1);
+    touches().touchEnded(1, {695, 300});
+    EXPECT_EQ(releases, (std::vector<float>{1.0f}));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST_F(GridEvaluatorTest, SumsCoinLinesAndMarksTheirRuns) {
     EXPECT_DOUBLE_EQ(out.winCoins, 5 + 40);
     EXPECT_EQ(out.lines[0].winType, LineWinCoins);  // middle row
     EXPECT_EQ(out.lines[1].winType, LineWinCoins);  // top row
-    EXPECT_EQ(out.lines[2].winType, LineWinNone);
+    EXPECT_EQ(out.coinLineMask, 0b11u) << "lines 1 and 2 pay, the bottom row does not";
     uint16_t expected = 0;
     for (int reel = 0; reel < 3; ++reel) expected |= 1u << SymbolGrid::cellIndex(reel, 0);
     for (int reel = 0; reel < 4; ++reel) expected |= 1u << SymbolGrid::cellIndex(reel, 1);
