@@ -102,8 +102,11 @@ double seconds(const timeval& t) {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
 }
 
+// What a timed body returns when it failed, or when it has no CPU figure of its own.
+constexpr double kFailed = -2, kOwnThread = -1;
+
 // Runs a tool as a process of its own (no shell, its output discarded); its CPU seconds
-// (user + system), or -1 when it could not run or failed.
+// (user + system), or kFailed when it could not run or failed.
 double runTool(const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -117,19 +120,19 @@ double runTool(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_destroy(&files);
     if (error != 0) {
         std::fprintf(stderr, "cannot start %s\n", args[0]);
-        return -1;
+        return kFailed;
     }
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "%s failed\n", args[0]);
-        return -1;
+        return kFailed;
     }
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // Runs `prepare` (untimed), then `body`, once per iteration: wall time as the iteration's
-// time, and the CPU time `body` reports (a tool's) or, when it reports none, this thread's.
+// time, and the CPU time `body` reports (a tool's) or, for kOwnThread, this thread's.
 template <class Body>
 void timed(benchmark::State& state, const std::string& name, Body body, const std::function<void()>& prepare = {}) {
     double wall = 0, cpu = 0;
@@ -138,11 +141,16 @@ void timed(benchmark::State& state, const std::string& name, Body body, const st
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = threadCpuSeconds();
         const double childCpu = body();
+        if (childCpu == kFailed) {
+            state.SkipWithError("failed");
+            break;
+        }
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(elapsed);
         wall += elapsed;
-        cpu += childCpu >= 0 ? childCpu : threadCpuSeconds() - cpuStart;
+        cpu += childCpu == kOwnThread ? threadCpuSeconds() - cpuStart : childCpu;
     }
+    if (state.error_occurred()) return;  // no figure for a side that failed
     const auto n = static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(fs::file_size(packagePath())));
@@ -150,10 +158,10 @@ void timed(benchmark::State& state, const std::string& name, Body body, const st
     meanTimes()[name] = {wall / n, cpu / n};
 }
 
-void clearDirectory(const std::string& dir) {
+// Unpacking goes into a folder that does not exist yet, as an install's does.
+void removeDirectory(const std::string& dir) {
     std::error_code ec;
     fs::remove_all(dir, ec);
-    fs::create_directories(dir, ec);
 }
 
 testsupport::TestCertificates& certificates() {
@@ -172,10 +180,7 @@ testsupport::LoopbackServer& server() {
 }
 
 void BM_Md5Ours(benchmark::State& state) {
-    timed(state, "md5 ours", [] {
-        benchmark::DoNotOptimize(getFileMD5(packagePath()));
-        return -1.0;
-    });
+    timed(state, "md5 ours", [] { return getFileMD5(packagePath()).size() == 32 ? kOwnThread : kFailed; });
 }
 void BM_Md5Tool(benchmark::State& state) {
     timed(state, "md5 md5sum", [] { return runTool({"md5sum", packagePath()}); });
@@ -186,10 +191,12 @@ void BM_UnzipOurs(benchmark::State& state) {
     timed(
         state, "unzip ours",
         [&] {
-            if (!unzip(packagePath(), dir)) std::fprintf(stderr, "our unzip failed\n");
-            return -1.0;
+            std::string reason;
+            if (unzip(packagePath(), dir, {}, nullptr, &reason)) return kOwnThread;
+            std::fprintf(stderr, "our unzip failed: %s\n", reason.c_str());
+            return kFailed;
         },
-        [&] { clearDirectory(dir); });
+        [&] { removeDirectory(dir); });
 }
 void BM_UnzipTool(benchmark::State& state) {
     const std::string dir = workDir().file("tool");
@@ -198,7 +205,7 @@ void BM_UnzipTool(benchmark::State& state) {
         [&] {
             return runTool({"unzip", "-o", "-q", packagePath(), "-d", dir});
         },
-        [&] { clearDirectory(dir); });
+        [&] { removeDirectory(dir); });
 }
 
 void BM_DownloadOurs(benchmark::State& state) {
@@ -206,7 +213,7 @@ void BM_DownloadOurs(benchmark::State& state) {
     const std::string target = workDir().file("ours.zip");
     timed(state, "download ours", [&] {
         downloadSync(url, target, 1, DownloadListener{});
-        return -1.0;
+        return kOwnThread;
     });
     engine::MainThreadQueue::shared().drain();
     if (getFileMD5(target) != getFileMD5(packagePath())) state.SkipWithError("our download differs from the package");

@@ -17,7 +17,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +106,18 @@ struct Figure {
     std::string drawing;    // what the game said of how it draws
 };
 
+// Ends a program: asked first, then killed if it is still there after a few seconds (a
+// message box of the game's would otherwise hold it for ever).
+void stop(pid_t pid) {
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 30; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
 // Runs `argv` for the warm-up and the measured seconds and reads its CPU in between.
 Figure measure(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& logFile) {
     Figure figure;
@@ -118,10 +129,7 @@ Figure measure(const std::vector<std::string>& argv, const std::vector<std::stri
     std::this_thread::sleep_for(std::chrono::duration<double>(measuredSeconds));
     const double cpu1 = cpuSeconds(pid), x1 = xserver ? cpuSeconds(xserver) : -1;
     figure.wall = std::chrono::duration<double>(Clock::now() - start).count();
-    kill(pid, SIGTERM);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    stop(pid);
     if (cpu0 < 0 || cpu1 < 0) {
         std::fprintf(stderr, "%s ended before the measurement did (see %s)\n", argv[0].c_str(), logFile.c_str());
         return figure;

@@ -20,13 +20,25 @@ ClearTiles::ClearTiles(const ArgbImage& texels)
                                                  inked_[ty * stride + tx];
 }
 
-bool ClearTiles::allClear(int u0, int v0, int u1, int v1) const {
+int ClearTiles::inkedTiles(int u0, int v0, int u1, int v1, int& touched) const {
+    if (u0 < 0 || v0 < 0 || u0 > u1 || v0 > v1) return -1;
     const int tx0 = u0 / kTile, ty0 = v0 / kTile, tx1 = u1 / kTile + 1, ty1 = v1 / kTile + 1;
-    if (u0 < 0 || v0 < 0 || u0 > u1 || v0 > v1 || tx1 > tilesWide_ || ty1 > tilesHigh_) return false;
+    if (tx1 > tilesWide_ || ty1 > tilesHigh_) return -1;
+    touched = (tx1 - tx0) * (ty1 - ty0);
     const int stride = tilesWide_ + 1;
     return inked_[ty1 * stride + tx1] - inked_[ty0 * stride + tx1] - inked_[ty1 * stride + tx0] +
-               inked_[ty0 * stride + tx0] ==
-           0;
+           inked_[ty0 * stride + tx0];
+}
+
+bool ClearTiles::allClear(int u0, int v0, int u1, int v1) const {
+    int touched = 0;
+    return inkedTiles(u0, v0, u1, v1, touched) == 0;
+}
+
+bool ClearTiles::anyClear(int u0, int v0, int u1, int v1) const {
+    int touched = 0;
+    const int inked = inkedTiles(u0, v0, u1, v1, touched);
+    return inked >= 0 && inked < touched;
 }
 
 }  // namespace engine

@@ -7,8 +7,9 @@
 
 namespace engine {
 
-OpacityRuns::OpacityRuns(const ArgbImage& texels) {
+OpacityRuns::OpacityRuns(const ArgbImage& texels) : bucketsPerRow_(texels.width / kBucket + 1) {
     rowStart_.reserve(texels.height);
+    bucketRun_.reserve(static_cast<size_t>(texels.height) * bucketsPerRow_);
     for (int y = 0; y < texels.height; ++y) {
         rowStart_.push_back(static_cast<uint32_t>(runs_.size()));
         const uint32_t* row = texels.pixels + static_cast<size_t>(y) * texels.pitch;
@@ -16,8 +17,11 @@ OpacityRuns::OpacityRuns(const ArgbImage& texels) {
             const uint32_t alpha = row[x] >> 24;
             const Kind kind = alpha == 0 ? Clear : alpha == 255 ? Opaque : SeeThrough;
             if (x == 0 || runs_.back().kind != kind) runs_.push_back({x, kind});
+            if (x % kBucket == 0) bucketRun_.push_back(static_cast<uint32_t>(runs_.size() - 1));
         }
         runs_.push_back({texels.width, Clear});  // the row's end
+        while (bucketRun_.size() < static_cast<size_t>(y + 1) * bucketsPerRow_)
+            bucketRun_.push_back(static_cast<uint32_t>(runs_.size() - 2));  // past the end: the last run
     }
 }
 
@@ -31,10 +35,14 @@ void OpacityRuns::blendTinted(const uint32_t* texels, uint32_t* pixels, int coun
 }
 
 const OpacityRuns::Run* OpacityRuns::runAt(int row, int x) const {
-    // The last run of the row that begins at or before x; the row's sentinel is not searched.
-    const Run* first = runs_.data() + rowStart_[row];
-    const Run* end = runs_.data() + (row + 1 < static_cast<int>(rowStart_.size()) ? rowStart_[row + 1] : runs_.size());
-    return std::upper_bound(first, end - 1, x, [](int column, const Run& r) { return column < r.begin; }) - 1;
+    // From the run holding the column's bucket start, forward to the run holding x; the
+    // row's sentinel is never reached (x past the end stays in the last run).
+    const size_t bucket = std::min(static_cast<size_t>(std::max(x, 0) / kBucket), bucketsPerRow_ - 1);
+    const Run* run = runs_.data() + bucketRun_[static_cast<size_t>(row) * bucketsPerRow_ + bucket];
+    const Run* last =
+        runs_.data() + (row + 1 < static_cast<int>(rowStart_.size()) ? rowStart_[row + 1] : runs_.size()) - 2;
+    while (run < last && run[1].begin <= x) ++run;
+    return run;
 }
 
 bool OpacityRuns::isOpaque(int x, int y, int w, int h) const {

@@ -36,8 +36,14 @@ private:
     const Run* runAt(int row, int x) const;
     static void blendTinted(const uint32_t* texels, uint32_t* pixels, int count, Color4B tint);
 
+    static constexpr int kBucket = 32;  // columns a bucket
+
     std::vector<Run> runs_;           // all rows' runs, each row ending with a sentinel
     std::vector<uint32_t> rowStart_;  // index of each row's first run
+    // For each row and each kBucket columns, the run holding the bucket's first column:
+    // a sheet's rows cross many frames, so finding a column's run would otherwise search.
+    size_t bucketsPerRow_;
+    std::vector<uint32_t> bucketRun_;
 };
 
 }  // namespace engine

@@ -99,23 +99,37 @@ Span partOf(const Span& span, int from, int to) {
             span.dv};
 }
 
-// True when pixels [from, from + n) of the span read only clear texels (clamped as the
-// loops clamp them): those pixels stay as they are.
-bool readsOnlyClear(const Span& span, int from, int n, const TexelWindow& window) {
+// The texels pixels [from, from + n) of the span read (clamped as the loops clamp them)
+// lie in [u0, u1] x [v0, v1].
+struct TexelBox {
+    int u0, v0, u1, v1;
+};
+TexelBox texelsRead(const Span& span, int from, int n, const TexelWindow& window) {
     const int64_t u0 = span.u + int64_t{span.du} * from, v0 = span.v + int64_t{span.dv} * from;
     const int64_t u1 = u0 + int64_t{span.du} * (n - 1), v1 = v0 + int64_t{span.dv} * (n - 1);
     auto texel = [](int64_t position, int low, int high) {
         return static_cast<int>(std::clamp<int64_t>(position >> kFraction, low, high));
     };
-    return window.clear->allClear(
-        texel(std::min(u0, u1), window.u0, window.u1), texel(std::min(v0, v1), window.v0, window.v1),
-        texel(std::max(u0, u1), window.u0, window.u1), texel(std::max(v0, v1), window.v0, window.v1));
+    return {texel(std::min(u0, u1), window.u0, window.u1), texel(std::min(v0, v1), window.v0, window.v1),
+            texel(std::max(u0, u1), window.u0, window.u1), texel(std::max(v0, v1), window.v0, window.v1)};
+}
+
+// True when pixels [from, from + n) of the span read only clear texels: they stay as
+// they are.
+bool readsOnlyClear(const Span& span, int from, int n, const TexelWindow& window) {
+    const TexelBox box = texelsRead(span, from, n, window);
+    return window.clear->allClear(box.u0, box.v0, box.u1, box.v1);
 }
 
 template <BlendMode kBlend, bool kTinted>
 void fillSpan(const Span& span, const TexelWindow& window, Color4B tint) {
     if (!window.clear || span.count < 2 * kChunk) {
         fillWhole<kBlend, kTinted>(span, window, tint);
+        return;
+    }
+    if (const TexelBox box = texelsRead(span, 0, span.count, window);
+        !window.clear->anyClear(box.u0, box.v0, box.u1, box.v1)) {
+        fillWhole<kBlend, kTinted>(span, window, tint);  // nothing clear along the whole span
         return;
     }
     // Stretches that read only clear texels are stepped over; the rest is filled in runs.

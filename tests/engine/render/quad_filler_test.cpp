@@ -268,6 +268,9 @@ TEST(QuadFillerTest, ClearTilesKnowWhereAPictureIsClear) {
     EXPECT_TRUE(tiles.allClear(16, 24, 23, 31));   // inside the ring, beside the lone texel
     EXPECT_FALSE(tiles.allClear(-1, 0, 3, 3));     // outside the picture: no answer
     EXPECT_FALSE(tiles.allClear(60, 60, 64, 64));
+    EXPECT_TRUE(tiles.anyClear(0, 0, 15, 15));     // a clear corner tile among them
+    EXPECT_FALSE(tiles.anyClear(48, 28, 55, 35));  // on the ring only
+    EXPECT_FALSE(tiles.anyClear(60, 60, 64, 64));
     EXPECT_GT(tiles.clearShare(), 0.2);
     EXPECT_LT(tiles.clearShare(), 0.8);
 }
