@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
 # Builds one libFuzzer program with clang and runs it for a while:
 #   scripts/fuzz.sh TARGET SECONDS
-# TARGET is plist_reader, package_install, form_body or tournament_request. The build
-# goes to build/fuzz (clang, AddressSanitizer and UndefinedBehaviorSanitizer, no tests
-# or benchmarks); the run starts from the seeds in fuzz/corpus/TARGET, which it only
-# reads, and keeps what it finds in build/fuzz/corpus/TARGET. A crash leaves its input
+# TARGET is plist_reader, package_install, http_request, form_body or
+# tournament_request. The build goes to build/fuzz (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, no tests or benchmarks); the run starts from the seeds in
+# fuzz/corpus/TARGET, which it only reads, with the words of fuzz/TARGET.dict when there
+# is one, and keeps what it finds in build/fuzz/corpus/TARGET. A crash leaves its input
 # in build/fuzz/findings/ and the script fails. Needs clang and libclang-rt-14-dev.
 set -euo pipefail
 
 if [[ $# -ne 2 ]]; then
-  echo "usage: $0 TARGET SECONDS (plist_reader, package_install, form_body, tournament_request)" >&2
+  echo "usage: $0 TARGET SECONDS (plist_reader, package_install, http_request, form_body, tournament_request)" >&2
   exit 2
 fi
 target=$1
 seconds=$2
 case "$target" in
-  plist_reader | package_install | form_body | tournament_request) ;;
+  plist_reader | package_install | http_request | form_body | tournament_request) ;;
   *)
     echo "$0: no fuzzer named $target" >&2
     exit 2
@@ -38,5 +39,7 @@ findings="$build/findings"
 mkdir -p "$corpus" "$findings"
 # The package fuzzer writes its sandbox into TMPDIR: a memory file system where there is one.
 if [[ -d /dev/shm && -w /dev/shm ]]; then export TMPDIR=/dev/shm; fi
+dictionary=()
+if [[ -f "$root/fuzz/$target.dict" ]]; then dictionary=(-dict="$root/fuzz/$target.dict"); fi
 "$build/bin/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$findings/$target-" \
-  "$corpus" "$root/fuzz/corpus/$target"
+  "${dictionary[@]}" "$corpus" "$root/fuzz/corpus/$target"

@@ -99,15 +99,17 @@ std::string HttpRequest::queryValue(std::string_view name) const {
 }
 
 HttpRequestParser::Result HttpRequestParser::parse(std::string_view buffer, size_t maxBodyBytes, HttpRequest& request) {
-    // Blank lines before a request are allowed (a client's stray CRLF after a body).
+    // Blank lines before a request are allowed (a client's stray CRLF after a body); they
+    // count against the headers' limit, so a stream of them is refused like any other
+    // head that never ends.
     size_t start = 0;
     while (start + 1 < buffer.size() && buffer[start] == '\r' && buffer[start + 1] == '\n') start += 2;
     size_t headerEnd = buffer.find("\r\n\r\n", start);
     if (headerEnd == std::string_view::npos) {
-        if (buffer.size() - start > kMaxHeaderBytes) return refused(431);
+        if (buffer.size() > kMaxHeaderBytes) return refused(431);
         return {};
     }
-    if (headerEnd - start > kMaxHeaderBytes) return refused(431);
+    if (headerEnd > kMaxHeaderBytes) return refused(431);
     std::string_view head = buffer.substr(start, headerEnd - start);
 
     size_t lineEnd = head.find("\r\n");
@@ -118,7 +120,13 @@ HttpRequestParser::Result HttpRequestParser::parse(std::string_view buffer, size
     std::string_view method = requestLine.substr(0, firstSpace);
     std::string_view target = requestLine.substr(firstSpace + 1, lastSpace - firstSpace - 1);
     std::string_view version = requestLine.substr(lastSpace + 1);
-    if (!isToken(method) || target.empty() || target.find(' ') != std::string_view::npos) return refused(400);
+    // A control character in the target (a bare line feed among them) is where a proxy
+    // and this server could read different requests.
+    const bool targetHasControls = std::any_of(target.begin(), target.end(), [](char c) {
+        auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7F;
+    });
+    if (!isToken(method) || target.empty() || targetHasControls) return refused(400);
     if (version != "HTTP/1.1" && version != "HTTP/1.0") return refused(version.rfind("HTTP/", 0) == 0 ? 505 : 400);
     if (method != "GET" && method != "HEAD" && method != "POST") return refused(501);
 

@@ -4,10 +4,12 @@
 // The parser reads from the front of a buffer and either finds a whole request
 // (request line, headers, and a body of Content-Length bytes), needs more bytes, or
 // refuses the request with a status: 400 for anything malformed, 413 for a body over
-// the limit (before it is read), 431 for headers over theirs, 411 for a chunked body
-// (the game's clients always send a length), 501 for an unknown method and 505 for
-// another HTTP version. The path is percent-decoded (a "%2e%2e" step is a ".." step
-// to whoever checks the path); the query's values are form-decoded.
+// the limit (before it is read), 431 for headers over theirs (blank lines before a
+// request count against it), 411 for a chunked body (the game's clients always send a
+// length), 501 for an unknown method and 505 for another HTTP version. A target with a
+// control character (a bare line feed, a tab) is malformed: a proxy in front could read
+// the request apart differently. The path is percent-decoded (a "%2e%2e" step is a ".."
+// step to whoever checks the path); the query's values are form-decoded.
 #include <cstddef>
 #include <optional>
 #include <string>
