@@ -50,6 +50,7 @@
 #include "engine/scene/EaseActions.h"
 #include "engine/scene/InstantActions.h"
 #include "engine/scene/IntervalActions.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItemToggle.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -74,6 +75,10 @@ constexpr float kBottomRow = 62;
 constexpr float kBubbleY = 500;
 constexpr float kBubbleAboveBottom = 3;
 constexpr float kBubbleUnderPopUpScale = 0.75f;
+constexpr float kBubbleSeconds = 3.0f;
+constexpr float kBubblePlatePadding = 16;
+constexpr float kBubblePlateFadeSeconds = 0.2f;
+constexpr Color4B kBubblePlateColour{30, 8, 45, 215};
 constexpr const char* kAdvertSpinNote = "Your next spin is free!";
 // The balances' glyph scale, and the gap kept to the icon and the Buy button beside them.
 constexpr float kBalanceScale = 0.257f;
@@ -789,7 +794,7 @@ void SlotLayer::popNote(const std::string& text, const Color3B& colour, const Co
     // Over the top row of the reels, clear of the top bar and its balances.
     const Size win = Director::shared().getWinSize();
     BubbleLabel* bubble = BubbleLabel::popTipsShadow(text, "AardvarkBold", 40, colour, Vec2(0, -2), shadow, this,
-                                                     Vec2(win.width / 2, kBubbleY), 3.0f);
+                                                     Vec2(win.width / 2, kBubbleY), kBubbleSeconds);
     if (!bubble) return;
     // A dark ring keeps the words readable over the bright symbols.
     for (const auto& child : bubble->getChildren())
@@ -810,11 +815,24 @@ void SlotLayer::keepBubbleClear(Node* bubble) {
         bubble->removeFromParent(true);
         return;
     }
-    // Below the pop-up's panel, smaller, over the shaded bottom bar, in front of it all.
+    // Below the pop-up's panel, smaller, in front of it all, on a dark plate: the bottom
+    // bar's bright buttons stay lit under a pop-up and red words over them hardly read.
     bubble->setScale(kBubbleUnderPopUpScale);
-    float half = 0;
-    for (const auto& words : bubble->getChildren()) half = std::max(half, words->getContentSize().height / 2);
-    bubble->setPosition(Director::shared().getWinSize().width / 2, kBubbleAboveBottom + half * kBubbleUnderPopUpScale);
+    Size words;
+    for (const auto& child : bubble->getChildren()) {
+        words.width = std::max(words.width, child->getContentSize().width);
+        words.height = std::max(words.height, child->getContentSize().height);
+    }
+    const Size plateSize(words.width + 2 * kBubblePlatePadding, words.height);
+    LayerColor* plate = LayerColor::create(kBubblePlateColour, plateSize);
+    plate->setPosition(-plateSize.width / 2, -plateSize.height / 2);
+    plate->setOpacity(0);
+    // The plate comes and goes with the words (the bubble removes both at the end).
+    plate->runAction(Sequence::create({FadeTo::create(kBubblePlateFadeSeconds, kBubblePlateColour.a),
+                                       DelayTime::create(kBubbleSeconds), FadeTo::create(kBubblePlateFadeSeconds, 0)}));
+    bubble->addChild(plate, -1);
+    bubble->setPosition(Director::shared().getWinSize().width / 2,
+                        kBubbleAboveBottom + words.height / 2 * kBubbleUnderPopUpScale);
     reorderChild(bubble, kAdvertDrawOrder + 1);
 }
 

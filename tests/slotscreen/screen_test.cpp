@@ -196,6 +196,7 @@ TEST_P(OutOfCoins, OffersTheAdvertOrOpensTheShop) {
     } else {
         // The words stand whole in front of the shop, clear of the top bar and of every
         // text and button of the shop.
+        advance(0.3);  // the words and their plate have faded in
         EXPECT_EQ(countOfType(screen(), "BubbleLabel"), 1);
         engine::Node* shop = find("shop");
         std::vector<engine::Node*> needed;
@@ -205,8 +206,16 @@ TEST_P(OutOfCoins, OffersTheAdvertOrOpensTheShop) {
         for (const auto& child : screen()->getChildren()) {
             if (child->getTypeName() != std::string("BubbleLabel")) continue;
             EXPECT_GT(child->getZOrder(), shop->getZOrder()) << "in front of the shop";
+            // Red words over the bottom bar's bright buttons read only on a dark plate.
+            const engine::Node* plate = nullptr;
+            for (const auto& part : child->getChildren())
+                if (part->getTypeName() == std::string("LayerColor")) plate = part.get();
+            ASSERT_NE(plate, nullptr) << "the words stand on a plate";
+            EXPECT_GT(plate->getDisplayedOpacity(), 150);
             for (const auto& label : child->getChildren()) {
-                const engine::Rect words = label->getWorldBoundingBox();
+                if (label.get() == plate) continue;
+                const engine::Rect words = label->getWorldBoundingBox(), under = plate->getWorldBoundingBox();
+                EXPECT_TRUE(under.minX() <= words.minX() && under.maxX() >= words.maxX()) << "the plate spans the words";
                 EXPECT_TRUE(words.minX() >= 0 && words.maxX() <= 1136 && words.minY() >= 0 && words.maxY() <= 640)
                     << "the words are cut";
                 for (engine::Node* item : needed)
