@@ -215,7 +215,8 @@ TEST_P(OutOfCoins, OffersTheAdvertOrOpensTheShop) {
             for (const auto& label : child->getChildren()) {
                 if (label.get() == plate) continue;
                 const engine::Rect words = label->getWorldBoundingBox(), under = plate->getWorldBoundingBox();
-                EXPECT_TRUE(under.minX() <= words.minX() && under.maxX() >= words.maxX()) << "the plate spans the words";
+                EXPECT_TRUE(under.minX() <= words.minX() && under.maxX() >= words.maxX())
+                    << "the plate spans the words";
                 EXPECT_TRUE(words.minX() >= 0 && words.maxX() <= 1136 && words.minY() >= 0 && words.maxY() <= 640)
                     << "the words are cut";
                 for (engine::Node* item : needed)
