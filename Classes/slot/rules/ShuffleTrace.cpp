@@ -133,6 +133,7 @@ struct IfmaRows {
     size_t stride;
     size_t length;
     const uint64_t* magic52;
+    const long long* indexOf;
 
     __attribute__((target(QUILL_IFMA_TARGET), always_inline)) Bytes32 operator()(size_t i) const {
         const size_t step = length - 1 - i;
@@ -145,7 +146,8 @@ struct IfmaRows {
             _mm512_cvtepu32_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(draws + step * stride)));
         const __m512i fraction =
             _mm512_madd52lo_epu64(zero, _mm512_set1_epi64(static_cast<long long>(magic52[step])), r);
-        const __m512i remainder = _mm512_madd52hi_epu64(zero, fraction, _mm512_set1_epi64(static_cast<long long>(i)));
+        // Broadcast from memory, which takes no vector unit.
+        const __m512i remainder = _mm512_madd52hi_epu64(zero, fraction, _mm512_set1_epi64(indexOf[step]));
         return reinterpret_cast<Bytes32>(_mm512_castsi512_si256(_mm512_permutexvar_epi8(spread, remainder)));
     }
 };
@@ -214,15 +216,18 @@ void ShuffleTrace::prepare(size_t length, int lanes) {
         inverse_[t] = std::nextafter(1.0 / d, 2.0);
     }
     magic52_.assign(steps(), 0);
+    indexOf_.assign(steps(), 0);
     for (size_t step = 0; step < steps(); ++step) {
         const uint64_t d = length_ - 1 - step;
         magic52_[step] = ((uint64_t{1} << 52) + d - 1) / d;
+        indexOf_[step] = static_cast<long long>(d);
     }
 }
 
 void ShuffleTrace::traceDraws(const uint32_t* draws, size_t first, Block& out) const {
 #if defined(__x86_64__)
-    followDraws(IfmaRows{draws, static_cast<size_t>(lanes_), length_, magic52_.data()}, first, out.lanes);
+    followDraws(IfmaRows{draws, static_cast<size_t>(lanes_), length_, magic52_.data(), indexOf_.data()}, first,
+                out.lanes);
 #else
     (void)draws;
     (void)first;

@@ -86,4 +86,5 @@ private:
     std::vector<uint64_t> magic_;    // per entry: 2^64 / divisor, rounded up
     std::vector<double> inverse_;    // per entry: 1 / divisor, rounded up
     std::vector<uint64_t> magic52_;  // per step: 2^52 / its index, rounded up
+    std::vector<long long> indexOf_;  // per step: its index
 };
