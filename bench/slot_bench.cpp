@@ -191,11 +191,11 @@ void TraceFirstBlock(benchmark::State& state) {
             trace.traceDraws(draws.data(), 0, block);
         } else if (way == ShuffleTrace::Way::avx2) {
             trace.exchangeIndexesAvx2(draws.data(), exchanges.data());
-            trace.spreadRows(exchanges.data(), rows.data());
+            trace.spreadRowsAvx2(exchanges.data(), rows.data());
             trace.traceRowsAvx2(rows.data(), 0, block);
         } else {
             trace.exchangeIndexesPlain(draws.data(), exchanges.data());
-            trace.spreadRows(exchanges.data(), rows.data());
+            trace.spreadRowsPlain(exchanges.data(), rows.data());
             trace.traceRowsPlain(rows.data(), 0, block);
         }
         benchmark::DoNotOptimize(block);

@@ -16,13 +16,14 @@ namespace {
 
 // Lanes side by side; the compiler maps them onto the machine's vectors (a vector plus
 // a number adds the number to every lane).
-typedef uint32_t Lanes32 __attribute__((vector_size(32)));
-typedef uint8_t Bytes8 __attribute__((vector_size(8)));
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 typedef uint8_t Bytes32 __attribute__((vector_size(32)));
 
-// Lane (k, l) of a block starts at position first + k (Block::laneOf).
+// Lane (k, l) of a block starts at position first + k (Block::laneOf); the block's
+// second half is its first three positions later.
 constexpr Bytes32 kPositionOfLane = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 0,
                                      3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 0};
+constexpr Bytes16 kPositionOfHalfLane = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 0};
 __attribute__((always_inline)) inline Bytes32 startingPositions(size_t first) {
     return kPositionOfLane + static_cast<uint8_t>(first);
 }
@@ -34,15 +35,18 @@ __attribute__((always_inline)) inline Bytes32 startingPositions(size_t first) {
 // to the index. Two such exchanges are taken at a time (pairStep) so that a position
 // waits on one decision, not two: a position moved up to i moves on to i + 1 when
 // exchange i + 1 takes index i.
-__attribute__((always_inline)) inline Bytes32 fullStep(Bytes32 q, Bytes32 j, Bytes32 at) {
+template <typename Bytes>
+__attribute__((always_inline)) inline Bytes fullStep(Bytes q, Bytes j, Bytes at) {
     return (q == at) ? j : ((q == j) ? at : q);
 }
-__attribute__((always_inline)) inline Bytes32 pairStep(Bytes32 q, Bytes32 ja, Bytes32 jb, Bytes32 at) {
-    const Bytes32 next = at + 1;
-    const Bytes32 afterA = (jb == at) ? next : at;
+template <typename Bytes>
+__attribute__((always_inline)) inline Bytes pairStep(Bytes q, Bytes ja, Bytes jb, Bytes at) {
+    const Bytes next = at + 1;
+    const Bytes afterA = (jb == at) ? next : at;
     return (q == ja) ? afterA : ((q == jb) ? next : q);
 }
-__attribute__((always_inline)) inline Bytes32 lastStep(Bytes32 q, Bytes32 j, Bytes32 at) {
+template <typename Bytes>
+__attribute__((always_inline)) inline Bytes lastStep(Bytes q, Bytes j, Bytes at) {
     return (q == j) ? at : q;
 }
 // The first exchange the block's positions can meet, and the first past its full steps.
@@ -53,53 +57,60 @@ size_t pastFullSteps(size_t first, size_t length) {
     return std::min(first + ShuffleTrace::kBlock, length);
 }
 
-// The rows as they lie in memory; exchange i is row length - 1 - i.
+// The rows as they lie in memory, or the first half of each; exchange i is row
+// length - 1 - i.
+template <typename Bytes>
 struct RowsInMemory {
     const uint8_t* rows;
     size_t length;
 
-    __attribute__((always_inline)) Bytes32 operator()(size_t i) const {
-        Bytes32 j;
+    __attribute__((always_inline)) Bytes operator()(size_t i) const {
+        Bytes j;
         std::memcpy(&j, rows + (length - 1 - i) * ShuffleTrace::kRowBytes, sizeof j);
         return j;
     }
 };
 
-// Follows the block back through exchanges 1 to length - 1, each exchange's row made by
-// `row(i)`.
-template <typename Rows>
-__attribute__((always_inline)) inline void follow(const Rows& row, size_t length, size_t first, uint8_t* out) {
-    const Bytes32 zero{};
-    Bytes32 q = startingPositions(first);
+// Follows positions q back through exchanges 1 to length - 1, each exchange's row made
+// by `row(i)`.
+template <typename Bytes, typename Rows>
+__attribute__((always_inline)) inline Bytes follow(const Rows& row, size_t length, size_t first, Bytes q) {
+    const Bytes zero{};
     size_t i = firstExchange(first);
     for (const size_t end = pastFullSteps(first, length); i < end; ++i)
         q = fullStep(q, row(i), zero + static_cast<uint8_t>(i));
-    Bytes32 at = zero + static_cast<uint8_t>(i);
+    Bytes at = zero + static_cast<uint8_t>(i);
     for (; i + 1 < length; i += 2, at += 2) q = pairStep(q, row(i), row(i + 1), at);
     if (i < length) q = lastStep(q, row(i), at);
-    std::memcpy(out, &q, sizeof q);
+    return q;
 }
 
+// Half a block at a time, in the 16-byte vectors every processor has (the halves share
+// their rows).
 void followRowsPlain(const uint8_t* rows, size_t length, size_t first, uint8_t* out) {
-    follow(RowsInMemory{rows, length}, length, first, out);
+    const RowsInMemory<Bytes16> half{rows, length};
+    for (size_t h = 0; h < 2; ++h) {
+        const Bytes16 q = follow(half, length, first, kPositionOfHalfLane + static_cast<uint8_t>(first + 3 * h));
+        std::memcpy(out + sizeof q * h, &q, sizeof q);
+    }
 }
 
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) void followRowsAvx2(const uint8_t* rows, size_t length, size_t first, uint8_t* out) {
-    follow(RowsInMemory{rows, length}, length, first, out);
+    const Bytes32 q = follow(RowsInMemory<Bytes32>{rows, length}, length, first, startingPositions(first));
+    std::memcpy(out, &q, sizeof q);
 }
 #endif
 
-// Each step's indexes spread into its row.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void spreadAll(const uint32_t* exchanges, size_t stride,
-                                                                           size_t steps, uint8_t* rows) {
+// Each step's five indexes repeated over the row in the Block layout.
+void spreadPlain(const uint32_t* exchanges, size_t stride, size_t steps, uint8_t* rows) {
     for (size_t step = 0; step < steps; ++step) {
-        Lanes32 wide;
-        std::memcpy(&wide, exchanges + step * stride, sizeof wide);
-        const Bytes8 narrow = __builtin_convertvector(wide, Bytes8);
-        const Bytes32 spread = __builtin_shufflevector(narrow, narrow, 0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 0,
-                                                       0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 0);
-        std::memcpy(rows + step * ShuffleTrace::kRowBytes, &spread, sizeof spread);
+        const uint32_t* from = exchanges + step * stride;
+        uint8_t half[16];
+        for (size_t p = 0; p < 15; ++p) half[p] = static_cast<uint8_t>(from[p % 5]);
+        half[15] = half[0];
+        std::memcpy(rows + step * ShuffleTrace::kRowBytes, half, sizeof half);
+        std::memcpy(rows + step * ShuffleTrace::kRowBytes + sizeof half, half, sizeof half);
     }
 }
 
@@ -107,6 +118,23 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void spreadAll(const
 // r mod d in double precision: with the reciprocal of d rounded up, r times it rounds to
 // a number at least r / d and below the next whole number, so its whole part is the
 // quotient and r minus quotient times d, all exact in doubles, the remainder.
+// The step's five indexes gathered as bytes into both halves of a vector, then laid out
+// over each half by one byte shuffle.
+__attribute__((target("avx2"))) void spreadAvx2(const uint32_t* exchanges, size_t stride, size_t steps, uint8_t* rows) {
+    const __m128i firstFour = _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i fifth = _mm_setr_epi8(-1, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i layout = _mm256_setr_epi8(0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 0, 0, 1, 2, 3, 4, 0, 1, 2, 3,
+                                            4, 0, 1, 2, 3, 4, 0);
+    for (size_t step = 0; step < steps; ++step) {
+        const uint32_t* from = exchanges + step * stride;
+        const __m128i bytes =
+            _mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), firstFour),
+                         _mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(from[4])), fifth));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows + step * ShuffleTrace::kRowBytes),
+                            _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(bytes), layout));
+    }
+}
+
 __attribute__((target("avx2,fma"))) void remaindersAvx2(const uint32_t* draws, const double* inverse,
                                                         const uint32_t* divisor, uint32_t* out, size_t count) {
     const __m128i signBit = _mm_set1_epi32(static_cast<int>(0x80000000u));
@@ -247,8 +275,16 @@ void ShuffleTrace::exchangeIndexesAvx2(const uint32_t* draws, uint32_t* exchange
 #endif
 }
 
-void ShuffleTrace::spreadRows(const uint32_t* exchanges, uint8_t* rows) const {
-    spreadAll(exchanges, static_cast<size_t>(lanes_), steps(), rows);
+void ShuffleTrace::spreadRowsPlain(const uint32_t* exchanges, uint8_t* rows) const {
+    spreadPlain(exchanges, static_cast<size_t>(lanes_), steps(), rows);
+}
+
+void ShuffleTrace::spreadRowsAvx2(const uint32_t* exchanges, uint8_t* rows) const {
+#if defined(__x86_64__)
+    spreadAvx2(exchanges, static_cast<size_t>(lanes_), steps(), rows);
+#else
+    spreadRowsPlain(exchanges, rows);
+#endif
 }
 
 void ShuffleTrace::traceRowsPlain(const uint8_t* rows, size_t first, Block& out) const {

@@ -61,8 +61,9 @@ public:
     // time by reciprocal, or four at a time in double precision where hasAvx2().
     void exchangeIndexesPlain(const uint32_t* draws, uint32_t* exchanges) const;
     void exchangeIndexesAvx2(const uint32_t* draws, uint32_t* exchanges) const;
-    // The indexes as rows.
-    void spreadRows(const uint32_t* exchanges, uint8_t* rows) const;
+    // The indexes as rows: plainly, or in vectors where hasAvx2().
+    void spreadRowsPlain(const uint32_t* exchanges, uint8_t* rows) const;
+    void spreadRowsAvx2(const uint32_t* exchanges, uint8_t* rows) const;
     // Positions first .. first + 5 of every lane from the rows: plainly, or in whole
     // vectors where hasAvx2().
     void traceRowsPlain(const uint8_t* rows, size_t first, Block& out) const;

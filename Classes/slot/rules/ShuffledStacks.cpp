@@ -52,10 +52,11 @@ void ShuffledStacks::findThrough(size_t position) const {
             if (!rowsMade_) {
                 if (avx2) {
                     trace_.exchangeIndexesAvx2(draws_.data(), exchanges_.data());
+                    trace_.spreadRowsAvx2(exchanges_.data(), rows_.data());
                 } else {
                     trace_.exchangeIndexesPlain(draws_.data(), exchanges_.data());
+                    trace_.spreadRowsPlain(exchanges_.data(), rows_.data());
                 }
-                trace_.spreadRows(exchanges_.data(), rows_.data());
                 rowsMade_ = true;
             }
             if (avx2) {

@@ -26,7 +26,7 @@ std::vector<uint8_t> rowsFor(const ShuffleTrace& trace, const std::vector<uint32
     std::vector<uint32_t> exchanges(trace.bufferSize());
     std::vector<uint8_t> rows(trace.rowsSize());
     trace.exchangeIndexesPlain(draws.data(), exchanges.data());
-    trace.spreadRows(exchanges.data(), rows.data());
+    trace.spreadRowsPlain(exchanges.data(), rows.data());
     return rows;
 }
 
@@ -204,7 +204,12 @@ TEST(ShuffleTrace, VectorRemaindersEqualThePlainOnes) {
                     trace.exchangeIndexesAvx2(draws.data(), vector.data());
                     ASSERT_EQ(plain, vector) << "AVX2, length " << length << " lanes " << lanes << " round " << round;
                 }
-                trace.spreadRows(plain.data(), rows.data());
+                trace.spreadRowsPlain(plain.data(), rows.data());
+                if (ShuffleTrace::hasAvx2()) {
+                    std::vector<uint8_t> vectorRows(trace.rowsSize());
+                    trace.spreadRowsAvx2(plain.data(), vectorRows.data());
+                    ASSERT_EQ(rows, vectorRows) << "AVX2 rows, length " << length << " lanes " << lanes;
+                }
                 for (size_t first = 0; first < length; first += ShuffleTrace::kBlock)
                     blockFor(trace, draws, rows, first);
                 ASSERT_FALSE(HasFailure()) << "IFMA, length " << length << " lanes " << lanes << " round " << round;
