@@ -115,9 +115,6 @@ void spreadPlain(const uint32_t* exchanges, size_t stride, size_t steps, uint8_t
 }
 
 #if defined(__x86_64__)
-// r mod d in double precision: with the reciprocal of d rounded up, r times it rounds to
-// a number at least r / d and below the next whole number, so its whole part is the
-// quotient and r minus quotient times d, all exact in doubles, the remainder.
 // The step's five indexes gathered as bytes into both halves of a vector, then laid out
 // over each half by one byte shuffle.
 __attribute__((target("avx2"))) void spreadAvx2(const uint32_t* exchanges, size_t stride, size_t steps, uint8_t* rows) {
@@ -135,6 +132,9 @@ __attribute__((target("avx2"))) void spreadAvx2(const uint32_t* exchanges, size_
     }
 }
 
+// r mod d in double precision: with the reciprocal of d rounded up, r times it rounds to
+// a number at least r / d and below the next whole number, so its whole part is the
+// quotient and r minus quotient times d, all exact in doubles, the remainder.
 __attribute__((target("avx2,fma"))) void remaindersAvx2(const uint32_t* draws, const double* inverse,
                                                         const uint32_t* divisor, uint32_t* out, size_t count) {
     const __m128i signBit = _mm_set1_epi32(static_cast<int>(0x80000000u));
