@@ -6,7 +6,8 @@
 // spin takes them (the five shuffles in one interleaved batch, the rest one at a time),
 // and every draw taken alone through the random-source interface.
 //
-// Also: one 20-line grid evaluated, and spin cycles on all threads.
+// Also: one 20-line grid evaluated, the first positions of a batch of shuffles found,
+// and spin cycles on all threads.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,6 +19,7 @@
 
 #include "Classes/slot/rules/GridEvaluator.h"
 #include "Classes/slot/rules/SeededRandomSource.h"
+#include "Classes/slot/rules/ShuffleTrace.h"
 #include "Classes/slot/rules/SlotRules.h"
 #include "Classes/slot/rules/SpinCycle.h"
 #include "tools/slotsim/MachineFiles.h"
@@ -167,6 +169,41 @@ void DrawsOneAtATime(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(DrawsOneAtATime)->UseRealTime();
+
+// The first six positions of five shuffled stacks of the shipped strip length, found
+// from one batch of draws by each way the processor has (0 plain, 1 AVX2, 2 IFMA); the
+// ways that make rows first make them in every iteration, as a spin does.
+void TraceFirstBlock(benchmark::State& state) {
+    const auto way = static_cast<ShuffleTrace::Way>(state.range(0));
+    if (!ShuffleTrace::has(way)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    ShuffleTrace trace;
+    trace.prepare(shippedConfig().strips[0].size(), MachineConfig::kReels);
+    std::vector<uint32_t> draws(trace.bufferSize()), exchanges(trace.bufferSize());
+    std::vector<uint8_t> rows(trace.rowsSize());
+    SeededRandomSource random(11);
+    random.fill(draws.data(), draws.size());
+    ShuffleTrace::Block block;
+    for (auto _ : state) {
+        if (way == ShuffleTrace::Way::ifma) {
+            trace.traceDraws(draws.data(), 0, block);
+        } else if (way == ShuffleTrace::Way::avx2) {
+            trace.exchangeIndexesAvx2(draws.data(), exchanges.data());
+            trace.spreadRowsAvx2(exchanges.data(), rows.data());
+            trace.traceRowsAvx2(rows.data(), 0, block);
+        } else {
+            trace.exchangeIndexesPlain(draws.data(), exchanges.data());
+            trace.spreadRowsPlain(exchanges.data(), rows.data());
+            trace.traceRowsPlain(rows.data(), 0, block);
+        }
+        benchmark::DoNotOptimize(block);
+        ++draws[static_cast<size_t>(block.lanes[0]) % draws.size()];
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(TraceFirstBlock)->Arg(0)->Arg(1)->Arg(2);
 
 void SpinCycles(benchmark::State& state) {
     const MachineConfig& config = shippedConfig();

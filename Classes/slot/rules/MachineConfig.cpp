@@ -1,6 +1,6 @@
 #include "Classes/slot/rules/MachineConfig.h"
 
-#include "Classes/slot/rules/ShuffleTrace.h"
+#include "Classes/slot/rules/ShuffledStacks.h"
 #include "engine/core/Log.h"
 
 namespace {
@@ -18,10 +18,10 @@ bool readStrips(const engine::Dictionary* reels, std::array<std::vector<int>, Ma
         const std::string key = "reel" + std::to_string(reel + 1);
         const engine::Array* strip = reels->arrayForKey(key);
         // A reel shows three cells at once; a shorter strip cannot fill them. The shuffle
-        // is read in 16-bit positions.
-        if (!strip || strip->count() < 3 || strip->count() > ShuffleTrace::kMaxLength) {
+        // stacks hold 16-bit positions.
+        if (!strip || strip->count() < 3 || strip->count() > ShuffledStacks::kMaxLength) {
             engine::log("MachineConfig::load strip %s is missing, shorter than 3 or longer than %zu", key.c_str(),
-                        ShuffleTrace::kMaxLength);
+                        ShuffledStacks::kMaxLength);
             return false;
         }
         strips[reel].clear();

@@ -1,8 +1,9 @@
 #pragma once
 // The shuffled stacks of one or more reels of one strip length, drawn together, and
 // where each of their entries came from in the strip. Nothing is built: a stack entry
-// is found from the shuffle's exchanges when it is first asked for, a block of three
-// positions at a time, and one pass finds the block for every reel (`ShuffleTrace`).
+// is found from the shuffle's exchanges when it is first asked for, six positions at a
+// time, and one pass finds them for every reel (`ShuffleTrace`). A strip too long to
+// be traced is shuffled in full instead.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,9 +13,12 @@
 
 class ShuffledStacks {
 public:
-    // Stacks of `length` entries (up to ShuffleTrace::kMaxLength) for `lanes` reels (1
-    // to ShuffleTrace::kMaxLanes).
-    void prepare(size_t length, int lanes);
+    // The longest strip a stack holds.
+    static constexpr size_t kMaxLength = 0xFFFF;
+
+    // Stacks of `length` entries (up to kMaxLength) for `lanes` reels (1 to
+    // ShuffleTrace::kMaxLanes), traced by `way` (one the processor has).
+    void prepare(size_t length, int lanes, ShuffleTrace::Way way = ShuffleTrace::fastestWay());
     size_t length() const { return length_; }
     int lanes() const { return lanes_; }
 
@@ -28,14 +32,23 @@ public:
     }
 
 private:
+    bool traced() const { return length_ <= ShuffleTrace::kMaxLength; }
     void findThrough(size_t position) const;
+    void keep(const ShuffleTrace::Block& block) const;
+    void shuffleInFull();
 
     size_t length_ = 0;
     int lanes_ = 1;
+    ShuffleTrace::Way way_ = ShuffleTrace::Way::plain;
     ShuffleTrace trace_;
-    std::vector<uint32_t> draws_, exchanges_;
-    std::vector<uint16_t> rows_;
+    std::vector<uint32_t> draws_;
+    // The exchange indexes and their rows, made at the first trace of a shuffle where
+    // the rows are not made from the draws as the trace goes.
+    mutable std::vector<uint32_t> exchanges_;
+    mutable std::vector<uint8_t> rows_;
+    mutable bool rowsMade_ = false;
     // origins_[position * kMaxLanes + lane], found for the positions below found_.
-    mutable std::vector<uint32_t> origins_;
+    mutable std::vector<uint16_t> origins_;
     mutable size_t found_ = 0;
+    std::vector<uint16_t> order_;  // one lane's whole shuffle, for long strips
 };

@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Classes/slot/rules/MachineConfig.h"
+#include "Classes/slot/rules/SeededRandomSource.h"
 #include "Classes/slot/rules/SlotDataManager.h"
+#include "Classes/slot/rules/SpinCycle.h"
 #include "engine/core/FileUtils.h"
 #include "tests/support/TempDir.h"
 
@@ -138,6 +141,50 @@ TEST_F(ShippedConfigTest, IncompleteConfigurationIsRefused) {
         damage.apply(l);
         MachineConfig config;
         EXPECT_FALSE(config.load(l, l, special_.get())) << damage.name;
+    }
+}
+
+// Strips longer than the trace's byte lanes still load, and their reels land what the
+// whole shuffle puts first, batched or each reel alone.
+TEST_F(ShippedConfigTest, LongStripsLoadAndLandWhatTheShuffleGives) {
+    struct Lengths {
+        const char* name;
+        size_t reel[MachineConfig::kReels];  // 0: the shipped strip
+    } cases[] = {
+        {"all at the longest traced", {255, 255, 255, 255, 255}},
+        {"all past it", {300, 300, 300, 300, 300}},
+        {"one past it, the others shipped", {0, 256, 0, 0, 0}},
+    };
+    for (const Lengths& lengths : cases) {
+        engine::RefPtr<engine::Dictionary> copy = level_->deepCopy();
+        engine::Dictionary* l = copy->dictionaryForKey("LEVEL");
+        for (int reel = 0; reel < MachineConfig::kReels; ++reel) {
+            auto* strip = l->dictionaryForKey("REELS")->arrayForKey("reel" + std::to_string(reel + 1));
+            // The strip again and again, so the symbols keep their shares.
+            const size_t shipped = strip->count();
+            for (size_t k = 0; strip->count() < lengths.reel[reel]; ++k)
+                strip->addObject(strip->objectAtIndex(k % shipped));
+        }
+        MachineConfig config;
+        ASSERT_TRUE(config.load(l, l, special_.get())) << lengths.name;
+        SpinCycle cycle(config, PlayTypeLuckyMode);
+        int compared = 0;
+        for (uint64_t seed = 1; seed <= 40; ++seed) {
+            SeededRandomSource random(seed), direct(seed);
+            SpinCycleOutcome out;
+            cycle.play(random, {}, out);
+            if (out.coinSteps > 0) continue;  // the grid has cascaded since it landed
+            ++compared;
+            for (int reel = 0; reel < MachineConfig::kReels; ++reel) {
+                std::vector<int> strip = config.strips[reel];
+                for (size_t i = strip.size(); i-- > 1;) std::swap(strip[i], strip[direct.next32() % i]);
+                // Bottom, middle, top from the front of the shuffled strip.
+                for (int row = 0; row < MachineConfig::kRows; ++row)
+                    ASSERT_EQ(cycle.grid().idAt(reel, row), strip[static_cast<size_t>(2 - row)])
+                        << lengths.name << ", seed " << seed << ", reel " << reel << ", row " << row;
+            }
+        }
+        EXPECT_GT(compared, 10) << lengths.name;
     }
 }
 

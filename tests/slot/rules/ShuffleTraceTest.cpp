@@ -9,6 +9,7 @@
 #include "Classes/slot/rules/ReelColumn.h"
 #include "Classes/slot/rules/SeededRandomSource.h"
 #include "Classes/slot/rules/ShuffleTrace.h"
+#include "Classes/slot/rules/ShuffledStacks.h"
 #include "tests/slot/rules/ScriptedRandom.h"
 
 namespace {
@@ -21,11 +22,37 @@ std::vector<int> shuffledDirectly(std::vector<int> strip, RandomSource& random) 
 }
 
 // The trace's inputs for draws already in place: the indexes, spread into rows.
-std::vector<uint16_t> rowsFor(const ShuffleTrace& trace, const std::vector<uint32_t>& draws) {
-    std::vector<uint32_t> scratch(trace.bufferSize());
-    std::vector<uint16_t> rows(trace.rowsSize());
-    trace.exchangeRows(draws.data(), scratch.data(), rows.data());
+std::vector<uint8_t> rowsFor(const ShuffleTrace& trace, const std::vector<uint32_t>& draws) {
+    std::vector<uint32_t> exchanges(trace.bufferSize());
+    std::vector<uint8_t> rows(trace.rowsSize());
+    trace.exchangeIndexesPlain(draws.data(), exchanges.data());
+    trace.spreadRowsPlain(exchanges.data(), rows.data());
     return rows;
+}
+
+// One block by every way the processor has: from the rows, plainly and in vectors, and
+// straight from the draws. All must agree.
+ShuffleTrace::Block blockFor(const ShuffleTrace& trace, const std::vector<uint32_t>& draws,
+                             const std::vector<uint8_t>& rows, size_t first) {
+    ShuffleTrace::Block plain;
+    trace.traceRowsPlain(rows.data(), first, plain);
+    auto expectSame = [&](const ShuffleTrace::Block& other, const char* way) {
+        for (int k = 0; k < ShuffleTrace::kBlock && first + static_cast<size_t>(k) < trace.length(); ++k)
+            for (int lane = 0; lane < trace.lanes(); ++lane)
+                EXPECT_EQ(other.origin(k, lane), plain.origin(k, lane))
+                    << way << ", length " << trace.length() << " lane " << lane << " position " << first + k;
+    };
+    if (ShuffleTrace::hasAvx2()) {
+        ShuffleTrace::Block vector;
+        trace.traceRowsAvx2(rows.data(), first, vector);
+        expectSame(vector, "AVX2");
+    }
+    if (ShuffleTrace::hasIfma()) {
+        ShuffleTrace::Block fromDraws;
+        trace.traceDraws(draws.data(), first, fromDraws);
+        expectSame(fromDraws, "IFMA");
+    }
+    return plain;
 }
 
 int cycleLength(const std::vector<int>& permutation) {
@@ -48,16 +75,15 @@ TEST(ShuffleTrace, EveryPositionIsWhereTheWholeShuffleWouldPutIt) {
                 SeededRandomSource batched(round * 1000 + length), direct(round * 1000 + length);
                 std::vector<uint32_t> draws(trace.bufferSize());
                 batched.fillInterleaved(draws.data(), static_cast<size_t>(lanes), trace.steps());
-                const std::vector<uint16_t> rows = rowsFor(trace, draws);
+                const std::vector<uint8_t> rows = rowsFor(trace, draws);
                 std::vector<int> identity(length);
                 std::iota(identity.begin(), identity.end(), 0);
                 for (int lane = 0; lane < lanes; ++lane) {
                     const std::vector<int> want = shuffledDirectly(identity, direct);
                     for (size_t first = 0; first < length; first += ShuffleTrace::kBlock) {
-                        uint32_t origin[ShuffleTrace::kMaxLanes][ShuffleTrace::kBlock];
-                        trace.trace(rows.data(), first, origin);
-                        for (size_t k = 0; k < ShuffleTrace::kBlock && first + k < length; ++k)
-                            ASSERT_EQ(static_cast<int>(origin[lane][k]), want[first + k])
+                        const ShuffleTrace::Block block = blockFor(trace, draws, rows, first);
+                        for (int k = 0; k < ShuffleTrace::kBlock && first + k < length; ++k)
+                            ASSERT_EQ(static_cast<int>(block.origin(k, lane)), want[first + k])
                                 << "length " << length << " lanes " << lanes << " lane " << lane << " position "
                                 << first + k;
                     }
@@ -76,13 +102,12 @@ TEST(ShuffleTrace, IsAlwaysOneCycleOfTheWholeStrip) {
         for (int round = 0; round < 50; ++round) {
             std::vector<uint32_t> draws(trace.bufferSize());
             random.fill(draws.data(), trace.steps());
-            const std::vector<uint16_t> rows = rowsFor(trace, draws);
+            const std::vector<uint8_t> rows = rowsFor(trace, draws);
             std::vector<int> permutation;
             for (size_t first = 0; first < length; first += ShuffleTrace::kBlock) {
-                uint32_t origin[ShuffleTrace::kMaxLanes][ShuffleTrace::kBlock];
-                trace.trace(rows.data(), first, origin);
-                for (size_t k = 0; k < ShuffleTrace::kBlock && first + k < length; ++k)
-                    permutation.push_back(static_cast<int>(origin[0][k]));
+                const ShuffleTrace::Block block = blockFor(trace, draws, rows, first);
+                for (int k = 0; k < ShuffleTrace::kBlock && first + k < length; ++k)
+                    permutation.push_back(static_cast<int>(block.origin(k, 0)));
             }
             for (size_t i = 0; i < length; ++i) ASSERT_NE(permutation[i], static_cast<int>(i));
             ASSERT_EQ(cycleLength(permutation), static_cast<int>(length));
@@ -90,7 +115,7 @@ TEST(ShuffleTrace, IsAlwaysOneCycleOfTheWholeStrip) {
     }
 }
 
-// The longest strip the 16-bit lanes hold, at its first and last positions.
+// The longest strip the byte lanes hold, at its first and last positions.
 TEST(ShuffleTrace, LongestStripIsFollowedToo) {
     const size_t length = ShuffleTrace::kMaxLength;
     ShuffleTrace trace;
@@ -98,17 +123,36 @@ TEST(ShuffleTrace, LongestStripIsFollowedToo) {
     SeededRandomSource batched(8), direct(8);
     std::vector<uint32_t> draws(trace.bufferSize());
     batched.fillInterleaved(draws.data(), 2, trace.steps());
-    const std::vector<uint16_t> rows = rowsFor(trace, draws);
+    const std::vector<uint8_t> rows = rowsFor(trace, draws);
     std::vector<int> identity(length);
     std::iota(identity.begin(), identity.end(), 0);
     for (int lane = 0; lane < 2; ++lane) {
         const std::vector<int> want = shuffledDirectly(identity, direct);
-        for (size_t first : {size_t{0}, size_t{3}, length - 3}) {
-            uint32_t origin[ShuffleTrace::kMaxLanes][ShuffleTrace::kBlock];
-            trace.trace(rows.data(), first, origin);
-            for (size_t k = 0; k < ShuffleTrace::kBlock; ++k)
-                ASSERT_EQ(static_cast<int>(origin[lane][k]), want[first + k]) << lane << " " << first + k;
+        for (size_t first : {size_t{0}, size_t{6}, length - 3}) {
+            const ShuffleTrace::Block block = blockFor(trace, draws, rows, first);
+            for (int k = 0; k < ShuffleTrace::kBlock && first + k < length; ++k)
+                ASSERT_EQ(static_cast<int>(block.origin(k, lane)), want[first + k]) << lane << " " << first + k;
         }
+    }
+}
+
+// Strips too long for the byte lanes are shuffled in full: every entry of every stack
+// is still where the shuffle puts it, and the batch draws what the reels draw in turn.
+TEST(ShuffledStacks, StripsTooLongToTraceAreShuffledInFull) {
+    for (size_t length : {ShuffleTrace::kMaxLength + 1, size_t{1000}, ShuffledStacks::kMaxLength}) {
+        ShuffledStacks stacks;
+        stacks.prepare(length, 3);
+        SeededRandomSource batched(length), direct(length);
+        stacks.draw(batched);
+        std::vector<int> identity(length);
+        std::iota(identity.begin(), identity.end(), 0);
+        for (int lane = 0; lane < 3; ++lane) {
+            const std::vector<int> want = shuffledDirectly(identity, direct);
+            for (size_t position = 0; position < length; ++position)
+                ASSERT_EQ(static_cast<int>(stacks.origin(lane, position)), want[position])
+                    << length << " " << lane << " " << position;
+        }
+        ASSERT_EQ(batched.next32(), direct.next32());
     }
 }
 
@@ -138,38 +182,67 @@ TEST(ShuffleTrace, FastModulusMatchesTheRemainder) {
     }
 }
 
-// The vector ways (where the processor has them) give the rows the plain remainders
-// give, for extreme draws and the longest strips.
+// The vector remainders (where the processor has them) are the plain ones, and the
+// trace straight from the draws follows the rows, for extreme draws and the longest
+// strips.
 TEST(ShuffleTrace, VectorRemaindersEqualThePlainOnes) {
     if (!ShuffleTrace::hasAvx2() && !ShuffleTrace::hasIfma()) GTEST_SKIP() << "no vector remainders on this processor";
     SeededRandomSource random(17);
-    for (size_t length : {size_t{2}, size_t{3}, size_t{44}, size_t{1000}, ShuffleTrace::kMaxLength}) {
+    for (size_t length : {size_t{2}, size_t{3}, size_t{44}, size_t{200}, ShuffleTrace::kMaxLength}) {
         for (int lanes : {1, 5}) {
             ShuffleTrace trace;
             trace.prepare(length, lanes);
             std::vector<uint32_t> draws(trace.bufferSize()), plain(trace.bufferSize()), vector(trace.bufferSize());
-            std::vector<uint16_t> plainRows(trace.rowsSize()), vectorRows(trace.rowsSize());
+            std::vector<uint8_t> rows(trace.rowsSize());
             for (int round = 0; round < 4; ++round) {
                 for (size_t t = 0; t < draws.size(); ++t) {
                     const uint32_t r = random.next32();
                     draws[t] = round == 0 ? 0xFFFFFFFFu : round == 1 ? static_cast<uint32_t>(t) : r;
                 }
                 trace.exchangeIndexesPlain(draws.data(), plain.data());
-                trace.spreadRows(plain.data(), plainRows.data());
                 if (ShuffleTrace::hasAvx2()) {
                     trace.exchangeIndexesAvx2(draws.data(), vector.data());
                     ASSERT_EQ(plain, vector) << "AVX2, length " << length << " lanes " << lanes << " round " << round;
                 }
-                if (ShuffleTrace::hasIfma()) {
-                    trace.exchangeRowsIfma(draws.data(), vectorRows.data());
-                    // Lanes past the reels' own carry nothing anyone reads.
-                    for (size_t step = 0; step < trace.steps(); ++step)
-                        for (int k = 0; k < ShuffleTrace::kBlock; ++k)
-                            for (int lane = 0; lane < lanes; ++lane) {
-                                const size_t at = step * ShuffleTrace::kRowLanes + k * ShuffleTrace::kMaxLanes + lane;
-                                ASSERT_EQ(plainRows[at], vectorRows[at])
-                                    << "IFMA, length " << length << " step " << step;
-                            }
+                trace.spreadRowsPlain(plain.data(), rows.data());
+                if (ShuffleTrace::hasAvx2()) {
+                    std::vector<uint8_t> vectorRows(trace.rowsSize());
+                    trace.spreadRowsAvx2(plain.data(), vectorRows.data());
+                    ASSERT_EQ(rows, vectorRows) << "AVX2 rows, length " << length << " lanes " << lanes;
+                }
+                for (size_t first = 0; first < length; first += ShuffleTrace::kBlock)
+                    blockFor(trace, draws, rows, first);
+                ASSERT_FALSE(HasFailure()) << "IFMA, length " << length << " lanes " << lanes << " round " << round;
+            }
+        }
+    }
+}
+
+// Every way the processor has gives the stacks the plain way gives, for strips traced
+// and strips shuffled in full, whatever position is asked for first.
+TEST(ShuffledStacks, EveryWayGivesThePlainStacks) {
+    using Way = ShuffleTrace::Way;
+    for (size_t length :
+         {size_t{2}, size_t{3}, size_t{7}, size_t{44}, ShuffleTrace::kMaxLength, ShuffleTrace::kMaxLength + 1}) {
+        for (int lanes : {1, 3, 5}) {
+            for (Way way : {Way::avx2, Way::ifma}) {
+                if (!ShuffleTrace::has(way)) continue;
+                ShuffledStacks plain, other;
+                plain.prepare(length, lanes, Way::plain);
+                other.prepare(length, lanes, way);
+                for (uint64_t seed = 1; seed < 6; ++seed) {
+                    SeededRandomSource a(seed), b(seed);
+                    plain.draw(a);
+                    other.draw(b);
+                    // The first question may be for any position; the stacks are found in order after it.
+                    const size_t firstAsked = seed * 7 % length;
+                    ASSERT_EQ(other.origin(0, firstAsked), plain.origin(0, firstAsked));
+                    for (int lane = 0; lane < lanes; ++lane)
+                        for (size_t position = 0; position < length; ++position)
+                            ASSERT_EQ(other.origin(lane, position), plain.origin(lane, position))
+                                << "way " << static_cast<int>(way) << " length " << length << " lanes " << lanes
+                                << " lane " << lane << " position " << position;
+                    ASSERT_EQ(a.next32(), b.next32());
                 }
             }
         }
