@@ -32,47 +32,48 @@ int64_t integerFrom(const redisReply* reply) {
     return text ? std::strtoll(text->c_str(), nullptr, 10) : 0;
 }
 
-// A run report in one step inside Redis. KEYS: scores, names, bet, board version.
-// ARGV: win, uid, name, bet, key lifetime, listed leaders. The version moves when
-// the player is (or was) listed or ties the last listed score. INCRBY fails only
-// past 9.2e18 coins, long after the pool has stopped growing, so its error is
-// ignored.
-const char* kRecordRunScript = R"lua(
-redis.call('ZADD', KEYS[1], 'GT', ARGV[1], ARGV[2])
-redis.call('HSET', KEYS[2], ARGV[2], ARGV[3])
-redis.pcall('INCRBY', KEYS[3], ARGV[4])
-redis.call('EXPIRE', KEYS[1], ARGV[5])
-redis.call('EXPIRE', KEYS[2], ARGV[5])
-redis.call('EXPIRE', KEYS[3], ARGV[5])
-if redis.call('ZREVRANK', KEYS[1], ARGV[2]) < tonumber(ARGV[6]) then
-  redis.call('INCR', KEYS[4])
-else
-  local last = redis.call('ZREVRANGE', KEYS[1], ARGV[6] - 1, ARGV[6] - 1, 'WITHSCORES')
-  if not last[2] or tonumber(ARGV[1]) >= tonumber(last[2]) then redis.call('INCR', KEYS[4]) end
+// A run on a day's board, the common part of the two run scripts, which name the
+// keys first. The version moves only when what a board lists may have changed: the
+// player's best or name changed and they are listed or tie the last listed score (a
+// best only rises, so a player listed before is listed still). A run that changes
+// neither leaves the kept renderings of every server valid. INCRBY fails only past
+// 9.2e18 coins, long after the pool has stopped growing, so its error is ignored.
+// ARGV: win, uid, name, bet, key lifetime, listed leaders.
+const std::string kRecordOnBoard = R"lua(
+local changed = redis.call('ZADD', scores, 'GT', 'CH', ARGV[1], ARGV[2]) == 1
+if redis.call('HGET', names, ARGV[2]) ~= ARGV[3] then
+  redis.call('HSET', names, ARGV[2], ARGV[3])
+  changed = true
+end
+redis.pcall('INCRBY', bet, ARGV[4])
+redis.call('EXPIRE', scores, ARGV[5])
+redis.call('EXPIRE', names, ARGV[5])
+redis.call('EXPIRE', bet, ARGV[5])
+if changed then
+  if redis.call('ZREVRANK', scores, ARGV[2]) < tonumber(ARGV[6]) then
+    redis.call('INCR', version)
+  else
+    local last = redis.call('ZREVRANGE', scores, ARGV[6] - 1, ARGV[6] - 1, 'WITHSCORES')
+    local best = tonumber(redis.call('ZSCORE', scores, ARGV[2]))
+    if not last[2] or best >= tonumber(last[2]) then redis.call('INCR', version) end
+  end
 end
 return 1
 )lua";
 
+// A run report. KEYS: scores, names, bet, board version.
+const std::string kRecordRunScript = R"lua(
+local scores, names, bet, version = KEYS[1], KEYS[2], KEYS[3], KEYS[4]
+)lua" + kRecordOnBoard;
+
 // A ticketed run: claims the ticket and records the run on its day's board, or
-// answers 0 when the ticket was reported already. KEYS: run, scores, names, bet,
-// board version. ARGV: win, uid, name, bet, key lifetime, listed leaders.
-const char* kTicketedRunScript = R"lua(
+// answers 0 when the ticket was reported already (-1 when it is gone or another
+// device's). KEYS: run, scores, names, bet, board version.
+const std::string kTicketedRunScript = R"lua(
 if redis.call('HGET', KEYS[1], 'uid') ~= ARGV[2] then return -1 end
 if redis.call('HSETNX', KEYS[1], 'reported', '1') == 0 then return 0 end
-redis.call('ZADD', KEYS[2], 'GT', ARGV[1], ARGV[2])
-redis.call('HSET', KEYS[3], ARGV[2], ARGV[3])
-redis.pcall('INCRBY', KEYS[4], ARGV[4])
-redis.call('EXPIRE', KEYS[2], ARGV[5])
-redis.call('EXPIRE', KEYS[3], ARGV[5])
-redis.call('EXPIRE', KEYS[4], ARGV[5])
-if redis.call('ZREVRANK', KEYS[2], ARGV[2]) < tonumber(ARGV[6]) then
-  redis.call('INCR', KEYS[5])
-else
-  local last = redis.call('ZREVRANGE', KEYS[2], ARGV[6] - 1, ARGV[6] - 1, 'WITHSCORES')
-  if not last[2] or tonumber(ARGV[1]) >= tonumber(last[2]) then redis.call('INCR', KEYS[5]) end
-end
-return 1
-)lua";
+local scores, names, bet, version = KEYS[2], KEYS[3], KEYS[4], KEYS[5]
+)lua" + kRecordOnBoard;
 
 // The day's board in one consistent read. KEYS: scores, bet, names, board version.
 // ARGV: uid, index of the last listed row, the version the caller knows ("" for
@@ -80,7 +81,7 @@ return 1
 // listed score, the player's score ("" when not on the board), players ahead of them,
 // players tied with them, the board version, and 1 when the leaders are still at the
 // known version (they are then left out).
-const char* kBoardScript = R"lua(
+const std::string kBoardScript = R"lua(
 local version = redis.call('GET', KEYS[4]) or '0'
 local unchanged = version == ARGV[3]
 local leaders = {}
@@ -122,14 +123,14 @@ using ReplyAnswer = std::function<void(std::optional<RedisReply>)>;
 
 // Runs a script by its digest, sending its text only when Redis does not know it
 // yet (first use, or after a restart). `arguments` holds the keys first.
-void runScript(RedisLane& redis, const char* script, std::vector<std::string> arguments, int keyCount,
+void runScript(RedisLane& redis, const std::string& script, std::vector<std::string> arguments, int keyCount,
                ReplyAnswer done) {
     static const std::string recordRunDigest = sha1Hex(kRecordRunScript);
     static const std::string ticketedRunDigest = sha1Hex(kTicketedRunScript);
     static const std::string boardDigest = sha1Hex(kBoardScript);
-    const std::string& digest = script == kRecordRunScript     ? recordRunDigest
-                                : script == kTicketedRunScript ? ticketedRunDigest
-                                                               : boardDigest;
+    const std::string& digest = &script == &kRecordRunScript     ? recordRunDigest
+                                : &script == &kTicketedRunScript ? ticketedRunDigest
+                                                                 : boardDigest;
     RedisCommand command{"EVALSHA", digest, std::to_string(keyCount)};
     command.insert(command.end(), std::make_move_iterator(arguments.begin()), std::make_move_iterator(arguments.end()));
     auto finish = [done](RedisLane::Replies replies) {
@@ -142,7 +143,7 @@ void runScript(RedisLane& redis, const char* script, std::vector<std::string> ar
     };
     RedisCommand retry = command;
     redis.submit(
-        {std::move(command)}, [&redis, script, retry = std::move(retry), finish](RedisLane::Replies replies) mutable {
+        {std::move(command)}, [&redis, &script, retry = std::move(retry), finish](RedisLane::Replies replies) mutable {
             const redisReply* first = replies ? replies->front().get() : nullptr;
             if (replyIsError(first) && first && std::string_view(first->str, first->len).rfind("NOSCRIPT", 0) == 0) {
                 retry[0] = "EVAL";

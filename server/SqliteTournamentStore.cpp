@@ -33,12 +33,16 @@ CREATE TABLE IF NOT EXISTS runs(
 CREATE INDEX IF NOT EXISTS runs_by_day ON runs(day);
 )sql";
 
+// A row that would stay the same is not written again: most runs neither rename their
+// player nor beat the day's best, and a rewrite costs the writer pages (and the score
+// its index entry) in every batch.
 constexpr const char* kUpsertPlayer =
     "INSERT INTO players(uid, name, last_day) VALUES(?, ?, ?) "
-    "ON CONFLICT(uid) DO UPDATE SET name = excluded.name, last_day = MAX(last_day, excluded.last_day)";
+    "ON CONFLICT(uid) DO UPDATE SET name = excluded.name, last_day = MAX(last_day, excluded.last_day) "
+    "WHERE name IS NOT excluded.name OR last_day < excluded.last_day";
 constexpr const char* kUpsertScore =
     "INSERT INTO scores(day, uid, best) VALUES(?, ?, ?) "
-    "ON CONFLICT(day, uid) DO UPDATE SET best = MAX(best, excluded.best)";
+    "ON CONFLICT(day, uid) DO UPDATE SET best = excluded.best WHERE excluded.best > best";
 constexpr const char* kAddBet =
     "INSERT INTO days(day, total_bet) VALUES(?, ?) "
     "ON CONFLICT(day) DO UPDATE SET total_bet = MIN(total_bet + excluded.total_bet, ?)";

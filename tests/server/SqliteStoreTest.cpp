@@ -125,4 +125,45 @@ TEST(SqliteStore, TheBoardInMemoryFollowsEveryCommitAlsoWhenItIsFirstReadDuringT
     EXPECT_EQ(fromFile->totalBet, betTotal.load());
 }
 
+// A run writes the player's row and best only when they change; the file must still
+// hold every best and the latest name, as a restarted server reads them.
+TEST(SqliteStore, TheFileKeepsEachPlayersBestAndLatestName) {
+    testsupport::TempDir dir;
+    auto store = SqliteTournamentStore::open(dir.file("t.db"), 2, SqliteTournamentStore::Durability::Normal);
+    ASSERT_TRUE(store);
+    struct Run {
+        const char* uid;
+        const char* name;
+        int64_t win;
+    };
+    const Run runs[] = {
+        {"p1", "Ann", 500},    // first run
+        {"p1", "Ann", 300},    // worse, same name: nothing to write but the bet
+        {"p1", "Annie", 200},  // worse under a new name
+        {"p1", "Annie", 800},  // better
+        {"p2", "Bo", 800},
+    };
+    for (const Run& run : runs) {
+        ASSERT_TRUE(servertest::awaitStore<bool>(
+            [&](auto done) { store->recordRun(7, run.uid, run.name, 100, run.win, done); }))
+            << run.name << " " << run.win;
+    }
+    ASSERT_TRUE(servertest::awaitStore<bool>([&](auto done) { store->recordName(7, "p2", "Bob", done); }));
+    store.reset();
+
+    auto reopened = SqliteTournamentStore::open(dir.file("t.db"), 2);
+    ASSERT_TRUE(reopened);
+    auto board = servertest::awaitStore<std::optional<quillserver::DayBoard>>(
+        [&](auto done) { reopened->board(7, "p1", 50, std::nullopt, done); });
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->totalBet, 500);
+    ASSERT_EQ(board->leaders.size(), 2u);
+    EXPECT_EQ(board->leaders[0].uid, "p2");
+    EXPECT_EQ(board->leaders[0].name, "Bob");
+    EXPECT_EQ(board->leaders[0].score, 800);
+    EXPECT_EQ(board->leaders[1].uid, "p1");
+    EXPECT_EQ(board->leaders[1].name, "Annie");
+    EXPECT_EQ(board->leaders[1].score, 800);
+}
+
 }  // namespace

@@ -157,6 +157,29 @@ TEST_P(Attacks, AReplayedRequestIsRefusedEvenWhenTheFirstOneWorked) {
     EXPECT_EQ(status("reportscore.php", runBody), 401);
 }
 
+// Servers sharing one Redis share its nonces: a request replayed to another server
+// behind the same balancer is refused there too, every kind of call.
+TEST_P(Attacks, ANonceUsedOnOneServerIsRefusedByEveryServerOnTheSameRedis) {
+    if (GetParam() != "redis") GTEST_SKIP() << "a SQLite file belongs to one server";
+    std::unique_ptr<quillserver::QuillServer> second = startServer();
+    ASSERT_TRUE(second);
+    const std::string runBody = sign(reportFields("attacker", "Mallory", 200, 100, attackerTicket_), "attacker");
+    const std::pair<const char*, std::string> requests[] = {
+        {"getrank.php", signedIdentity("attacker")},
+        {"startrun.php", signedIdentity("attacker")},
+        {"getwin.php", signedIdentity("attacker")},
+        {"reportscore.php", runBody},
+    };
+    for (const auto& [call, body] : requests) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(status(call, body, second->port()), 200);
+        recorder_->forget();
+        EXPECT_EQ(status(call, body), 401) << "the first server let the replay through";
+        EXPECT_EQ(recorder_->changes(), std::vector<std::string>{});
+    }
+    second->stop();
+}
+
 TEST_P(Attacks, AReportTooEarlyOrTooLateIsRefusedAndTheEdgesPass) {
     const RunBounds bounds = *RunBounds::load(QUILL_TEST_MATCH_MODE_DATA);
     const long long edge = bounds.runSeconds() - RunBounds::kEarlyToleranceSeconds;

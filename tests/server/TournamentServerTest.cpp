@@ -235,6 +235,41 @@ TEST_P(Tournament, ARenameJoinsNoBoardButRenamesTheRow) {
     EXPECT_EQ(after.numberOf("PrizePool"), 100025);
 }
 
+// The server keeps the rendered leaders while their version stays; every change a
+// run can make to the listed rows must move it, and the pool moves with every run.
+TEST_P(Tournament, TheKeptBoardFollowsEveryChangeOfItsListedRows) {
+    struct Step {
+        const char* what;
+        const char* uid;
+        const char* name;
+        long long win;
+        std::vector<std::pair<std::string, long long>> rows;
+    };
+    const Step steps[] = {
+        {"a first run", "dev-a", "Ann", 500, {{"Ann", 500}}},
+        {"a worse run under a new name", "dev-a", "Annie", 300, {{"Annie", 500}}},
+        {"a better run under the same name", "dev-a", "Annie", 800, {{"Annie", 800}}},
+        {"a newcomer ahead", "dev-b", "Bea", 900, {{"Bea", 900}, {"Annie", 800}}},
+        {"a run that changes no row", "dev-b", "Bea", 100, {{"Bea", 900}, {"Annie", 800}}},
+        {"a tie on top", "dev-a", "Annie", 900, {{"Bea", 900}, {"Annie", 900}}},
+    };
+    long long bets = 0;
+    for (const Step& step : steps) {
+        ASSERT_EQ(report(step.uid, step.name, 1000, step.win), 200) << step.what;
+        bets += 1000;
+        for (const char* reader : {"dev-a", "dev-r"}) {  // the second read meets the kept rows
+            PlistNode board = rank(reader);
+            EXPECT_EQ(board.numberOf("PrizePool"), 100000 + bets * 5 / 100) << step.what;
+            const PlistNode& list = rows(board);
+            ASSERT_EQ(list.items.size(), step.rows.size()) << step.what;
+            for (size_t i = 0; i < step.rows.size(); ++i) {
+                EXPECT_EQ(list.items[i].textOf("name"), step.rows[i].first) << step.what << ", row " << i;
+                EXPECT_EQ(list.items[i].numberOf("score"), step.rows[i].second) << step.what << ", row " << i;
+            }
+        }
+    }
+}
+
 TEST_P(Tournament, TheOldUnsignedProtocolWorksOnlyWhenAllowed) {
     const std::string oldReport = reportFields("old-client", "Oldie", 800, 40, "");
     EXPECT_EQ(status("reportscore.php", oldReport), 401);
