@@ -158,9 +158,11 @@ TEST_P(Attacks, AReplayedRequestIsRefusedEvenWhenTheFirstOneWorked) {
 }
 
 // Servers sharing one Redis share its nonces: a request replayed to another server
-// behind the same balancer is refused there too, every kind of call.
-TEST_P(Attacks, ANonceUsedOnOneServerIsRefusedByEveryServerOnTheSameRedis) {
-    if (GetParam() != "redis") GTEST_SKIP() << "a SQLite file belongs to one server";
+// behind the same balancer is refused there too, every kind of call. (A SQLite file
+// belongs to one server, so this is Redis's alone.)
+class SharedRedisAttacks : public Attacks {};
+
+TEST_P(SharedRedisAttacks, ANonceUsedOnOneServerIsRefusedByEveryServerOnTheSameRedis) {
     std::unique_ptr<quillserver::QuillServer> second = startServer();
     ASSERT_TRUE(second);
     const std::string runBody = sign(reportFields("attacker", "Mallory", 200, 100, attackerTicket_), "attacker");
@@ -230,6 +232,8 @@ TEST_P(Attacks, ARunCountsOnTheBoardOfTheDayItsTicketWasIssued) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, Attacks, ::testing::Values("sqlite", "redis"),
+                         [](const ::testing::TestParamInfo<std::string>& store) { return store.param; });
+INSTANTIATE_TEST_SUITE_P(Stores, SharedRedisAttacks, ::testing::Values("redis"),
                          [](const ::testing::TestParamInfo<std::string>& store) { return store.param; });
 
 // ---- Floods ---------------------------------------------------------------------------
