@@ -316,7 +316,8 @@ engine::TableViewCell* RankingLayer::tableCellAtIndex(engine::TableView* table, 
             label->setName(c.name);
             label->setColor(c.color);
             label->setPosition(c.x * size.width, mid);
-            if (c.tag == kRowBonus) label->enableShadow({40, 60, 0, 255}, {2, -2});
+            // The bright green prize reads on the row's light bar only with a dark rim.
+            if (c.tag == kRowBonus) label->enableOutline({30, 70, 0, 255}, 2);
             content->addChild(label);
         }
     }
