@@ -77,7 +77,6 @@ constexpr float kBubbleAboveBottom = 3;
 constexpr float kBubbleUnderPopUpScale = 0.75f;
 constexpr float kBubbleSeconds = 3.0f;
 constexpr float kBubblePlatePadding = 16;
-constexpr float kBubblePlateFadeSeconds = 0.2f;
 constexpr Color4B kBubblePlateColour{30, 8, 45, 215};
 constexpr const char* kAdvertSpinNote = "Your next spin is free!";
 // The balances' glyph scale, and the gap kept to the icon and the Buy button beside them.
@@ -826,11 +825,7 @@ void SlotLayer::keepBubbleClear(Node* bubble) {
     const Size plateSize(words.width + 2 * kBubblePlatePadding, words.height);
     LayerColor* plate = LayerColor::create(kBubblePlateColour, plateSize);
     plate->setPosition(-plateSize.width / 2, -plateSize.height / 2);
-    plate->setOpacity(0);
-    // The plate comes and goes with the words (the bubble removes both at the end).
-    plate->runAction(Sequence::create({FadeTo::create(kBubblePlateFadeSeconds, kBubblePlateColour.a),
-                                       DelayTime::create(kBubbleSeconds), FadeTo::create(kBubblePlateFadeSeconds, 0)}));
-    bubble->addChild(plate, -1);
+    bubble->addChild(plate, -1);  // it fades with the bubble
     bubble->setPosition(Director::shared().getWinSize().width / 2,
                         kBubbleAboveBottom + words.height / 2 * kBubbleUnderPopUpScale);
     reorderChild(bubble, kAdvertDrawOrder + 1);

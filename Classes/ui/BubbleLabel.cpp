@@ -24,11 +24,11 @@ BubbleLabel* BubbleLabel::popTipsShadow(const std::string& text, const std::stri
     auto* bubble = engine::makeAutoreleased<BubbleLabel>();
     parent->addChild(bubble, kBubbleZOrder);
     bubble->setPosition(position);
-    auto* label = ShadowLabelTTF::create(text, fontName, fontSize, textColor, shadowV, shadowColor);
-    bubble->addChild(label);
-    label->setOpacity(0);
-    // The label's last step takes the whole bubble away, with its actions and timers.
-    label->runAction(engine::Sequence::create({
+    bubble->addChild(ShadowLabelTTF::create(text, fontName, fontSize, textColor, shadowV, shadowColor));
+    // The bubble fades as a whole (opacity cascades), so whatever a caller adds to it, a
+    // plate behind the words for one, comes and goes with them; its last step takes it away.
+    bubble->setOpacity(0);
+    bubble->runAction(engine::Sequence::create({
         engine::FadeIn::create(kFadeInSeconds),
         engine::DelayTime::create(duration),
         engine::FadeOut::create(kFadeOutSeconds),
