@@ -25,8 +25,10 @@ protected:
         server_.routes().Get("/small", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(1000, 's'), "text/plain");
         });
+        // Declares far more than socket buffers hold, so an answer refused on its declared
+        // size is told apart from one read to the end.
         server_.routes().Get("/declared", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(8 << 20, "text/plain", [this](size_t, size_t length, httplib::DataSink& sink) {
+            res.set_content_provider(64 << 20, "text/plain", [this](size_t, size_t length, httplib::DataSink& sink) {
                 const std::string block(std::min<size_t>(length, 65536), 'd');
                 sent_ += block.size();
                 return sink.write(block.data(), block.size());
