@@ -5,6 +5,7 @@ if(TARGET quillreels_server)
   quill_benchmark(server_load
     SOURCES "${CMAKE_CURRENT_LIST_DIR}/server_load.cpp"
             "${CMAKE_CURRENT_LIST_DIR}/load/LoadClient.cpp"
+            "${CMAKE_CURRENT_LIST_DIR}/load/LoadOptions.cpp"
             "${CMAKE_CURRENT_LIST_DIR}/load/ReferenceServers.cpp"
             "${CMAKE_CURRENT_LIST_DIR}/load/TournamentLoad.cpp"
             "${PROJECT_SOURCE_DIR}/tests/server/ServerTestSupport.cpp"

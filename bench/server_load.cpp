@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench/load/LoadOptions.h"
 #include "bench/load/ReferenceServers.h"
 #include "bench/load/TournamentLoad.h"
 #include "server/RedisTournamentStore.h"
@@ -25,11 +26,7 @@
 
 namespace {
 
-double loadSeconds = 5;
-int clientCount = 200;
-int clientThreads = 8;
-int serverLoops = 0;
-auto sqliteDurability = quillserver::SqliteTournamentStore::Durability::Full;
+loadtest::LoadOptions options;
 testsupport::TempDir* workDir = nullptr;
 servertest::RedisProcess* redis = nullptr;
 
@@ -55,19 +52,19 @@ bool loadStore(benchmark::State& state, const char* label, std::unique_ptr<quill
         state.SkipWithError("the store could not be opened");
         return false;
     }
-    auto server = loadtest::startTournamentServer(std::move(store), serverLoops);
+    auto server = loadtest::startTournamentServer(std::move(store), options.serverLoops);
     if (!server) {
         state.SkipWithError("the server could not start");
         return false;
     }
-    std::vector<loadtest::Player> players = loadtest::registerPlayers(server->port(), clientCount, "load-");
+    std::vector<loadtest::Player> players = loadtest::registerPlayers(server->port(), options.clients, "load-");
     if (players.empty()) {
         state.SkipWithError("the players could not register");
         return false;
     }
-    loadtest::LoadClient client(server->port(), clientCount, clientThreads,
+    loadtest::LoadClient client(server->port(), options.clients, options.clientThreads,
                                 [&](int i) { return loadtest::playerSession(players[static_cast<size_t>(i)], i); });
-    loadtest::LoadResult result = client.run(loadSeconds);
+    loadtest::LoadResult result = client.run(options.seconds);
     if (boardBytes.empty()) boardBytes = loadtest::boardAnswer(server->port(), players[0]);
     server->stop();
     report(state, label, result);
@@ -78,7 +75,7 @@ bool loadStore(benchmark::State& state, const char* label, std::unique_ptr<quill
 void BM_SqliteStore(benchmark::State& state) {
     for (auto _ : state) {
         loadStore(state, "SQLite store",
-                  quillserver::SqliteTournamentStore::open(workDir->file("load.db"), 16, sqliteDurability),
+                  quillserver::SqliteTournamentStore::open(workDir->file("load.db"), 16, options.durability),
                   sqliteRequestsPerSecond);
     }
 }
@@ -95,9 +92,9 @@ void BM_NginxStaticBoard(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        loadtest::LoadClient client(nginx->port(), clientCount, clientThreads,
+        loadtest::LoadClient client(nginx->port(), options.clients, options.clientThreads,
                                     [](int) { return loadtest::fileSession("/board.plist"); });
-        loadtest::LoadResult result = client.run(loadSeconds);
+        loadtest::LoadResult result = client.run(options.seconds);
         report(state, "nginx, static board file", result);
         const double ratio = sqliteRequestsPerSecond / result.requestsPerSecond();
         state.counters["sqlite_store_share"] = ratio;
@@ -126,8 +123,8 @@ void BM_RedisBenchmarkZadd(benchmark::State& state) {
     for (auto _ : state) {
         const int requests = 400000;
         std::optional<std::string> out = loadtest::runProgram(
-            {program, "-h", "127.0.0.1", "-p", std::to_string(redis->port()), "-c", std::to_string(clientCount), "-n",
-             std::to_string(requests), "-t", "zadd", "-q", "--csv"});
+            {program, "-h", "127.0.0.1", "-p", std::to_string(redis->port()), "-c", std::to_string(options.clients),
+             "-n", std::to_string(requests), "-t", "zadd", "-q", "--csv"});
         double zaddPerSecond = 0;
         if (out) {
             size_t at = out->find("\"ZADD\",\"");
@@ -142,7 +139,7 @@ void BM_RedisBenchmarkZadd(benchmark::State& state) {
         state.counters["zadd_per_s"] = zaddPerSecond;
         state.counters["redis_store_share"] = ratio;
         std::printf("redis-benchmark ZADD, %d clients: %.0f/s; Redis store / ZADD: %.3f (target >= 0.35)\n",
-                    clientCount, zaddPerSecond, ratio);
+                    options.clients, zaddPerSecond, ratio);
     }
 }
 
@@ -151,22 +148,7 @@ void BM_RedisBenchmarkZadd(benchmark::State& state) {
 int main(int argc, char** argv) {
     std::vector<char*> passed{argv[0]};
     for (int i = 1; i < argc; ++i) {
-        auto value = [&] { return i + 1 < argc ? argv[++i] : argv[i]; };
-        if (std::strcmp(argv[i], "--seconds") == 0) {
-            loadSeconds = std::max(1.0, std::atof(value()));
-        } else if (std::strcmp(argv[i], "--sync") == 0) {
-            sqliteDurability = std::strcmp(value(), "normal") == 0
-                                   ? quillserver::SqliteTournamentStore::Durability::Normal
-                                   : quillserver::SqliteTournamentStore::Durability::Full;
-        } else if (std::strcmp(argv[i], "--clients") == 0) {
-            clientCount = std::max(1, std::atoi(value()));
-        } else if (std::strcmp(argv[i], "--client-threads") == 0) {
-            clientThreads = std::max(1, std::atoi(value()));
-        } else if (std::strcmp(argv[i], "--server-threads") == 0) {
-            serverLoops = std::max(0, std::atoi(value()));
-        } else {
-            passed.push_back(argv[i]);
-        }
+        if (!options.read(argc, argv, i)) passed.push_back(argv[i]);
     }
     testsupport::TempDir dir;
     workDir = &dir;

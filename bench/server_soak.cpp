@@ -13,18 +13,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench/load/LoadOptions.h"
 #include "bench/load/TournamentLoad.h"
 #include "server/SqliteTournamentStore.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-double soakSeconds = 300;
-int clientCount = 200;
-int clientThreads = 8;
-int serverLoops = 0;
+loadtest::LoadOptions options{300};
 int walLimitMegabytes = 64;
-auto durability = quillserver::SqliteTournamentStore::Durability::Full;
 
 long long fileSize(const std::string& path) {
     struct stat info {};
@@ -37,22 +34,22 @@ void BM_SqliteSoak(benchmark::State& state) {
     for (auto _ : state) {
         const std::string loadBefore = loadtest::machineLoad();
         auto server = loadtest::startTournamentServer(
-            quillserver::SqliteTournamentStore::open(path, 16, durability, int64_t{walLimitMegabytes} << 20),
-            serverLoops);
+            quillserver::SqliteTournamentStore::open(path, 16, options.durability, int64_t{walLimitMegabytes} << 20),
+            options.serverLoops);
         if (!server) {
             state.SkipWithError("the server could not start");
             return;
         }
-        std::vector<loadtest::Player> players = loadtest::registerPlayers(server->port(), clientCount, "soak-");
+        std::vector<loadtest::Player> players = loadtest::registerPlayers(server->port(), options.clients, "soak-");
         if (players.empty()) {
             state.SkipWithError("the players could not register");
             return;
         }
         long long largestLog = 0;
-        loadtest::LoadClient client(server->port(), clientCount, clientThreads,
+        loadtest::LoadClient client(server->port(), options.clients, options.clientThreads,
                                     [&](int i) { return loadtest::playerSession(players[static_cast<size_t>(i)], i); });
         loadtest::LoadResult result =
-            client.run(soakSeconds, 10, [&] { largestLog = std::max(largestLog, fileSize(path + "-wal")); });
+            client.run(options.seconds, 10, [&] { largestLog = std::max(largestLog, fileSize(path + "-wal")); });
         server->stop();
         const double worstWindow =
             result.windowP99Ms.empty() ? 0 : *std::max_element(result.windowP99Ms.begin(), result.windowP99Ms.end());
@@ -66,7 +63,7 @@ void BM_SqliteSoak(benchmark::State& state) {
         std::printf(
             "SQLite soak, %d clients for %.0f s: %.0f requests/s, p50 %.2f ms, p99 %.2f ms "
             "(worst ten seconds %.2f ms; target < 50), %lld errors of %lld\n",
-            clientCount, result.seconds, result.requestsPerSecond(), result.percentileMs(0.50),
+            options.clients, result.seconds, result.requestsPerSecond(), result.percentileMs(0.50),
             result.percentileMs(0.99), worstWindow, result.errors, result.requests);
         std::printf("  %s\n", result.perPath().c_str());
         std::printf(
@@ -81,20 +78,9 @@ void BM_SqliteSoak(benchmark::State& state) {
 int main(int argc, char** argv) {
     std::vector<char*> passed{argv[0]};
     for (int i = 1; i < argc; ++i) {
-        auto value = [&] { return i + 1 < argc ? argv[++i] : argv[i]; };
-        if (std::strcmp(argv[i], "--seconds") == 0) {
-            soakSeconds = std::max(1.0, std::atof(value()));
-        } else if (std::strcmp(argv[i], "--clients") == 0) {
-            clientCount = std::max(1, std::atoi(value()));
-        } else if (std::strcmp(argv[i], "--client-threads") == 0) {
-            clientThreads = std::max(1, std::atoi(value()));
-        } else if (std::strcmp(argv[i], "--server-threads") == 0) {
-            serverLoops = std::max(0, std::atoi(value()));
-        } else if (std::strcmp(argv[i], "--wal-limit-mb") == 0) {
-            walLimitMegabytes = std::max(1, std::atoi(value()));
-        } else if (std::strcmp(argv[i], "--sync") == 0) {
-            durability = std::strcmp(value(), "normal") == 0 ? quillserver::SqliteTournamentStore::Durability::Normal
-                                                             : quillserver::SqliteTournamentStore::Durability::Full;
+        if (options.read(argc, argv, i)) continue;
+        if (std::strcmp(argv[i], "--wal-limit-mb") == 0) {
+            walLimitMegabytes = std::max(1, std::atoi(i + 1 < argc ? argv[++i] : argv[i]));
         } else {
             passed.push_back(argv[i]);
         }

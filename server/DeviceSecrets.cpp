@@ -19,17 +19,19 @@ void DeviceSecrets::secretOf(const std::string& uid, StoreAnswer<std::optional<s
             engine::log("DeviceSecrets: the stored secret of a device is damaged; its requests are refused");
             return done(std::string());
         }
-        remember(uid, *stored);
+        keep(uid, *bytes);
         done(std::move(bytes));
     });
 }
 
 void DeviceSecrets::remember(const std::string& uid, const std::string& secretHex) {
-    std::optional<std::string> bytes = hex::decode(secretHex);
-    if (!bytes) return;
+    if (std::optional<std::string> bytes = hex::decode(secretHex)) keep(uid, std::move(*bytes));
+}
+
+void DeviceSecrets::keep(const std::string& uid, std::string secret) {
     std::unique_lock lock(mutex_);
     if (kept_.size() >= kMaxKept) kept_.clear();
-    kept_[uid] = std::move(*bytes);
+    kept_[uid] = std::move(secret);
 }
 
 }  // namespace quillserver

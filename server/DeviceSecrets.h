@@ -24,6 +24,8 @@ public:
     void remember(const std::string& uid, const std::string& secretHex);
 
 private:
+    void keep(const std::string& uid, std::string secret);
+
     // Far above the devices one server sees in a day; the memory is dropped whole
     // when it is reached and refills from the store.
     static constexpr size_t kMaxKept = 1'000'000;

@@ -1,37 +1,8 @@
 #include "server/FormBody.h"
 
+#include "server/HttpRequest.h"
+
 namespace quillserver {
-namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::string> decodeComponent(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '+') {
-            out.push_back(' ');
-        } else if (c == '%') {
-            if (i + 2 >= text.size()) return std::nullopt;
-            int high = hexDigit(text[i + 1]);
-            int low = hexDigit(text[i + 2]);
-            if (high < 0 || low < 0) return std::nullopt;
-            out.push_back(static_cast<char>(high * 16 + low));
-            i += 2;
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 std::optional<FormBody> FormBody::parse(std::string_view body) {
     FormBody form;
@@ -43,8 +14,8 @@ std::optional<FormBody> FormBody::parse(std::string_view body) {
         std::string_view field = body.substr(start, end - start);
         size_t equals = field.find('=');
         if (equals == std::string_view::npos || equals == 0) return std::nullopt;
-        auto name = decodeComponent(field.substr(0, equals));
-        auto value = decodeComponent(field.substr(equals + 1));
+        auto name = percentDecode(field.substr(0, equals), true);
+        auto value = percentDecode(field.substr(equals + 1), true);
         if (!name || !value || form.find(*name)) return std::nullopt;
         form.fields_.emplace_back(std::move(*name), std::move(*value));
         start = end + 1;

@@ -226,6 +226,10 @@ HttpResponse QuillServer::serviceList(const HttpRequest& request) const {
     if (!config_.content || request.queryValue("zipv") != kZipVersion || request.queryValue("AppID") != kAppId) {
         return plainText(404, "Not Found\n");
     }
+    return renderedServiceList();
+}
+
+HttpResponse QuillServer::renderedServiceList() const {
     std::optional<std::string> list = config_.content->renderServiceList(baseUrl_);
     if (!list) return plainText(500, "Internal Server Error\n");
     return HttpResponse(200, "application/xml", std::move(*list));
@@ -264,11 +268,7 @@ HttpResponse QuillServer::content(const HttpRequest& request) const {
         config_.content ? config_.content->resolve(request.path, file) : ContentTree::Lookup::NotFound;
     if (lookup == ContentTree::Lookup::Refused) return plainText(403, "Forbidden\n");
     if (lookup == ContentTree::Lookup::NotFound) return plainText(404, "Not Found\n");
-    if (config_.content->isServiceList(file)) {
-        std::optional<std::string> list = config_.content->renderServiceList(baseUrl_);
-        if (!list) return plainText(500, "Internal Server Error\n");
-        return HttpResponse(200, "application/xml", std::move(*list));
-    }
+    if (config_.content->isServiceList(file)) return renderedServiceList();
     return fileResponse(file, request);
 }
 

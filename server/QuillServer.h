@@ -97,6 +97,8 @@ public:
 private:
     void route(HttpRequest& request, HttpResponder respond);
     HttpResponse serviceList(const HttpRequest& request) const;
+    // The slot list rendered for this server's base URL.
+    HttpResponse renderedServiceList() const;
     void tournament(HttpRequest& request, HttpResponder respond);
     HttpResponse content(const HttpRequest& request) const;
     void logAnswer(const HttpRequest& request, const HttpResponse& response, double seconds);

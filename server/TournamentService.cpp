@@ -148,10 +148,10 @@ void TournamentService::startRun(const CallPtr& call) {
     if (!random) return call->reply(failure(503, "Service Unavailable"));
     char issuedAt[9];
     std::snprintf(issuedAt, sizeof issuedAt, "%08llx", static_cast<unsigned long long>(call->now) & 0xffffffffull);
-    std::optional<std::string> id = issuedAt + *random;
-    RunTicket ticket{*id, call->request.uniqid, static_cast<int64_t>(call->now), LeaderboardRules::dayOf(call->now),
+    std::string id = issuedAt + *random;
+    RunTicket ticket{id, call->request.uniqid, static_cast<int64_t>(call->now), LeaderboardRules::dayOf(call->now),
                      false};
-    store_.issueRun(ticket, [this, call, id = *id](bool issued) {
+    store_.issueRun(ticket, [this, call, id = std::move(id)](bool issued) {
         if (!issued) return call->reply(storeFailure("startRun"));
         PlistWriter plist;
         plist.beginDict().key("RunID").string(id).key("RunSeconds").integer(bounds_.runSeconds()).endDict();

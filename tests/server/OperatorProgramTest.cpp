@@ -1,9 +1,7 @@
 // quillreels-server as an operator runs it: JSON logs in files, rotated under a running
 // server with SIGHUP, the metrics listener, and clear refusals of bad operator options.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -17,8 +15,6 @@
 #include "tests/server/ServerTestSupport.h"
 #include "tests/support/TempDir.h"
 
-extern char** environ;
-
 namespace servertest {
 namespace {
 
@@ -28,18 +24,8 @@ using Clock = std::chrono::steady_clock;
 // The server program, standard error to a file; killed if a case leaves it running.
 class ServerProcess {
 public:
-    ServerProcess(std::vector<std::string> arguments, const std::string& errorFile) {
-        arguments.insert(arguments.begin(), QUILLREELS_SERVER_BINARY);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid_, QUILLREELS_SERVER_BINARY, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
+    ServerProcess(std::vector<std::string> arguments, const std::string& errorFile)
+        : pid_(spawnProgram(QUILLREELS_SERVER_BINARY, std::move(arguments), errorFile)) {}
     ~ServerProcess() {
         if (pid_ > 0 && exitStatus(std::chrono::seconds(0)) == -1) {
             kill(pid_, SIGKILL);

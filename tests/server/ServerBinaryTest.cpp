@@ -1,9 +1,7 @@
 // The quillreels-server program itself: the export, the command line and a clean
 // stop on SIGTERM.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -15,26 +13,13 @@
 #include "tests/server/ServerTestSupport.h"
 #include "tests/support/TempDir.h"
 
-extern char** environ;
-
 namespace servertest {
 namespace {
 
 namespace fs = std::filesystem;
 
 pid_t spawnServer(std::vector<std::string> arguments, const std::string& errorFile) {
-    arguments.insert(arguments.begin(), QUILLREELS_SERVER_BINARY);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int result = posix_spawn(&pid, QUILLREELS_SERVER_BINARY, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return result == 0 ? pid : -1;
+    return spawnProgram(QUILLREELS_SERVER_BINARY, std::move(arguments), errorFile);
 }
 
 // The exit status, or -1 when the process did not end within `limit`.

@@ -65,4 +65,8 @@ private:
 // Whether a program of that name is on the PATH.
 bool haveProgram(const std::string& name);
 
+// Starts `program` with `arguments`, its standard output to /dev/null and its standard
+// error to `errorFile`; -1 when it cannot be started.
+pid_t spawnProgram(const std::string& program, std::vector<std::string> arguments, const std::string& errorFile);
+
 }  // namespace servertest

@@ -2,6 +2,7 @@
 // attack against a real server on loopback, over both stores, answered with its
 // status and leaving the boards, prizes, names and tickets as they were.
 #include <functional>
+#include <future>
 
 #include "server/RequestSignature.h"
 #include "server/RunBounds.h"
@@ -155,6 +156,29 @@ TEST_P(Attacks, AReplayedRequestIsRefusedEvenWhenTheFirstOneWorked) {
     // Ten minutes on the nonce is forgotten, but the ts has long gone stale.
     at(kFirstDay, 12 * 3600 + 601);
     EXPECT_EQ(status("reportscore.php", runBody), 401);
+}
+
+// A secret damaged in the store (not hex, an odd number of digits) is no key at all: its
+// device is refused, also when it signs with the empty key such a secret would decode to,
+// and the board is left as it was.
+TEST_P(Attacks, ADeviceWhoseStoredSecretIsDamagedIsRefused) {
+    const std::string board = boardSeenByBystander();
+    int device = 0;
+    for (const char* damaged : {"not hex at all", "abc"}) {
+        SCOPED_TRACE(damaged);
+        const std::string uid = "damaged-" + std::to_string(++device);
+        std::promise<std::optional<quillserver::Registration>> registered;
+        recorder_->registerDevice(uid, damaged, now(), [&](std::optional<quillserver::Registration> registration) {
+            registered.set_value(registration);
+        });
+        ASSERT_EQ(registered.get_future().get(), quillserver::Registration::Registered);
+        secrets_[uid] = "";
+        recorder_->forget();
+        EXPECT_EQ(status("getrank.php", signedIdentity(uid)), 401);
+        EXPECT_EQ(status("reportscore.php", sign(reportFields(uid, "Dee", 0, 0, ""), uid)), 401);
+        EXPECT_EQ(recorder_->changes(), std::vector<std::string>{});
+    }
+    EXPECT_EQ(boardSeenByBystander(), board);
 }
 
 // Servers sharing one Redis share its nonces: a request replayed to another server
