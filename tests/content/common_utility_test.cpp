@@ -390,6 +390,50 @@ TEST_F(InstallTest, ARefusedPackageLeavesThePreviousVersionAsItWas) {
     EXPECT_EQ(snapshot(folder()), before);
 }
 
+// An install record is read back from the phone's storage: one that names a file
+// outside the folder, or gives a size that is no size, loses that package's entry, and
+// an update never reaches out of the folder through it.
+TEST_F(InstallTest, AnEditedRecordNeverLeadsAnInstallOutOfTheFolder) {
+    ASSERT_TRUE(install(MachineFolder::Package::Icon, {{"SlotCard.png", "card"}}, "icon-md5"));
+    ASSERT_TRUE(install(MachineFolder::Package::Art, {{"reels.png", "v1"}}, "art-v1"));
+    const std::string recordPath = (folder() / MachineFolder::kRecordName).string();
+    const std::string outside = (writable().path() / "outside.png").string();
+    auto recordWithIconFiles = [](const std::string& files) {
+        return "<plist version=\"1.0\"><dict>"
+               "<key>Art</key><dict><key>MD5</key><string>art-v1</string>"
+               "<key>Files</key><dict><key>reels.png</key><string>2</string></dict></dict>"
+               "<key>Icon</key><dict><key>MD5</key><string>icon-md5</string><key>Files</key><dict>" +
+               files + "</dict></dict></dict></plist>";
+    };
+    const struct {
+        const char* what;
+        std::string iconFiles;
+    } cases[] = {
+        {"a parent step", "<key>SlotCard.png</key><string>4</string><key>../outside.png</key><string>3</string>"},
+        {"an absolute name", "<key>" + outside + "</key><string>3</string>"},
+        {"a negative size", "<key>SlotCard.png</key><string>-4</string>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(outside, "out");
+        writeFile(recordPath, recordWithIconFiles(c.iconFiles));
+        std::optional<InstallRecord> edited = MachineFolder(3).record();
+        ASSERT_TRUE(edited && edited->art);
+        EXPECT_FALSE(edited->icon) << "the edited package's entry is dropped";
+
+        std::string reason;
+        ASSERT_TRUE(install(MachineFolder::Package::Art, {{"reels.png", "v2"}}, "art-v2", {}, &reason)) << reason;
+        EXPECT_EQ(readFile(outside), "out");
+        EXPECT_EQ(readFile(folder() / "reels.png"), "v2");
+        EXPECT_FALSE(fs::exists(folder() / "outside.png"));
+        std::optional<InstallRecord> after = MachineFolder(3).verifiedRecord();
+        ASSERT_TRUE(after && after->art);
+        EXPECT_EQ(after->art->files, (std::map<std::string, uint64_t>{{"reels.png", 2}}));
+        EXPECT_FALSE(after->icon);
+        fs::remove(outside);
+    }
+}
+
 TEST_F(InstallTest, UntilTheRegistryIsSavedThePreviousVersionWaitsForTheNextStart) {
     ASSERT_TRUE(install(MachineFolder::Package::Art, {{"reels.png", "v1"}}, "art-v1"));
     ASSERT_TRUE(install(MachineFolder::Package::Art, {{"reels.png", "v2"}}, "art-v2", [] { return false; }));
