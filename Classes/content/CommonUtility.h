@@ -4,7 +4,7 @@
 //
 // Index
 //   Paths and files     slotFilePath, createDirectory, deleteFile
-//   Checksums           getFileMD5
+//   Checksums           getFileMD5, lowerHex
 //   Unpacking           unzip, UnzipLimits
 //   Installs            installPackage, PackageInstall
 //   Transfers           download, downloadSync, DownloadListener, kMaxPackageBytes
@@ -31,6 +31,8 @@ bool deleteFile(const std::string& path);
 
 // The file's MD5 as 32 lower-case hexadecimal digits; empty when it cannot be read.
 std::string getFileMD5(const std::string& path);
+// Bytes as lower-case hexadecimal digits, two a byte (digests, nonces, secrets).
+std::string lowerHex(const unsigned char* bytes, size_t count);
 
 // ---- Unpacking -------------------------------------------------------------------
 

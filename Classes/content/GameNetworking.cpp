@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Classes/content/CommonUtility.h"
 #include "Classes/content/TournamentDevice.h"
 #include "Classes/core/Game.h"
 #include "Classes/core/SaveAppData.h"
@@ -48,16 +49,6 @@ size_t utf8Length(const std::string& text, size_t i, uint32_t& code) {
 // A device registers under at most this many identifiers in a row (the first, and a
 // new one when the server holds the first with a lost secret).
 constexpr int kRegistrationAttempts = 2;
-
-std::string hexOf(const unsigned char* bytes, size_t count) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < count; ++i) {
-        out += kDigits[bytes[i] >> 4];
-        out += kDigits[bytes[i] & 15];
-    }
-    return out;
-}
 
 bool isServiceKey(const std::string& key) {
     if (key.size() != 12) return false;
@@ -186,12 +177,12 @@ std::string GameNetworking::signedBody(const Fields& fields, const std::string& 
     if (RAND_bytes(nonce, sizeof nonce) != 1) engine::log("GameNetworking::signedBody no random bytes for the nonce");
     std::string body = formEncode(fields);
     body += "&ts=" + std::to_string(static_cast<long long>(now));
-    body += "&nonce=" + hexOf(nonce, sizeof nonce);
+    body += "&nonce=" + lowerHex(nonce, sizeof nonce);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()),
          reinterpret_cast<const unsigned char*>(body.data()), body.size(), digest, &length);
-    return body + "&sig=" + hexOf(digest, length);
+    return body + "&sig=" + lowerHex(digest, length);
 }
 
 void GameNetworking::postTournament(const char* path, const std::string& body, Completion done) {

@@ -198,21 +198,17 @@ void SlotUpdate::downloadSlots() {
         Dictionary* entry = baseOrder->dictionaryAt(static_cast<size_t>(k));
         return entry ? entry->valueForKey("slotID")->intValue() : -1;
     };
-    auto outdated = [&](int slotID) { return serverValue(slotID, "MD5") != textOf(registry()->getMD5WithID(slotID)); };
-    // A package that was verified but did not unpack is fetched again.
-    auto needsRefresh = [&](int slotID) {
-        return registry()->getisSlotDownloadWithID(slotID) && !registry()->getisSlotPerloadedWithID(slotID) &&
-               (outdated(slotID) || !registry()->getisInstalledWithID(slotID));
-    };
+    // The open machines that are missing, outdated or verified but not unpacked; then,
+    // of every machine, those downloaded before that are outdated or not unpacked.
     for (int k = 0; k < max; ++k) {
-        int slotID = slotIDAt(k);
-        if (registry()->getSlotIndexByID(slotID) < 0) continue;
-        bool missing = !registry()->getisSlotPerloadedWithID(slotID) && !registry()->getisSlotDownloadWithID(slotID);
-        if (missing || needsRefresh(slotID)) enqueueListed(slotID, "URL");
+        const int slotID = slotIDAt(k);
+        if (isNeeded({slotID, DownloadTypeSlot})) enqueueListed(slotID, "URL");
     }
     for (int k = 0; k < orderCount; ++k) {
-        int slotID = slotIDAt(k);
-        if (registry()->getSlotIndexByID(slotID) >= 0 && needsRefresh(slotID)) enqueueListed(slotID, "URL");
+        const int slotID = slotIDAt(k);
+        // isNeeded first: it answers false for a number the registry does not know.
+        if (isNeeded({slotID, DownloadTypeSlot}) && registry()->getisSlotDownloadWithID(slotID))
+            enqueueListed(slotID, "URL");
     }
     if (!wasEmpty) return;
     if (downloadlist_->count() > 0) {

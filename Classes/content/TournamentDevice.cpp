@@ -2,6 +2,7 @@
 
 #include <openssl/rand.h>
 
+#include "Classes/content/CommonUtility.h"
 #include "Classes/core/SaveAppData.h"
 #include "bridge/StoreController.h"
 #include "engine/core/Clock.h"
@@ -9,16 +10,6 @@
 #include "engine/core/SettingsStore.h"
 
 namespace {
-
-std::string hexOf(const unsigned char* bytes, size_t count) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < count; ++i) {
-        out += kDigits[bytes[i] >> 4];
-        out += kDigits[bytes[i] & 15];
-    }
-    return out;
-}
 
 int digitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -74,5 +65,5 @@ std::string TournamentDevice::renewedIdentifier() {
     }
     // Room for the suffix within what the server keeps.
     std::string base = hostIdentifier().substr(0, kMaxIdentifierBytes - 1 - 2 * sizeof suffix);
-    return base + "-" + hexOf(suffix, sizeof suffix);
+    return base + "-" + lowerHex(suffix, sizeof suffix);
 }

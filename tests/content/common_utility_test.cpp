@@ -4,6 +4,7 @@
 // zips.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <cstdio>
@@ -164,36 +165,75 @@ struct HostilePackage {
     const char* what;
     std::vector<ZipEntry> entries;
     UnzipLimits limits;
+    // What the refusal gives as its reason, so a package refused for another one fails.
+    const char* reason;
 };
+
+// `bytes` deflated as a zip entry stores them, with no zlib header.
+std::string rawDeflate(const std::string& bytes) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string packed(deflateBound(&stream, bytes.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return packed;
+}
 
 TEST_F(UnzipTest, RefusesHostilePackagesAndLeavesNothingBehind) {
     UnzipLimits small;
     small.maxEntries = 3;
     small.maxUnpackedBytes = 1000;
     const std::string zeros(1 << 20, '\0');
+    engine::Random::seed(5);
+    // Headers that lie about the unpacked size (and give no CRC of it).
+    const std::string fewerThanDeclared = rawDeflate(randomBytes(200));
+    const std::string moreThanDeclared = rawDeflate(randomBytes(400));
     const HostilePackage cases[] = {
-        {"absolute name", {{"ok.png", "x"}, {"/tmp/quill-escape.txt", "x"}}, {}},
-        {"backslash absolute name", {{"\\quill-escape.txt", "x"}}, {}},
-        {"parent step", {{"ok.png", "x"}, {"../escape.txt", "x"}}, {}},
-        {"parent step inside", {{"a/../../escape.txt", "x"}}, {}},
-        {"parent step with backslashes", {{"a\\..\\..\\escape.txt", "x"}}, {}},
-        {"parent step alone", {{"..", ""}}, {}},
-        {"NUL inside a name", {{"ok.png", "x"}, {std::string("reel.png\0../../escape.txt", 25), "x"}}, {}},
-        {"NUL ending a name", {{std::string("reel.png\0", 9), "x"}}, {}},
-        {"control character", {{"reel\x07.png", "x"}}, {}},
-        {"line break", {{"reel.png\nfake log line", "x"}}, {}},
-        {"delete character", {{"reel\x7f.png", "x"}}, {}},
-        {"empty step", {{"frames//sheet.png", "x"}}, {}},
-        {"empty step with backslashes", {{"frames\\\\sheet.png", "x"}}, {}},
-        {"empty folder name", {{"/", ""}}, {}},
-        {"symbolic link", {{"ok.png", "x"}, {"link", "/etc/passwd", true}}, {}},
-        {"duplicate name", {{"reel.png", "one"}, {"reel.png", "two"}}, {}},
-        {"file and folder of one name", {{"sounds", "x"}, {"sounds/", ""}}, {}},
-        {"file in the way of a folder", {{"sounds", "x"}, {"sounds/spin.wav", "x"}}, {}},
-        {"name over 511 bytes", {{std::string(600, 'n'), "x"}}, {}},
-        {"too many entries", {{"1", "x"}, {"2", "x"}, {"3", "x"}, {"4", "x"}}, small},
-        {"too many unpacked bytes", {{"1", std::string(600, 'a')}, {"2", std::string(600, 'b')}}, small},
-        {"compression ratio above 200", {{"ok.png", "x"}, {"bomb.bin", zeros}}, {}},
+        {"absolute name", {{"ok.png", "x"}, {"/tmp/quill-escape.txt", "x"}}, {}, "an absolute name"},
+        {"backslash absolute name", {{"\\quill-escape.txt", "x"}}, {}, "an absolute name"},
+        {"parent step", {{"ok.png", "x"}, {"../escape.txt", "x"}}, {}, "a parent step"},
+        {"parent step inside", {{"a/../../escape.txt", "x"}}, {}, "a parent step"},
+        {"parent step with backslashes", {{"a\\..\\..\\escape.txt", "x"}}, {}, "a parent step"},
+        {"parent step alone", {{"..", ""}}, {}, "a parent step"},
+        {"NUL inside a name",
+         {{"ok.png", "x"}, {std::string("reel.png\0../../escape.txt", 25), "x"}},
+         {},
+         "a NUL character"},
+        {"NUL ending a name", {{std::string("reel.png\0", 9), "x"}}, {}, "a NUL character"},
+        {"control character", {{"reel\x07.png", "x"}}, {}, "a control character"},
+        {"line break", {{"reel.png\nfake log line", "x"}}, {}, "a control character"},
+        {"delete character", {{"reel\x7f.png", "x"}}, {}, "a control character"},
+        {"empty step", {{"frames//sheet.png", "x"}}, {}, "an empty step"},
+        {"empty step with backslashes", {{"frames\\\\sheet.png", "x"}}, {}, "an empty step"},
+        {"empty folder name", {{"/", ""}}, {}, "an absolute name"},
+        {"symbolic link", {{"ok.png", "x"}, {"link", "/etc/passwd", true}}, {}, "a symbolic link"},
+        {"duplicate name", {{"reel.png", "one"}, {"reel.png", "two"}}, {}, "a duplicate name"},
+        {"file and folder of one name", {{"sounds", "x"}, {"sounds/", ""}}, {}, "a duplicate name"},
+        {"file in the way of a folder",
+         {{"sounds", "x"}, {"sounds/spin.wav", "x"}},
+         {},
+         "can not create the folders of sounds/spin.wav"},
+        {"name over 511 bytes", {{std::string(600, 'n'), "x"}}, {}, "a name too long"},
+        {"too many entries", {{"1", "x"}, {"2", "x"}, {"3", "x"}, {"4", "x"}}, small, "4 entries, more than 3"},
+        {"too many unpacked bytes",
+         {{"1", std::string(600, 'a')}, {"2", std::string(600, 'b')}},
+         small,
+         "more unpacked bytes than allowed"},
+        {"compression ratio above 200", {{"ok.png", "x"}, {"bomb.bin", zeros}}, {}, "a compression ratio too high"},
+        {"fewer bytes than its header declares",
+         {{"ok.png", "x"}, ZipEntry{"short.bin", fewerThanDeclared, false, 400}},
+         {},
+         "is shorter than it declared"},
+        // Inflating stops at the declared size; the bytes held back fail the CRC check.
+        {"more bytes than its header declares",
+         {{"ok.png", "x"}, ZipEntry{"long.bin", moreThanDeclared, false, 200}},
+         {},
+         "can not read zip file long.bin"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -203,6 +243,7 @@ TEST_F(UnzipTest, RefusesHostilePackagesAndLeavesNothingBehind) {
         std::string reason;
         EXPECT_FALSE(unzip(zipPath(), target().string(), c.limits, nullptr, &reason));
         EXPECT_FALSE(reason.empty());
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
         EXPECT_EQ(reason.find('\n'), std::string::npos) << "a name must not break the log line";
         EXPECT_FALSE(fs::exists(target()));
         EXPECT_FALSE(fs::exists(dir_.path() / "escape.txt"));
@@ -347,6 +388,50 @@ TEST_F(InstallTest, ARefusedPackageLeavesThePreviousVersionAsItWas) {
     notAZip.slotID = 3;
     EXPECT_FALSE(installPackage(scratch_.file("package.zip"), notAZip));
     EXPECT_EQ(snapshot(folder()), before);
+}
+
+// An install record is read back from the phone's storage: one that names a file
+// outside the folder, or gives a size that is no size, loses that package's entry, and
+// an update never reaches out of the folder through it.
+TEST_F(InstallTest, AnEditedRecordNeverLeadsAnInstallOutOfTheFolder) {
+    ASSERT_TRUE(install(MachineFolder::Package::Icon, {{"SlotCard.png", "card"}}, "icon-md5"));
+    ASSERT_TRUE(install(MachineFolder::Package::Art, {{"reels.png", "v1"}}, "art-v1"));
+    const std::string recordPath = (folder() / MachineFolder::kRecordName).string();
+    const std::string outside = (writable().path() / "outside.png").string();
+    auto recordWithIconFiles = [](const std::string& files) {
+        return "<plist version=\"1.0\"><dict>"
+               "<key>Art</key><dict><key>MD5</key><string>art-v1</string>"
+               "<key>Files</key><dict><key>reels.png</key><string>2</string></dict></dict>"
+               "<key>Icon</key><dict><key>MD5</key><string>icon-md5</string><key>Files</key><dict>" +
+               files + "</dict></dict></dict></plist>";
+    };
+    const struct {
+        const char* what;
+        std::string iconFiles;
+    } cases[] = {
+        {"a parent step", "<key>SlotCard.png</key><string>4</string><key>../outside.png</key><string>3</string>"},
+        {"an absolute name", "<key>" + outside + "</key><string>3</string>"},
+        {"a negative size", "<key>SlotCard.png</key><string>-4</string>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(outside, "out");
+        writeFile(recordPath, recordWithIconFiles(c.iconFiles));
+        std::optional<InstallRecord> edited = MachineFolder(3).record();
+        ASSERT_TRUE(edited && edited->art);
+        EXPECT_FALSE(edited->icon) << "the edited package's entry is dropped";
+
+        std::string reason;
+        ASSERT_TRUE(install(MachineFolder::Package::Art, {{"reels.png", "v2"}}, "art-v2", {}, &reason)) << reason;
+        EXPECT_EQ(readFile(outside), "out");
+        EXPECT_EQ(readFile(folder() / "reels.png"), "v2");
+        EXPECT_FALSE(fs::exists(folder() / "outside.png"));
+        std::optional<InstallRecord> after = MachineFolder(3).verifiedRecord();
+        ASSERT_TRUE(after && after->art);
+        EXPECT_EQ(after->art->files, (std::map<std::string, uint64_t>{{"reels.png", 2}}));
+        EXPECT_FALSE(after->icon);
+        fs::remove(outside);
+    }
 }
 
 TEST_F(InstallTest, UntilTheRegistryIsSavedThePreviousVersionWaitsForTheNextStart) {

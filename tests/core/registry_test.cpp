@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,23 @@ TEST(Registry, WithoutAWritableDirectoryThePackagedRegistryServesAndNothingIsWri
         EXPECT_EQ(registry->getSlotlistCount(), 3);
     }));
     EXPECT_TRUE(dirs.writableFilesStartingWith("GameData").empty());
+}
+
+TEST(Registry, AFileThatCannotBeReadIsNeverReplacedAndThePackagedRegistryServes) {
+    GameDirs dirs;
+    // A folder where the file should be: it exists and cannot be read as a file.
+    std::filesystem::create_directories(dirs.registryFile() + "/kept");
+    ASSERT_FRESH_START(([&] {
+        dirs.apply();
+        coretest::LogCapture log;
+        GameDataManager* registry = GameDataManager::sharedGameDataManager();
+        EXPECT_TRUE(log.contains("cannot be read; it is left as it is"));
+        EXPECT_EQ(registry->getSlotlistCount(), 3);
+        registry->setisInstalledWithID(2, true);
+        EXPECT_FALSE(registry->flush());
+    }));
+    EXPECT_TRUE(std::filesystem::is_directory(dirs.registryFile() + "/kept"));
+    EXPECT_EQ(dirs.writableFilesStartingWith("GameData"), std::vector<std::string>{"GameData.plist"});
 }
 
 TEST(Registry, AddingAMachineGivesTheProfileAnEntryToo) {

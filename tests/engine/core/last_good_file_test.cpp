@@ -156,3 +156,21 @@ TEST_F(LastGoodFileTest, TheSettingsStoreComesBackFromItsLastGoodCopy) {
     EXPECT_EQ(readWholeFile(path()), whole);
     EXPECT_EQ(readWholeFile(path() + ".damaged-1700000000"), whole.substr(0, whole.size() / 2));
 }
+
+TEST_F(LastGoodFileTest, ADamagedMainFileThatCannotBeMovedAsideIsNeverReplaced) {
+    // A name so long that "<name>.damaged-<time>" is beyond what a folder entry may be,
+    // while "<name>.last-good" still fits: the rename aside fails.
+    const std::string file = dir_.file(std::string(240, 'd'));
+    writeFile(file, "torn");
+    writeFile(file + ".last-good", "good copy");
+    testsupport::LogCapture log;
+    LastGoodFile kept(file, startsWithGood);
+    LastGoodFile::Loaded loaded = kept.load();
+    EXPECT_EQ(loaded.source, LastGoodFile::Source::LastGood);
+    EXPECT_EQ(loaded.text, "good copy");
+    EXPECT_TRUE(log.contains("cannot be moved aside"));
+    EXPECT_TRUE(kept.isWriteBlocked());
+    EXPECT_FALSE(kept.save("good new"));
+    EXPECT_EQ(readWholeFile(file), "torn");
+    EXPECT_EQ(readWholeFile(file + ".last-good"), "good copy");
+}
