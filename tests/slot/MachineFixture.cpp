@@ -10,6 +10,7 @@
 #include "engine/core/Random.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "tests/slot/CraftedMachine.h"
 #include "tests/support/TempDir.h"
 
 namespace slottest {
@@ -75,8 +76,7 @@ void MachineFixture::writeLevelData(engine::Dictionary* slotData) {
 
 void MachineFixture::writeNoSpecialSymbols() {
     engine::Dictionary* special = SlotDataManager::shared()->getSpecialWinData();
-    for (const char* kind : {"Chest", "Puzzle", "Exp", "BONUS"})
-        special->dictionaryForKey(kind)->setString("0", "OpenProbability");
+    switchOffSpecialSymbols(special);
     ASSERT_TRUE(engine::plist::writeToFile(special, packagedDir() + "SpecialWinData.plist"));
 }
 
@@ -84,21 +84,7 @@ void MachineFixture::writeMachine(const std::vector<std::vector<int>>& strips, i
                                   const std::vector<std::pair<int, std::vector<double>>>& pays) {
     engine::Dictionary* root = shippedSlotData();
     engine::Dictionary* level = root->dictionaryForKey("LEVEL");
-    engine::Dictionary* reels = engine::Dictionary::create();
-    for (size_t r = 0; r < strips.size(); ++r) {
-        engine::Array* strip = engine::Array::create();
-        for (int id : strips[r]) strip->addObject(engine::String::create(std::to_string(id)));
-        reels->setObject(strip, "reel" + std::to_string(r + 1));
-    }
-    level->setObject(reels, "REELS");
-    level->setString(std::to_string(lines), "line");
-    engine::Dictionary* table = engine::Dictionary::create();
-    for (const auto& [id, row] : pays) {
-        engine::Dictionary* entry = engine::Dictionary::create();
-        for (size_t n = 0; n < row.size(); ++n) entry->setString(std::to_string(row[n]), std::to_string(n + 1) + "inaR");
-        table->setObject(entry, std::to_string(id));
-    }
-    level->setObject(table, "PAYTABLE");
+    setCraftedReels(level, strips, lines, pays);
     writeLevelData(root);
     writeNoSpecialSymbols();
 }

@@ -19,6 +19,7 @@
 #include "engine/core/Plist.h"
 #include "engine/scene/Director.h"
 #include "host/SlotLauncher.h"
+#include "tests/slot/CraftedMachine.h"
 
 namespace slotscreentest {
 
@@ -111,27 +112,11 @@ void SlotScreenTest::openCraftedMachine(const std::vector<std::vector<int>>& str
     engine::Dictionary* root = SlotDataManager::shared()->getSlotData();
     ASSERT_NE(root, nullptr);
     engine::Dictionary* level = root->dictionaryForKey("LEVEL");
-    engine::Dictionary* reels = engine::Dictionary::create();
-    for (size_t r = 0; r < strips.size(); ++r) {
-        engine::Array* strip = engine::Array::create();
-        for (int id : strips[r]) strip->addObject(engine::String::create(std::to_string(id)));
-        reels->setObject(strip, "reel" + std::to_string(r + 1));
-    }
-    level->setObject(reels, "REELS");
-    level->setString(std::to_string(lines), "line");
-    engine::Dictionary* table = engine::Dictionary::create();
-    for (const auto& [id, row] : pays) {
-        engine::Dictionary* entry = engine::Dictionary::create();
-        for (size_t n = 0; n < row.size(); ++n)
-            entry->setString(std::to_string(row[n]), std::to_string(n + 1) + "inaR");
-        table->setObject(entry, std::to_string(id));
-    }
-    level->setObject(table, "PAYTABLE");
+    slottest::setCraftedReels(level, strips, lines, pays);
     ASSERT_TRUE(engine::plist::writeToFile(root, overlay + "/Slot1Data.plist"));
     engine::Dictionary* special = SlotDataManager::shared()->getSpecialWinData();
     ASSERT_NE(special, nullptr);
-    for (const char* kind : {"Chest", "Puzzle", "Exp", "BONUS"})
-        special->dictionaryForKey(kind)->setString("0", "OpenProbability");
+    slottest::switchOffSpecialSymbols(special);
     ASSERT_TRUE(engine::plist::writeToFile(special, overlay + "/SpecialWinData.plist"));
 
     engine::FileUtils& files = engine::FileUtils::shared();

@@ -15,6 +15,7 @@
 #include "engine/core/Value.h"
 #include "engine/scene/Director.h"
 #include "server/RunBounds.h"
+#include "tests/slot/CraftedMachine.h"
 #include "tests/slot/MachineFixture.h"
 
 namespace {
@@ -75,22 +76,7 @@ protected:
         engine::Dictionary* root = SlotDataManager::shared()->getMatchModeData();
         ASSERT_NE(root, nullptr);
         engine::Dictionary* match = root->dictionaryForKey("MatchMode");
-        engine::Dictionary* reels = engine::Dictionary::create();
-        for (size_t r = 0; r < strips.size(); ++r) {
-            engine::Array* strip = engine::Array::create();
-            for (int id : strips[r]) strip->addObject(engine::String::create(std::to_string(id)));
-            reels->setObject(strip, "reel" + std::to_string(r + 1));
-        }
-        match->setObject(reels, "REELS");
-        match->setString(std::to_string(lines), "line");
-        engine::Dictionary* table = engine::Dictionary::create();
-        for (const auto& [id, row] : pays) {
-            engine::Dictionary* entry = engine::Dictionary::create();
-            for (size_t n = 0; n < row.size(); ++n)
-                entry->setString(std::to_string(row[n]), std::to_string(n + 1) + "inaR");
-            table->setObject(entry, std::to_string(id));
-        }
-        match->setObject(table, "PAYTABLE");
+        slottest::setCraftedReels(match, strips, lines, pays);
         ASSERT_TRUE(
             engine::plist::writeToFile(root, engine::FileUtils::shared().fullPathForFilename("MatchModeData.plist")));
         writeNoSpecialSymbols();

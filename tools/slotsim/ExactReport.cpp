@@ -35,6 +35,16 @@ void ExactReport::writeText(std::ostream& out) const {
         out << "  line " << line + 1 << "\t" << format("%.4f %%", 100 * ofTotalBet(figures_.linePay[line])) << "\n";
 }
 
+void ExactReport::writeTopAward(JsonWriter& json, const FirstDropFigures& figures) {
+    json.key("topAward");
+    json.beginObject();
+    json.field("symbol", figures.topAwardSymbol);
+    json.field("count", figures.topAwardCount);
+    json.field("pay", figures.topAwardPay);
+    json.field("chance", figures.topAwardChance);
+    json.endObject();
+}
+
 void ExactReport::writeJson(std::ostream& out) const {
     JsonWriter json(out);
     json.beginObject();
@@ -61,13 +71,7 @@ void ExactReport::writeJson(std::ostream& out) const {
         json.endObject();
     }
     json.endArray();
-    json.key("topAward");
-    json.beginObject();
-    json.field("symbol", figures_.topAwardSymbol);
-    json.field("count", figures_.topAwardCount);
-    json.field("pay", figures_.topAwardPay);
-    json.field("chance", figures_.topAwardChance);
-    json.endObject();
+    writeTopAward(json, figures_);
     json.endObject();
     json.endObject();
     out << '\n';

@@ -6,6 +6,8 @@
 
 #include "Classes/slot/rules/FirstDropOdds.h"
 
+class JsonWriter;
+
 class ExactReport {
 public:
     ExactReport(const FirstDropFigures& figures, const MachineConfig& config) : figures_(figures), config_(config) {}
@@ -13,6 +15,8 @@ public:
     void writeJson(std::ostream& out) const;
     // Shares of the total bet from pays in units of the bet per line.
     double ofTotalBet(double payPerLineBet) const { return payPerLineBet / config_.numOfLines; }
+    // The top award's "topAward" object, also in the par sheet's JSON.
+    static void writeTopAward(JsonWriter& json, const FirstDropFigures& figures);
 
 private:
     const FirstDropFigures& figures_;

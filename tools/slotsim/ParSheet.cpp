@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "tools/slotsim/ExactReport.h"
 #include "tools/slotsim/FirstDropSample.h"
 #include "tools/slotsim/JsonWriter.h"
 #include "tools/slotsim/SimulationReport.h"
@@ -334,16 +335,7 @@ void ParSheet::writeJson(std::ostream& out) const {
     json.field("volatilityConfidence99", stats_.standardDeviationConfidence99());
     json.field("volatilityClass", std::string(volatilityClass(stats_.standardDeviation())));
     json.field("largestWin", stats_.largestReturn);
-    json.key("returnParts");
-    json.beginObject();
-    for (int part = 0; part < SimulationStats::kParts; ++part) {
-        json.key(SimulationStats::partName(part));
-        json.beginObject();
-        json.field("rtp", stats_.parts[part].mean(plays));
-        json.field("rtpConfidence99", stats_.parts[part].confidence99(plays));
-        json.endObject();
-    }
-    json.endObject();
+    SimulationReport::writeReturnParts(json, stats_);
     json.key("oneInPaidSpins");
     json.beginObject();
     for (int feature = 0; feature < SimulationStats::kFeatures; ++feature) {
@@ -381,13 +373,7 @@ void ParSheet::writeJson(std::ostream& out) const {
         compared(std::to_string(line + 1).c_str(), exact_.linePay[line], sample.linePay[line], false);
     json.endObject();
     json.endObject();
-    json.key("topAward");
-    json.beginObject();
-    json.field("symbol", exact_.topAwardSymbol);
-    json.field("count", exact_.topAwardCount);
-    json.field("pay", exact_.topAwardPay);
-    json.field("chance", exact_.topAwardChance);
-    json.endObject();
+    ExactReport::writeTopAward(json, exact_);
     json.endObject();
     out << '\n';
 }

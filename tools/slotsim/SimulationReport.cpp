@@ -94,6 +94,19 @@ void SimulationReport::writeText(std::ostream& out) const {
         << " spin cycles per second (" << format("%.2f", stats_.seconds) << " s)\n";
 }
 
+void SimulationReport::writeReturnParts(JsonWriter& json, const SimulationStats& stats) {
+    json.key("returnParts");
+    json.beginObject();
+    for (int part = 0; part < SimulationStats::kParts; ++part) {
+        json.key(SimulationStats::partName(part));
+        json.beginObject();
+        json.field("rtp", stats.parts[part].mean(stats.plays));
+        json.field("rtpConfidence99", stats.parts[part].confidence99(stats.plays));
+        json.endObject();
+    }
+    json.endObject();
+}
+
 void SimulationReport::writeJson(std::ostream& out) const {
     JsonWriter json(out);
     json.beginObject();
@@ -114,16 +127,7 @@ void SimulationReport::writeJson(std::ostream& out) const {
     json.field("volatility", stats_.standardDeviation());
     json.field("volatilityConfidence99", stats_.standardDeviationConfidence99());
     json.field("largestWin", stats_.largestReturn);
-    json.key("returnParts");
-    json.beginObject();
-    for (int part = 0; part < SimulationStats::kParts; ++part) {
-        json.key(SimulationStats::partName(part));
-        json.beginObject();
-        json.field("rtp", stats_.parts[part].mean(stats_.plays));
-        json.field("rtpConfidence99", stats_.parts[part].confidence99(stats_.plays));
-        json.endObject();
-    }
-    json.endObject();
+    writeReturnParts(json, stats_);
     json.key("paidSpinsWithFeature");
     json.beginObject();
     for (int feature = 0; feature < SimulationStats::kFeatures; ++feature)

@@ -22,6 +22,8 @@ public:
     double perPlay(uint64_t count) const;
     // A measured first-drop pay in bet-per-line units as a share of the total bet.
     double ofTotalBet(double payPerLineBet) const { return payPerLineBet / numOfLines_; }
+    // The return split into its parts, the "returnParts" object (also in the par sheet's JSON).
+    static void writeReturnParts(class JsonWriter& json, const SimulationStats& stats);
 
 private:
     void writeFirstDropJson(class JsonWriter& json) const;

@@ -8,7 +8,7 @@ void ReelColumn::setStrip(const std::vector<int>& strip) {
     for (int id : strip) codes_.push_back(SymbolCode::of(id));
     // Until the first spin the stack is the strip in its own order.
     own_.prepare(strip.size(), 1);
-    readFrom(own_, 0);
+    taken_ = 0;
     clearCells();
 }
 
@@ -16,25 +16,19 @@ void ReelColumn::clearCells() {
     for (bool& exists : exists_) exists = false;
 }
 
-void ReelColumn::readFrom(const ShuffledStacks& stacks, int lane) {
-    stacks_ = &stacks;
-    lane_ = lane;
-    taken_ = 0;
-}
-
 uint8_t ReelColumn::takeFromStack(RandomSource& random) {
     if (strip_.empty()) return SymbolCode::Other;
     // A long cascade can use up the stack; it goes on with a freshly shuffled copy of the strip.
     if (taken_ >= strip_.size()) {
         own_.draw(random);
-        readFrom(own_, 0);
+        taken_ = 0;
     }
     return entryAt(taken_++);
 }
 
 void ReelColumn::spinInit(RandomSource& random) {
     own_.draw(random);
-    readFrom(own_, 0);
+    taken_ = 0;
     for (int position = SymbolBottom; position <= SymbolTop; ++position) {
         cells_[position] = takeFromStack(random);
         exists_[position] = true;

@@ -64,16 +64,13 @@ public:
 
 private:
     uint8_t takeFromStack(RandomSource& random);
-    void readFrom(const ShuffledStacks& stacks, int lane);
-    uint8_t entryAt(size_t position) const { return codes_[stacks_->origin(lane_, position)]; }
+    uint8_t entryAt(size_t position) const { return codes_[own_.origin(0, position)]; }
 
     std::vector<int> strip_;
     std::vector<uint8_t> codes_;
-    // The reel's own shuffle, for spins drawn alone and for a stack used up mid-cascade.
+    // The reel's own shuffle (one lane), drawn at each spin and again for a stack used
+    // up mid-cascade, and how many of its entries were taken.
     ShuffledStacks own_;
-    // The shuffle being read, and how many of its entries were taken.
-    const ShuffledStacks* stacks_ = &own_;
-    int lane_ = 0;
     size_t taken_ = 0;
     uint8_t cells_[kCells]{};
     bool exists_[kCells]{};
