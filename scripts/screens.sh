@@ -198,12 +198,12 @@ EOF
 # A machine's rarer moments, each on machine data of its own (scripts/gallery_machine.py
 # writes them beside the shipped resources) so the seeded visit meets it on its first
 # spins; every press is a player's. The player's data folder is named after the first
-# visit that used it.
+# visit that used it; a visit is named after both, as one recipe serves several visits.
 rare() {
   local recipe="$1" data="$2"
   shift 2
   [[ -d "$work/res-$recipe" ]] || python3 "$root/scripts/gallery_machine.py" "$build/resources" "$work/res-$recipe" "$recipe"
-  visit "$recipe" "$work/$data" --slot 1 --resources "$work/res-$recipe" "$@"
+  visit "$recipe-$data" "$work/$data" --slot 1 --resources "$work/res-$recipe" "$@"
 }
 
 # Five in a row, the big win and the double-up of the win.
