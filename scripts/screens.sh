@@ -198,12 +198,12 @@ EOF
 # A machine's rarer moments, each on machine data of its own (scripts/gallery_machine.py
 # writes them beside the shipped resources) so the seeded visit meets it on its first
 # spins; every press is a player's. The player's data folder is named after the first
-# visit that used it.
+# visit that used it; a visit is named after both, as one recipe serves several visits.
 rare() {
   local recipe="$1" data="$2"
   shift 2
   [[ -d "$work/res-$recipe" ]] || python3 "$root/scripts/gallery_machine.py" "$build/resources" "$work/res-$recipe" "$recipe"
-  visit "$recipe" "$work/$data" --slot 1 --resources "$work/res-$recipe" "$@"
+  visit "$recipe-$data" "$work/$data" --slot 1 --resources "$work/res-$recipe" "$@"
 }
 
 # Five in a row, the big win and the double-up of the win.
@@ -350,9 +350,14 @@ wait 4
 shot @OUT@/42_lucky_mode_spun.png
 EOF
 
-# A player who runs out of coins at the largest bet: the machine says so and offers a
-# sponsored spin, which plays at the smallest bet.
-rare quiet broke <<'EOF'
+# A player who runs out of coins: autoplay at the machine's largest bet spends them all,
+# and one more press of Spin finds too few left. The visit's own lines, on standard
+# input, follow.
+broke() {
+  local data="$1"
+  shift
+  rare quiet "$data" "$@" < <(
+    cat <<'EOF'
 wait 3
 tap maxBet
 wait 3
@@ -362,6 +367,13 @@ tap autoplay25
 wait 60
 tap spin
 wait 0.8
+EOF
+    cat
+  )
+}
+
+# The machine says so and offers a sponsored spin, which plays at the smallest bet.
+broke broke <<'EOF'
 shot @OUT@/85_not_enough_coins.png
 tap adWatch
 wait 7
@@ -369,16 +381,7 @@ shot @OUT@/86_advert_spin.png
 EOF
 
 # The same without an advert to offer: the coin shop opens with the words below it.
-rare quiet broke-no-ads --ads never <<'EOF'
-wait 3
-tap maxBet
-wait 3
-tap autoplay
-wait 0.5
-tap autoplay25
-wait 60
-tap spin
-wait 0.8
+broke broke-no-ads --ads never <<'EOF'
 shot @OUT@/87_not_enough_coins_shop.png
 EOF
 

@@ -145,11 +145,14 @@ bool BonusGameLayer::buildUI() {
     menu->setName("bonusButtons");
     menu->setContentSize(Size(kContainerWidth, kContainerHeight));
     box->addChild(menu, 3);
-    risk_ = addButton("ButtonRisk.png", "bonusRisk", &BonusGameLayer::actionRisk, Vec2(kRollX, kButtonsY));
-    gem_ = addButton("ButtonRiskGem.png", "bonusRiskGem", &BonusGameLayer::actionUseGem, Vec2(kRollX, kButtonsY));
-    advert_ =
-        addButton("ButtonRiskAD.png", "bonusRiskAD", &BonusGameLayer::actionWatchAD, Vec2(kRollX, kButtonsY + 96));
-    take_ = addButton("ButtonTake.png", "bonusTake", &BonusGameLayer::actionTake, Vec2(kTakeX, kButtonsY));
+    risk_ = UtilityTools::createButtonItem("ButtonRisk.png", "bonusRisk", Vec2(kRollX, kButtonsY), this,
+                                           &BonusGameLayer::actionRisk);
+    gem_ = UtilityTools::createButtonItem("ButtonRiskGem.png", "bonusRiskGem", Vec2(kRollX, kButtonsY), this,
+                                          &BonusGameLayer::actionUseGem);
+    advert_ = UtilityTools::createButtonItem("ButtonRiskAD.png", "bonusRiskAD", Vec2(kRollX, kButtonsY + 96), this,
+                                             &BonusGameLayer::actionWatchAD);
+    take_ = UtilityTools::createButtonItem("ButtonTake.png", "bonusTake", Vec2(kTakeX, kButtonsY), this,
+                                           &BonusGameLayer::actionTake);
     if (!risk_ || !gem_ || !advert_ || !take_) return false;
     for (MenuItem* item : {risk_, gem_, advert_, take_}) menu->addItem(item);
     gem_->setVisible(false);
@@ -174,17 +177,6 @@ bool BonusGameLayer::buildUI() {
         continueDialog_->setRBtCallback(ButtonCallback::createUnretained([this] { buyRollWithGems(); }));
     }
     return true;
-}
-
-engine::MenuItem* BonusGameLayer::addButton(const char* image, const char* name,
-                                            void (BonusGameLayer::*action)(engine::Ref*),
-                                            const engine::Vec2& position) {
-    engine::MenuItem* item =
-        UtilityTools::createButtonItem(image, [this, action](engine::MenuItem* sender) { (this->*action)(sender); });
-    if (!item) return nullptr;
-    item->setName(name);
-    item->setPosition(position);
-    return item;
 }
 
 engine::Label* BonusGameLayer::addText(engine::Node* parent, const std::string& text, float size,

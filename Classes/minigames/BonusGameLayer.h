@@ -71,8 +71,6 @@ protected:
 private:
     BonusGameLayer(int tries, int betPerLine) : tries_(tries > 0 ? tries : 0), bet_(betPerLine) {}
     bool buildUI();
-    engine::MenuItem* addButton(const char* image, const char* name, void (BonusGameLayer::*action)(engine::Ref*),
-                                const engine::Vec2& position);
     engine::Label* addText(engine::Node* parent, const std::string& text, float size, const engine::Vec2& position,
                            const char* name);
     void setupRisk();

@@ -146,7 +146,7 @@ bool PokerDoubleLayer::buildUI() {
         {"ClubButton.png", "doubleClubs", &PokerDoubleLayer::actionClub, 993},
     };
     for (const Guess& g : guesses) {
-        MenuItem* button = addButton(g.image, g.name, g.action, Vec2(offX + g.x, kButtonsY));
+        MenuItem* button = UtilityTools::createButtonItem(g.image, g.name, Vec2(offX + g.x, kButtonsY), this, g.action);
         if (!button) return false;
         menu->addItem(button);
         guessButtons_.push_back(button);
@@ -166,8 +166,8 @@ bool PokerDoubleLayer::buildUI() {
         addChild(label, 2);
     }
 
-    take_ =
-        addButton("TakeWinButton.png", "doubleTake", &PokerDoubleLayer::actionTake, Vec2(offX + 990, win.height - 70));
+    take_ = UtilityTools::createButtonItem("TakeWinButton.png", "doubleTake", Vec2(offX + 990, win.height - 70), this,
+                                           &PokerDoubleLayer::actionTake);
     if (!take_) return false;
     menu->addItem(take_);
     take_->setEnabled(false);
@@ -192,17 +192,6 @@ bool PokerDoubleLayer::buildUI() {
     dealTableCard(false);
     busy_ = false;
     return true;
-}
-
-engine::MenuItem* PokerDoubleLayer::addButton(const char* image, const char* name,
-                                              void (PokerDoubleLayer::*action)(engine::Ref*),
-                                              const engine::Vec2& position) {
-    engine::MenuItem* item =
-        UtilityTools::createButtonItem(image, [this, action](engine::MenuItem* sender) { (this->*action)(sender); });
-    if (!item) return nullptr;
-    item->setName(name);
-    item->setPosition(position);
-    return item;
 }
 
 engine::Vec2 PokerDoubleLayer::tablePlace() const {

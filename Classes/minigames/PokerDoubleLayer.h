@@ -90,8 +90,6 @@ protected:
 private:
     explicit PokerDoubleLayer(int win) : stake_(win), currentWin_(win) {}
     bool buildUI();
-    engine::MenuItem* addButton(const char* image, const char* name, void (PokerDoubleLayer::*action)(engine::Ref*),
-                                const engine::Vec2& position);
     engine::Node* makeCard(int value, bool faceDown);
     engine::Vec2 tablePlace() const;
     engine::Vec2 deckPlace() const;

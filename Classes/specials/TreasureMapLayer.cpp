@@ -114,12 +114,13 @@ void TreasureMapLayer::buildUI() {
     Label* title = Label::create("You have completed the treasure map!", kFont, 35);
     title->setPosition(centre.x, 565);
     addChild(title, 2);
-    Label* ask = Label::create("Find the treasure! Chests to open:    ", kFont, 35);
+    // The number stands in the gap at the end of the line, two spaces in.
+    const std::string askWords = "Find the treasure! Chests to open:  ";
+    Label* ask = Label::create(askWords + "  ", kFont, 35);
     ask->setPosition(centre.x, 505);
     addChild(ask, 2);
-    // The number stands in the gap at the end of the line.
     const float gapX = ask->getPositionX() - ask->getContentSize().width / 2 +
-                       Label::create("Find the treasure! Chests to open:  ", kFont, 35)->getContentSize().width;
+                       Label::create(askWords, kFont, 35)->getContentSize().width;
     picksLabel_ = Label::create("5", kFont, 40);
     picksLabel_->setName("treasurePicksLeft");
     picksLabel_->setColor(kPicked);

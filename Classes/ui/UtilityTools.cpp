@@ -39,6 +39,15 @@ engine::MenuItem* UtilityTools::createButtonItem(const std::string& image, Handl
     return engine::MenuItemImage::create(normal, picture(image, true), picture(image, true), std::move(onPress));
 }
 
+engine::MenuItem* UtilityTools::createButtonItem(const std::string& image, const std::string& name,
+                                                 const engine::Vec2& position, Handler onPress) {
+    engine::MenuItem* item = createButtonItem(image, std::move(onPress));
+    if (!item) return nullptr;
+    item->setName(name);
+    item->setPosition(position);
+    return item;
+}
+
 engine::Menu* UtilityTools::createButton(const std::string& image, Handler onPress) {
     return oneButtonMenu<engine::Menu>(createButtonItem(image, std::move(onPress)));
 }

@@ -53,6 +53,15 @@ public:
 
     // The image button of the standard look alone (for menus of several buttons).
     static engine::MenuItem* createButtonItem(const std::string& image, Handler onPress);
+    // The same, named and placed within its menu.
+    static engine::MenuItem* createButtonItem(const std::string& image, const std::string& name,
+                                              const engine::Vec2& position, Handler onPress);
+    template <class T>
+    static engine::MenuItem* createButtonItem(const std::string& image, const std::string& name,
+                                              const engine::Vec2& position, T* target,
+                                              void (T::*selector)(engine::Ref*)) {
+        return createButtonItem(image, name, position, bind(target, selector));
+    }
 
     static int getIOSDeviceType() { return 1; }
     // Every screen passes its values for the wide layout second; that is the one used.

@@ -51,6 +51,17 @@ def install(build, prefix):
     run(["cmake", "--install", build, "--prefix", prefix])
 
 
+def install_moved(build, tmp, where):
+    """Installs into a prefix and moves it to `where` (inside tmp) afterwards; returns
+    the moved prefix. What was installed must find its files from where it lies now."""
+    prefix = os.path.join(tmp, "prefix")
+    install(build, prefix)
+    moved = os.path.join(tmp, where)
+    os.makedirs(os.path.dirname(moved))
+    shutil.move(prefix, moved)
+    return moved
+
+
 # ---- PNG pictures ---------------------------------------------------------------------
 
 def read_png(path):
@@ -176,12 +187,8 @@ def check_layout(args, tmp):
 
 
 def check_game(args, tmp):
-    prefix = os.path.join(tmp, "prefix")
-    install(args.build, prefix)
     # Moved after the install: the game finds its resources from where it lies now.
-    moved = os.path.join(tmp, "elsewhere", "games")
-    os.makedirs(os.path.dirname(moved))
-    shutil.move(prefix, moved)
+    moved = install_moved(args.build, tmp, os.path.join("elsewhere", "games"))
     reference = os.path.join(tmp, "build-tree.png")
     screenshot(os.path.join(args.build, "bin", "quillreels"), reference, tmp)
     shot = os.path.join(tmp, "installed.png")
@@ -206,12 +213,8 @@ def get(url):
 
 
 def check_server(args, tmp):
-    installed = os.path.join(tmp, "prefix")
-    install(args.build, installed)
     # Moved after the install: the server finds its Lucky Mode configuration from where it lies now.
-    prefix = os.path.join(tmp, "elsewhere", "srv")
-    os.makedirs(os.path.dirname(prefix))
-    shutil.move(installed, prefix)
+    prefix = install_moved(args.build, tmp, os.path.join("elsewhere", "srv"))
     serve_and_check(os.path.join(prefix, "bin", "quillreels-server"), os.path.join(prefix, "share/quillreels/content"),
                     tmp)
 
