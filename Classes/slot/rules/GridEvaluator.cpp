@@ -2,8 +2,8 @@
 
 #include <bit>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -84,22 +84,16 @@ LineOutcome evaluateLine(const SymbolGrid& grid, const MachineConfig& config, in
     return LineEvaluator::evaluateCodes(codes, config.payTable);
 }
 
-// The coin lines and bonus lines of a grid. A line pays the symbol of its first cell,
-// or of its second when the first is a wild, over the run of reels from reel 1 that
-// hold it or a wild; so for each such symbol the lines where it runs two, three, four or
-// five reels come from the line tables at once. Lines starting with two wilds weigh the
-// wilds' own pay against the symbol's, and a line with three bonus symbols is a bonus
-// line: both are rare and take the whole line rule.
-void checkLines(const SymbolGrid& grid, const MachineConfig& config, const CellFinder& finder, uint16_t wildCells,
-                uint16_t bonusCells, GridEvaluation& out) {
+// The coin lines of a grid that do not start with two wilds, with each one's run and
+// symbol. A line pays the symbol of its first cell, or of its second when the first is
+// a wild, over the run of reels from reel 1 that hold it or a wild; so for each such
+// symbol the lines where it runs two, three, four or five reels come from the line
+// tables at once.
+uint64_t runLinesPlain(const SymbolGrid& grid, const MachineConfig& config, const CellFinder& finder,
+                       uint16_t wildCells, uint64_t leadingWilds, uint8_t* runOf, uint8_t* symbolOf) {
     const LineTable& table = config.lineTable;
     const PayTable& pays = config.payTable;
     uint64_t coinLines = 0;
-    // Written for the coin lines only, and read only for them.
-    uint8_t runOf[LineTable::kMaxLines];
-    uint8_t symbolOf[LineTable::kMaxLines];
-
-    const uint64_t leadingWilds = table.linesThroughFirstTwo(wildCells);
     uint32_t candidates = 1u << grid.code[0] | 1u << grid.code[1] | 1u << grid.code[2];
     if (wildCells & 7u) candidates |= 1u << grid.code[3] | 1u << grid.code[4] | 1u << grid.code[5];
     candidates &= pays.runPayingCodes() & ~(1u << SymbolCode::Wild);
@@ -124,6 +118,78 @@ void checkLines(const SymbolGrid& grid, const MachineConfig& config, const CellF
             }
         }
     }
+    return coinLines;
+}
+
+#if defined(__x86_64__)
+// GCC 12's AVX-512 headers trip its own uninitialised-value warnings in optimised builds.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// The same lines with every line in a byte lane of its own: each reel's cells of all
+// lines are read from the grid by one byte permutation, and the rule runs on the lanes
+// with no branch (the symbols a grid holds and how many lines win are what the branches
+// of the plain way would guess at).
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) uint64_t runLinesVbmi(const SymbolGrid& grid,
+                                                                             const MachineConfig& config,
+                                                                             uint8_t* runOf, uint8_t* symbolOf) {
+    static_assert(SymbolCode::Wild == 0 && SymbolCode::Other == 16 && LineTable::kMaxLines <= 64);
+    const LineTable& table = config.lineTable;
+    const __m512i codes = _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(grid.code)));
+    __m512i reel[MachineConfig::kReels];
+    for (int r = 0; r < MachineConfig::kReels; ++r)
+        reel[r] = _mm512_permutexvar_epi8(_mm512_loadu_si512(table.cellOfEachLine(r)), codes);
+    const __m512i wild = _mm512_setzero_si512();
+    const __mmask64 firstWild = _mm512_cmpeq_epi8_mask(reel[0], wild);
+    const __mmask64 secondWild = _mm512_cmpeq_epi8_mask(reel[1], wild);
+    // The symbol a line pays: its first, or its second after a wild.
+    const __m512i symbol = _mm512_mask_blend_epi8(firstWild, reel[0], reel[1]);
+    __mmask64 holds[MachineConfig::kReels];
+    for (int r = 2; r < MachineConfig::kReels; ++r)
+        holds[r] = _mm512_cmpeq_epi8_mask(reel[r], symbol) | _mm512_cmpeq_epi8_mask(reel[r], wild);
+    const __mmask64 two = (firstWild | secondWild | _mm512_cmpeq_epi8_mask(reel[1], reel[0])) &
+                          ~(firstWild & secondWild) & table.allLines();
+    const __mmask64 three = two & holds[2];
+    const __mmask64 four = three & holds[3];
+    const __mmask64 five = four & holds[4];
+    const __m512i one = _mm512_set1_epi8(1);
+    __m512i run = _mm512_set1_epi8(2);
+    run = _mm512_mask_add_epi8(run, three, run, one);
+    run = _mm512_mask_add_epi8(run, four, run, one);
+    run = _mm512_mask_add_epi8(run, five, run, one);
+    // Byte symbol * 4 + run - 2 of the pay table's positive runs; Other pays nothing.
+    const __m512i fourTimes = _mm512_add_epi8(_mm512_add_epi8(symbol, symbol), _mm512_add_epi8(symbol, symbol));
+    const __m512i at = _mm512_add_epi8(fourTimes, _mm512_sub_epi8(run, _mm512_set1_epi8(2)));
+    const __m512i pays = _mm512_permutexvar_epi8(at, _mm512_loadu_si512(config.payTable.positiveRuns()));
+    const __mmask64 paying = _mm512_test_epi8_mask(pays, pays) &
+                             _mm512_cmpneq_epi8_mask(symbol, _mm512_set1_epi8(static_cast<char>(SymbolCode::Other)));
+    _mm512_storeu_si512(runOf, run);
+    _mm512_storeu_si512(symbolOf, symbol);
+    return two & paying;
+}
+#pragma GCC diagnostic pop
+#endif
+
+// The coin lines and bonus lines of a grid. Lines starting with two wilds weigh the
+// wilds' own pay against the symbol's, and a line with three bonus symbols is a bonus
+// line: both are rare and take the whole line rule.
+void checkLines(const SymbolGrid& grid, const MachineConfig& config, const CellFinder& finder, uint16_t wildCells,
+                uint16_t bonusCells, GridEvaluator::Way way, GridEvaluation& out) {
+    const LineTable& table = config.lineTable;
+    const PayTable& pays = config.payTable;
+    // Written for the coin lines only, and read only for them (a whole vector at a time).
+    uint8_t runOf[64];
+    uint8_t symbolOf[64];
+
+    const uint64_t leadingWilds = table.linesThroughFirstTwo(wildCells);
+#if defined(__x86_64__)
+    uint64_t coinLines = way == GridEvaluator::Way::vbmi
+                             ? runLinesVbmi(grid, config, runOf, symbolOf)
+                             : runLinesPlain(grid, config, finder, wildCells, leadingWilds, runOf, symbolOf);
+#else
+    (void)way;
+    uint64_t coinLines = runLinesPlain(grid, config, finder, wildCells, leadingWilds, runOf, symbolOf);
+#endif
     for (uint64_t lines = leadingWilds & table.allLines(); lines; lines &= lines - 1) {
         const int line = std::countr_zero(lines);
         const LineOutcome lineOut = evaluateLine(grid, config, line);
@@ -203,8 +269,24 @@ void checkSpecialWin(const SymbolGrid& grid, uint16_t specialCells, GridEvaluati
 
 }  // namespace
 
+bool GridEvaluator::has(Way way) {
+#if defined(__x86_64__)
+    static const bool vbmi = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("avx512vbmi");
+    return way == Way::plain || vbmi;
+#else
+    return way == Way::plain;
+#endif
+}
+
+GridEvaluator::Way GridEvaluator::fastestWay() {
+    static const Way fastest = has(Way::vbmi) ? Way::vbmi : Way::plain;
+    return fastest;
+}
+
 void GridEvaluator::evaluate(const SymbolGrid& grid, const MachineConfig& config, SpinResultCheckType checkType,
-                             GridEvaluation& out) {
+                             GridEvaluation& out, Way way) {
+    if (!has(way)) way = Way::plain;
     // Only the fields that accumulate need resetting; the line slots are read through the masks.
     out.checkType = checkType;
     out.winType = SlotWinNone;
@@ -221,7 +303,8 @@ void GridEvaluator::evaluate(const SymbolGrid& grid, const MachineConfig& config
     out.coinLineMask = out.bonusLineMask = 0;
 
     const CellFinder finder(grid);
-    checkLines(grid, config, finder, finder.cellsOf(SymbolCode::Wild), finder.cellsOf(SymbolCode::Bonus), out);
+    checkLines(grid, config, finder, finder.cellsOf(SymbolCode::Wild), finder.cellsOf(SymbolCode::Bonus), way,
+               out);
     checkScatter(finder.cellsOf(SymbolCode::Scatter), out);
     if (checkType == SpinCheckLanded) checkSpecialWin(grid, finder.specialCells(), out);
 }

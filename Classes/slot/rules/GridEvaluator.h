@@ -6,6 +6,12 @@
 
 class GridEvaluator {
 public:
+    // The ways a processor may have to find the coin lines; both give the same verdict,
+    // `plain` runs on every processor.
+    enum class Way { plain, vbmi };
+    static bool has(Way way);
+    static Way fastestWay();
+
     static void evaluate(const SymbolGrid& grid, const MachineConfig& config, SpinResultCheckType checkType,
-                         GridEvaluation& out);
+                         GridEvaluation& out, Way way = fastestWay());
 };

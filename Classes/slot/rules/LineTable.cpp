@@ -3,6 +3,7 @@
 void LineTable::build(int numOfLines, const Shapes& rows) {
     *this = LineTable();
     numOfLines_ = numOfLines < 0 ? 0 : (numOfLines > kMaxLines ? kMaxLines : numOfLines);
+    for (auto& reel : cellOfLine_) reel.fill(15);
     for (int line = 0; line < numOfLines_; ++line) {
         const uint64_t bit = uint64_t{1} << line;
         all_ |= bit;
@@ -10,6 +11,7 @@ void LineTable::build(int numOfLines, const Shapes& rows) {
         for (int reel = 0; reel < 5; ++reel) {
             const int cell = reel * 3 + rows[line][reel];
             cells_[line][reel] = static_cast<uint8_t>(cell);
+            cellOfLine_[reel][line] = static_cast<uint8_t>(cell);
             run = static_cast<uint16_t>(run | (1u << cell));
             runCells_[line][reel + 1] = run;
             for (unsigned rowSet = 0; rowSet < 8; ++rowSet)

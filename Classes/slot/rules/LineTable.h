@@ -26,6 +26,9 @@ public:
     uint64_t linesThroughFirstTwo(uint16_t cells) const { return firstTwo_[cells & 63u]; }
     // Lines whose cell on `reel` (2 to 4) is in `cells`.
     uint64_t linesThrough(int reel, uint16_t cells) const { return onReel_[reel][(cells >> (reel * 3)) & 7u]; }
+    // Byte l: the cell of line l + 1 on `reel` (0 to 4); lines past the last read the
+    // grid's sixteenth byte, which holds no symbol's cell.
+    const uint8_t* cellOfEachLine(int reel) const { return cellOfLine_[reel].data(); }
 
 private:
     int numOfLines_ = 0;
@@ -34,4 +37,5 @@ private:
     std::array<std::array<uint16_t, 6>, kMaxLines> runCells_{};
     std::array<uint64_t, 64> firstTwo_{};
     std::array<std::array<uint64_t, 8>, 5> onReel_{};
+    std::array<std::array<uint8_t, 64>, 5> cellOfLine_{};
 };

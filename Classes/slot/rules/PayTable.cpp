@@ -17,8 +17,10 @@ void PayTable::setPay(int symbolID, int count, double value) {
     }
     pays_[code][count] = value;
     runPaying_ &= ~(1u << code);
-    for (int n = 2; n <= 5; ++n)
+    for (int n = 2; n <= 5; ++n) {
         if (pays_[code][n] != 0) runPaying_ |= 1u << code;
+        positiveRuns_[code * 4 + n - 2] = pays_[code][n] > 0 ? 1 : 0;
+    }
 }
 
 PayTable::Award PayTable::topAward() const {

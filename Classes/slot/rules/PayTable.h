@@ -29,8 +29,13 @@ public:
     // Bit c: some run of 2 to 5 of code c pays (a run of 1 never does: a line whose
     // first two symbols differ pays nothing).
     uint32_t runPayingCodes() const { return runPaying_; }
+    // Byte code * 4 + n - 2 is 1 when a run of n (2 to 5) of code (below 16, every code
+    // but Other) pays more than nothing: the table the grid evaluator looks up for every
+    // line at once.
+    const uint8_t* positiveRuns() const { return positiveRuns_; }
 
 private:
     double pays_[SymbolCode::kCount][6];
     uint32_t runPaying_ = 0;
+    uint8_t positiveRuns_[64] = {};
 };

@@ -74,7 +74,11 @@ void SpinCycle::explodeAndFill(uint16_t cellMask, RandomSource& random) {
 }
 
 void SpinCycle::play(RandomSource& random, const PlacementContext& context, SpinCycleOutcome& out) {
-    out = SpinCycleOutcome();
+    // Copied from a constant rather than built in place: a fresh object is written field
+    // by field and then read back whole, which the processor cannot pass on from its
+    // store queue and waits for.
+    static const SpinCycleOutcome kFresh;
+    out = kFresh;
     drawReels(random);
 
     // Strips hold no special symbols, so the landed grid looks exactly like the drawn one

@@ -2,6 +2,9 @@
 // bonus symbols, scatters anywhere, and the special symbol only on a landed grid.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Classes/slot/rules/GridEvaluator.h"
 #include "tests/slot/rules/TestMachine.h"
 
@@ -129,36 +132,59 @@ namespace {
 
 // The grid's shortcuts (lines that start with two different symbols, bonus lines only
 // where three reels show a bonus) must agree with the line rule on every line of every
-// grid: a line outside the masks wins nothing by the rule.
+// grid, by every way the processor has of finding the coin lines: a line outside the
+// masks wins nothing by the rule. The second machine pays a run of the last special
+// code, the edge of the table the vector way looks up, and its grids hold codes that
+// pay nothing.
 TEST(GridEvaluatorShortcut, AgreesWithTheLineRule) {
     using namespace slottest;
-    MachineConfig config = makeTestConfig();
-    const int symbols[] = {W, A, B, C, 4, BN, BN, SC, W, A};
-    uint32_t state = 12345;
-    auto draw = [&] {
-        state = state * 1664525u + 1013904223u;
-        return symbols[(state >> 16) % 10];
+    MachineConfig paysDiamonds = makeTestConfig();
+    paysDiamonds.payTable.setPay(SymbolID::Diamond, 3, 7);
+    paysDiamonds.payTable.setPay(4, 2, -1);
+    const int unknownId = 42;
+    struct Case {
+        const char* name;
+        MachineConfig config;
+        std::vector<int> symbols;
     };
-    for (int round = 0; round < 3000; ++round) {
-        SymbolGrid grid;
-        for (int reel = 0; reel < 5; ++reel)
-            for (int row = 0; row < 3; ++row) grid.set(reel, row, draw());
-        GridEvaluation out;
-        GridEvaluator::evaluate(grid, config, SpinCheckFill, out);
-        for (int line = 0; line < config.numOfLines; ++line) {
-            int ids[5];
-            for (int reel = 0; reel < 5; ++reel) ids[reel] = grid.idAt(reel, config.lineRows[line][reel]);
-            const LineOutcome want = LineEvaluator::evaluate(ids, config.payTable);
-            const uint64_t bit = uint64_t{1} << line;
-            ASSERT_EQ((out.coinLineMask & bit) != 0, want.winType == LineWinCoins) << "line " << line + 1;
-            ASSERT_EQ((out.bonusLineMask & bit) != 0, want.winType == LineWinBonus) << "line " << line + 1;
-            if (want.winType == LineWinNone) continue;
-            const LineOutcome& got = out.lines[line];
-            ASSERT_EQ(got.winSymbolID, want.winSymbolID);
-            ASSERT_EQ(got.numOfWinSymbol, want.numOfWinSymbol);
-            ASSERT_EQ(got.winCoins, want.winCoins);
-            ASSERT_EQ(got.winType, want.winType);
-            ASSERT_EQ(got.bonusMask, want.bonusMask);
+    const Case cases[] = {
+        {"test machine", makeTestConfig(), {W, A, B, C, 4, BN, BN, SC, W, A}},
+        {"diamonds pay", paysDiamonds, {W, A, 4, SymbolID::Diamond, SymbolID::Diamond, SymbolID::ExpStar, unknownId, W}},
+    };
+    for (const Case& c : cases) {
+        for (GridEvaluator::Way way : {GridEvaluator::Way::plain, GridEvaluator::Way::vbmi}) {
+            if (!GridEvaluator::has(way)) continue;
+            SCOPED_TRACE(std::string(c.name) + (way == GridEvaluator::Way::plain ? ", plain" : ", vector"));
+            uint32_t state = 12345;
+            auto draw = [&] {
+                state = state * 1664525u + 1013904223u;
+                return c.symbols[(state >> 16) % c.symbols.size()];
+            };
+            for (int round = 0; round < 3000; ++round) {
+                SymbolGrid grid;
+                for (int reel = 0; reel < 5; ++reel)
+                    for (int row = 0; row < 3; ++row) grid.set(reel, row, draw());
+                GridEvaluation out;
+                GridEvaluator::evaluate(grid, c.config, SpinCheckFill, out, way);
+                double coins = 0;
+                for (int line = 0; line < c.config.numOfLines; ++line) {
+                    int ids[5];
+                    for (int reel = 0; reel < 5; ++reel) ids[reel] = grid.idAt(reel, c.config.lineRows[line][reel]);
+                    const LineOutcome want = LineEvaluator::evaluate(ids, c.config.payTable);
+                    const uint64_t bit = uint64_t{1} << line;
+                    ASSERT_EQ((out.coinLineMask & bit) != 0, want.winType == LineWinCoins) << "line " << line + 1;
+                    ASSERT_EQ((out.bonusLineMask & bit) != 0, want.winType == LineWinBonus) << "line " << line + 1;
+                    if (want.winType == LineWinNone) continue;
+                    const LineOutcome& got = out.lines[line];
+                    ASSERT_EQ(got.winSymbolID, want.winSymbolID);
+                    ASSERT_EQ(got.numOfWinSymbol, want.numOfWinSymbol);
+                    ASSERT_EQ(got.winCoins, want.winCoins);
+                    ASSERT_EQ(got.winType, want.winType);
+                    ASSERT_EQ(got.bonusMask, want.bonusMask);
+                    if (want.winType == LineWinCoins) coins += want.winCoins;
+                }
+                ASSERT_EQ(out.winCoins, coins);
+            }
         }
     }
 }
