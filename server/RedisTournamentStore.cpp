@@ -224,9 +224,10 @@ bool RedisTournamentStore::loadRunTicketKey() {
     std::optional<std::string> stored = replyText((*replies)[1].get());
     std::optional<std::string> key = stored ? hex::decode(*stored) : std::nullopt;
     if (!key || key->size() != RunTickets::kKeyBytes) {
-        engine::log("RedisTournamentStore::open the run ticket key %s is damaged; the server cannot check its "
-                    "tickets",
-                    keyName.c_str());
+        engine::log(
+            "RedisTournamentStore::open the run ticket key %s is damaged; the server cannot check its "
+            "tickets",
+            keyName.c_str());
         return false;
     }
     runTicketKey_ = std::move(*key);

@@ -123,9 +123,10 @@ std::optional<std::string> runTicketKeyOf(SqliteConnection& db, const std::strin
     std::optional<std::string> key;
     if (stored.next()) key = hex::decode(stored.text(0));
     if (!stored.ok() || !key || key->size() != RunTickets::kKeyBytes) {
-        engine::log("SqliteTournamentStore::open the run ticket key in %s is damaged; the server cannot check "
-                    "its tickets",
-                    path.c_str());
+        engine::log(
+            "SqliteTournamentStore::open the run ticket key in %s is damaged; the server cannot check "
+            "its tickets",
+            path.c_str());
         return std::nullopt;
     }
     return key;
@@ -365,7 +366,8 @@ void SqliteTournamentStore::recordTicketedRun(const RunTicket& ticket, const std
     auto claimed = std::make_shared<bool>(false);
     writer_->submit(
         [=](SqliteConnection& db) {
-            if (!runToEnd(db.statement(kClaimRun).bind(ticket.id).bind(ticket.uid).bind(ticket.issuedAt).bind(ticket.day))) {
+            if (!runToEnd(
+                    db.statement(kClaimRun).bind(ticket.id).bind(ticket.uid).bind(ticket.issuedAt).bind(ticket.day))) {
                 return false;
             }
             *claimed = db.changes() == 1;

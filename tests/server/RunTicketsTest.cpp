@@ -161,8 +161,9 @@ TEST_P(Tickets, ATicketOutlivesARestartOfTheServerAndItsKeyReachesNoAnswerOrLog)
     EXPECT_EQ(reportWith("player", 999999999999999, 0, refused), 422);
     std::vector<std::string> answers;
     for (const char* call : {"startrun.php", "startrun.php", "getrank.php"}) {
-        if (auto answer = post(call, signedIdentity("player"))) answers.push_back(answer->body);
-        else ADD_FAILURE() << call << " failed";
+        auto answer = post(call, signedIdentity("player"));
+        EXPECT_TRUE(answer) << call << " failed";
+        if (answer) answers.push_back(answer->body);
     }
     server_.reset();
     engine::setLogSink({});
@@ -204,7 +205,8 @@ TEST_P(Tickets, ReportsRacingForOneTicketCountItOnce) {
     for (const std::string& runid : {fresh, old}) {
         SCOPED_TRACE(runid == fresh ? "a ticket checked by its MAC" : "an older server's stored ticket");
         std::vector<std::string> bodies;
-        for (int i = 0; i < 8; ++i) bodies.push_back(sign(reportFields("racer", "Racer", 1000, 10 + i, runid), "racer"));
+        for (int i = 0; i < 8; ++i)
+            bodies.push_back(sign(reportFields("racer", "Racer", 1000, 10 + i, runid), "racer"));
         std::atomic<int> accepted{0}, refused{0};
         std::vector<std::thread> reporters;
         for (int i = 0; i < 8; ++i) {
@@ -237,9 +239,9 @@ TEST_P(SharedRedisTickets, ATicketIssuedByOneServerCountsOnAnother) {
     const std::string runid = parsePlist(answer->body)->textOf("RunID");
     at(kFirstDay, 12 * 3600 + kRunAge);
     EXPECT_EQ(reportWith("traveller", 200, 70, runid), 200);
-    EXPECT_EQ(status("reportscore.php", sign(reportFields("traveller", "T", 200, 70, runid), "traveller"),
-                     second->port()),
-              422);
+    EXPECT_EQ(
+        status("reportscore.php", sign(reportFields("traveller", "T", 200, 70, runid), "traveller"), second->port()),
+        422);
     second->stop();
 }
 

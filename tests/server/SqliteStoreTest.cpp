@@ -198,7 +198,8 @@ INSERT INTO runs VALUES('6b49d20089abcdef0123456789abcdef', 'p1', 1800000000, 20
         ASSERT_TRUE(store) << "the old file opens as it is";
         key = store->runTicketKey();
         EXPECT_EQ(key.size(), 32u);
-        auto found = servertest::awaitStore<quillserver::RunLookup>([&](auto done) { store->findRun(waiting.id, done); });
+        auto found =
+            servertest::awaitStore<quillserver::RunLookup>([&](auto done) { store->findRun(waiting.id, done); });
         ASSERT_TRUE(found.ok);
         ASSERT_TRUE(found.ticket);
         EXPECT_EQ(found.ticket->uid, "p1");
