@@ -11,13 +11,16 @@
 
 #include "engine/core/Log.h"
 #include "server/LeaderboardRules.h"
+#include "server/RequestSignature.h"
+#include "server/RunTickets.h"
+#include "server/SecureRandom.h"
 
 namespace quillserver {
 namespace {
 
 const std::string kKeyLifetime = std::to_string((LeaderboardRules::kKeptDays + 1) * LeaderboardRules::kDaySeconds);
-// A ticket outlives the payment window by a day, so a late report is told it is too
-// old rather than unknown.
+// A reported ticket outlives the payment window by a day, so a second report is told
+// it is too old or reported already, never taken for a fresh ticket.
 const std::string kRunLifetime = std::to_string((LeaderboardRules::kKeptDays + 1) * LeaderboardRules::kDaySeconds);
 const std::string kNonceLifetime = std::to_string(TournamentStore::kNonceKeepSeconds);
 
@@ -66,12 +69,19 @@ const std::string kRecordRunScript = R"lua(
 local scores, names, bet, version = KEYS[1], KEYS[2], KEYS[3], KEYS[4]
 )lua" + kRecordOnBoard;
 
-// A ticketed run: claims the ticket and records the run on its day's board, or
-// answers 0 when the ticket was reported already (-1 when it is gone or another
-// device's). KEYS: run, scores, names, bet, board version.
+// A ticketed run: keeps the ticket as reported and records the run on its day's
+// board, or answers 0 when the ticket was reported already (-1 when it is another
+// device's). A ticket checked by its MAC has no hash until this script makes it; an
+// older server's ticket has one, not reported. KEYS: run, scores, names, bet, board
+// version. ARGV after the board's: the ticket's issue time, its day, its lifetime.
 const std::string kTicketedRunScript = R"lua(
-if redis.call('HGET', KEYS[1], 'uid') ~= ARGV[2] then return -1 end
+local owner = redis.call('HGET', KEYS[1], 'uid')
+if owner and owner ~= ARGV[2] then return -1 end
 if redis.call('HSETNX', KEYS[1], 'reported', '1') == 0 then return 0 end
+if not owner then
+  redis.call('HSET', KEYS[1], 'uid', ARGV[2], 'issued', ARGV[7], 'day', ARGV[8])
+  redis.call('EXPIRE', KEYS[1], ARGV[9])
+end
 local scores, names, bet, version = KEYS[2], KEYS[3], KEYS[4], KEYS[5]
 )lua" + kRecordOnBoard;
 
@@ -196,7 +206,32 @@ std::unique_ptr<RedisTournamentStore> RedisTournamentStore::open(const std::stri
         if (!lane->connect()) return nullptr;
         store->lanes_.push_back(std::move(lane));
     }
+    if (!store->loadRunTicketKey()) return nullptr;
     return store;
+}
+
+bool RedisTournamentStore::loadRunTicketKey() {
+    // The first server to start on this Redis makes the key; SET NX keeps whichever
+    // came first, and every server reads that one back.
+    std::optional<std::string> fresh = SecureRandom::hex(RunTickets::kKeyBytes);
+    if (!fresh) return false;
+    const std::string keyName = prefix_ + ":runticketkey";
+    RedisLane::Replies replies = lanes_.front()->pipeline({{"SET", keyName, *fresh, "NX"}, {"GET", keyName}});
+    if (!allReplied(replies)) {
+        engine::log("RedisTournamentStore::open cannot keep a run ticket key in Redis");
+        return false;
+    }
+    std::optional<std::string> stored = replyText((*replies)[1].get());
+    std::optional<std::string> key = stored ? hex::decode(*stored) : std::nullopt;
+    if (!key || key->size() != RunTickets::kKeyBytes) {
+        engine::log(
+            "RedisTournamentStore::open the run ticket key %s is damaged; the server cannot check its "
+            "tickets",
+            keyName.c_str());
+        return false;
+    }
+    runTicketKey_ = std::move(*key);
+    return true;
 }
 
 RedisLane& RedisTournamentStore::nextLane() {
@@ -404,16 +439,6 @@ void RedisTournamentStore::useNonce(const std::string& uid, const std::string& n
                       setIfAbsent(std::move(done)));
 }
 
-void RedisTournamentStore::issueRun(const RunTicket& ticket, StoreAnswer<bool> done) {
-    std::string run = key("run", ticket.id);
-    nextLane().submit(
-        {{"MULTI"},
-         {"HSET", run, "uid", ticket.uid, "issued", std::to_string(ticket.issuedAt), "day", std::to_string(ticket.day)},
-         {"EXPIRE", run, kRunLifetime},
-         {"EXEC"}},
-        [done](RedisLane::Replies replies) { done(replies && transactionSucceeded(*replies)); });
-}
-
 void RedisTournamentStore::findRun(const std::string& id, StoreAnswer<RunLookup> done) {
     nextLane().submit(
         {{"HMGET", key("run", id), "uid", "issued", "day", "reported"}}, [id, done](RedisLane::Replies replies) {
@@ -436,11 +461,12 @@ void RedisTournamentStore::recordTicketedRun(const RunTicket& ticket, const std:
     runScript(nextLane(), kTicketedRunScript,
               {key("run", ticket.id), key(ticket.day, "scores"), key(ticket.day, "names"), key(ticket.day, "bet"),
                versionKey(), std::to_string(win), ticket.uid, name, std::to_string(bet), kKeyLifetime,
-               std::to_string(LeaderboardRules::kListedLeaders)},
+               std::to_string(LeaderboardRules::kListedLeaders), std::to_string(ticket.issuedAt),
+               std::to_string(ticket.day), kRunLifetime},
               5, [done](std::optional<RedisReply> reply) {
                   if (!reply || replyIsError(reply->get())) return done(std::nullopt);
-                  // -1: the ticket went (expired) or is another device's, which the
-                  // caller checked just before; either way nothing was recorded.
+                  // -1: another device's ticket, which the caller checked just before;
+                  // nothing was recorded.
                   done(integerFrom(reply->get()) == 1 ? RunClaim::Recorded : RunClaim::AlreadyReported);
               });
 }

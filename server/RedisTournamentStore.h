@@ -15,8 +15,10 @@
 // Devices, nonces and tickets:
 //   P:device:U      the secret of device U, set once (SET NX), never expiring
 //   P:nonce:U:N     nonce N of device U, for ten minutes (SET NX EX)
-//   P:run:R         hash of ticket R: uid, issued, day, and reported once reported;
-//                   expires a day after the payment window
+//   P:run:R         hash of reported ticket R: uid, issued, day, reported; expires a
+//                   day after the payment window (an older server stored every
+//                   ticket here when it issued it, without reported)
+//   P:runticketkey  the key that signs run tickets (hex), set once (SET NX)
 //   P:boardversion  counts every change a board may show (runs, renames, closes)
 // Every call answers on the thread of the lane it went through.
 #include <atomic>
@@ -49,7 +51,7 @@ public:
     void deviceSecret(const std::string& uid, StoreAnswer<std::optional<std::string>> done) override;
     void useNonce(const std::string& uid, const std::string& nonce, int64_t now,
                   StoreAnswer<std::optional<bool>> done) override;
-    void issueRun(const RunTicket& ticket, StoreAnswer<bool> done) override;
+    const std::string& runTicketKey() const override { return runTicketKey_; }
     void findRun(const std::string& id, StoreAnswer<RunLookup> done) override;
     void recordTicketedRun(const RunTicket& ticket, const std::string& name, int64_t bet, int64_t win,
                            StoreAnswer<std::optional<RunClaim>> done) override;
@@ -63,8 +65,10 @@ private:
     void settleNext(const std::shared_ptr<Claim>& claim);
     void payPrizes(const std::shared_ptr<Claim>& claim);
     RedisLane& nextLane();
+    bool loadRunTicketKey();
 
     std::string prefix_;
+    std::string runTicketKey_;
     std::vector<std::unique_ptr<RedisLane>> lanes_;
     std::atomic<size_t> next_{0};
 };

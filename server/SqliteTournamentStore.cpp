@@ -10,6 +10,9 @@
 
 #include "engine/core/Log.h"
 #include "server/LeaderboardRules.h"
+#include "server/RequestSignature.h"
+#include "server/RunTickets.h"
+#include "server/SecureRandom.h"
 
 namespace quillserver {
 namespace {
@@ -31,6 +34,7 @@ CREATE TABLE IF NOT EXISTS runs(
   id TEXT PRIMARY KEY, uid TEXT NOT NULL, issued_at INTEGER NOT NULL, day INTEGER NOT NULL,
   reported INTEGER NOT NULL DEFAULT 0) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS runs_by_day ON runs(day);
+CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;
 )sql";
 
 // A row that would stay the same is not written again: most runs neither rename their
@@ -69,9 +73,16 @@ constexpr const char* kDropRuns = "DELETE FROM runs WHERE day < ?";
 constexpr const char* kRegister =
     "INSERT INTO devices(uid, secret, registered_at) VALUES(?, ?, ?) ON CONFLICT(uid) DO NOTHING";
 constexpr const char* kSecretOf = "SELECT secret FROM devices WHERE uid = ?";
-constexpr const char* kIssueRun = "INSERT INTO runs(id, uid, issued_at, day) VALUES(?, ?, ?, ?)";
 constexpr const char* kFindRun = "SELECT uid, issued_at, day, reported FROM runs WHERE id = ?";
-constexpr const char* kClaimRun = "UPDATE runs SET reported = 1 WHERE id = ? AND uid = ? AND reported = 0";
+// A ticket checked by its MAC has no row until it is reported; an older server's
+// ticket has one, not reported. Either way one row ends up reported, and no change
+// means it was reported already.
+constexpr const char* kClaimRun =
+    "INSERT INTO runs(id, uid, issued_at, day, reported) VALUES(?, ?, ?, ?, 1) "
+    "ON CONFLICT(id) DO UPDATE SET reported = 1 WHERE reported = 0 AND uid = excluded.uid";
+constexpr const char* kRunTicketKeyName = "run_ticket_key";
+constexpr const char* kAddMeta = "INSERT INTO meta(name, value) VALUES(?, ?) ON CONFLICT(name) DO NOTHING";
+constexpr const char* kMetaValue = "SELECT value FROM meta WHERE name = ?";
 
 bool runToEnd(SqliteConnection::Statement& statement) {
     while (statement.next()) {
@@ -97,6 +108,28 @@ int lockForOwner(const std::string& path) {
         return -1;
     }
     return fd;
+}
+
+// The run ticket key kept in the file, made on its first open; nothing, with a log
+// line (never the key), when it cannot be made, written or read back whole.
+std::optional<std::string> runTicketKeyOf(SqliteConnection& db, const std::string& path) {
+    std::optional<std::string> fresh = SecureRandom::hex(RunTickets::kKeyBytes);
+    if (!fresh || !runToEnd(db.statement(kAddMeta).bind(std::string(kRunTicketKeyName)).bind(*fresh))) {
+        engine::log("SqliteTournamentStore::open cannot keep a run ticket key in %s", path.c_str());
+        return std::nullopt;
+    }
+    auto stored = db.statement(kMetaValue);
+    stored.bind(std::string(kRunTicketKeyName));
+    std::optional<std::string> key;
+    if (stored.next()) key = hex::decode(stored.text(0));
+    if (!stored.ok() || !key || key->size() != RunTickets::kKeyBytes) {
+        engine::log(
+            "SqliteTournamentStore::open the run ticket key in %s is damaged; the server cannot check "
+            "its tickets",
+            path.c_str());
+        return std::nullopt;
+    }
+    return key;
 }
 
 }  // namespace
@@ -130,6 +163,9 @@ std::unique_ptr<SqliteTournamentStore> SqliteTournamentStore::open(const std::st
             return nullptr;
         }
         if (i == 0) {
+            std::optional<std::string> key = runTicketKeyOf(*db, path);
+            if (!key) return nullptr;
+            store->runTicketKey_ = std::move(*key);
             store->writer_ = std::make_unique<SqliteWriter>(std::move(db), walLimitBytes / 4);
         } else {
             store->connections_.add(std::move(db));
@@ -311,15 +347,6 @@ void SqliteTournamentStore::useNonce(const std::string& uid, const std::string& 
     done(nonces_.useOnce(uid, nonce, static_cast<time_t>(now)));
 }
 
-void SqliteTournamentStore::issueRun(const RunTicket& ticket, StoreAnswer<bool> done) {
-    writer_->submit(
-        [=](SqliteConnection& db) {
-            return runToEnd(
-                db.statement(kIssueRun).bind(ticket.id).bind(ticket.uid).bind(ticket.issuedAt).bind(ticket.day));
-        },
-        std::move(done));
-}
-
 void SqliteTournamentStore::findRun(const std::string& id, StoreAnswer<RunLookup> done) {
     RunLookup lookup;
     {
@@ -339,7 +366,10 @@ void SqliteTournamentStore::recordTicketedRun(const RunTicket& ticket, const std
     auto claimed = std::make_shared<bool>(false);
     writer_->submit(
         [=](SqliteConnection& db) {
-            if (!runToEnd(db.statement(kClaimRun).bind(ticket.id).bind(ticket.uid))) return false;
+            if (!runToEnd(
+                    db.statement(kClaimRun).bind(ticket.id).bind(ticket.uid).bind(ticket.issuedAt).bind(ticket.day))) {
+                return false;
+            }
             *claimed = db.changes() == 1;
             return !*claimed || recordOnBoard(db, ticket.day, ticket.uid, name, bet, win);
         },

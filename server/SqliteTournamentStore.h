@@ -1,6 +1,6 @@
 #pragma once
-// The leaderboards, devices and run tickets in one SQLite file (WAL, so rank
-// requests read while reports are written).
+// The leaderboards, devices, reported run tickets and the run ticket key in one
+// SQLite file (WAL, so rank requests read while reports are written).
 //
 // Reads (boards, tickets, secrets, nonces) answer at once on the calling thread;
 // changes answer on the writer's thread when their batch is committed. The boards
@@ -60,7 +60,7 @@ public:
     void deviceSecret(const std::string& uid, StoreAnswer<std::optional<std::string>> done) override;
     void useNonce(const std::string& uid, const std::string& nonce, int64_t now,
                   StoreAnswer<std::optional<bool>> done) override;
-    void issueRun(const RunTicket& ticket, StoreAnswer<bool> done) override;
+    const std::string& runTicketKey() const override { return runTicketKey_; }
     void findRun(const std::string& id, StoreAnswer<RunLookup> done) override;
     void recordTicketedRun(const RunTicket& ticket, const std::string& name, int64_t bet, int64_t win,
                            StoreAnswer<std::optional<RunClaim>> done) override;
@@ -92,6 +92,7 @@ private:
     bool stopping_ = false;
     NonceMemory nonces_{kNonceKeepSeconds};
     DayBoards boards_;
+    std::string runTicketKey_;
 };
 
 }  // namespace quillserver

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
@@ -60,6 +59,7 @@ TournamentService::TournamentService(TournamentStore& store, TournamentPolicy po
       policy_(std::move(policy)),
       bounds_(bounds),
       secrets_(store),
+      tickets_(store.runTicketKey()),
       deviceBuckets_(policy_.perDevice),
       addressBuckets_(policy_.perAddress) {}
 
@@ -141,22 +141,12 @@ void TournamentService::registerDevice(const CallPtr& call) {
 }
 
 void TournamentService::startRun(const CallPtr& call) {
-    // Eight hex digits of the issue time, then 96 random bits: the ticket no one can
-    // guess, and tickets issued together lie together in the store (its table grows
-    // at one end instead of everywhere, which keeps a long day of tickets cheap).
-    std::optional<std::string> random = SecureRandom::hex(text::kRunIdDigits / 2 - 4);
-    if (!random) return call->reply(failure(503, "Service Unavailable"));
-    char issuedAt[9];
-    std::snprintf(issuedAt, sizeof issuedAt, "%08llx", static_cast<unsigned long long>(call->now) & 0xffffffffull);
-    std::string id = issuedAt + *random;
-    RunTicket ticket{id, call->request.uniqid, static_cast<int64_t>(call->now), LeaderboardRules::dayOf(call->now),
-                     false};
-    store_.issueRun(ticket, [this, call, id = std::move(id)](bool issued) {
-        if (!issued) return call->reply(storeFailure("startRun"));
-        PlistWriter plist;
-        plist.beginDict().key("RunID").string(id).key("RunSeconds").integer(bounds_.runSeconds()).endDict();
-        call->reply({200, plist.finish()});
-    });
+    // The ticket proves itself (RunTickets): issuing one costs the store nothing.
+    std::optional<std::string> id = tickets_.issue(call->request.uniqid, static_cast<int64_t>(call->now));
+    if (!id) return call->reply(failure(503, "Service Unavailable"));
+    PlistWriter plist;
+    plist.beginDict().key("RunID").string(*id).key("RunSeconds").integer(bounds_.runSeconds()).endDict();
+    call->reply({200, plist.finish()});
 }
 
 void TournamentService::getWin(const CallPtr& call) {
@@ -181,10 +171,18 @@ void TournamentService::reportScore(const CallPtr& call) {
                           [call](bool stored) { call->reply(stored ? emptyAnswer() : storeFailure("reportScore")); });
         return;
     }
+    // The store holds the tickets reported already and those an older server stored
+    // when it issued them; any other ticket must prove itself by its MAC. A ticket of
+    // another device fails that proof like a made-up one: only the store can tell it
+    // apart, once it was reported.
     store_.findRun(request.runid, [this, call](RunLookup lookup) {
         const TournamentRequest& report = call->request;
         if (!lookup.ok) return call->reply(storeFailure("reportScore"));
-        if (!lookup.ticket) return call->reply(unprocessable(report, "an unknown run ticket"));
+        if (!lookup.ticket) {
+            std::optional<RunTicket> issued = tickets_.verify(report.runid, report.uniqid);
+            if (!issued) return call->reply(unprocessable(report, "an unknown run ticket"));
+            return reportRun(call, *issued);
+        }
         if (lookup.ticket->uid != report.uniqid) {
             return call->reply(unprocessable(report, "another device's run ticket"));
         }

@@ -28,6 +28,7 @@
 #include "server/BoardRendering.h"
 #include "server/DeviceSecrets.h"
 #include "server/RunBounds.h"
+#include "server/RunTickets.h"
 #include "server/TokenBuckets.h"
 #include "server/TournamentRequest.h"
 #include "server/TournamentStore.h"
@@ -85,6 +86,7 @@ private:
     TournamentPolicy policy_;
     RunBounds bounds_;
     DeviceSecrets secrets_;
+    RunTickets tickets_;
     TokenBuckets deviceBuckets_;
     TokenBuckets addressBuckets_;
     BoardRendering boards_;

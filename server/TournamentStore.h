@@ -35,7 +35,9 @@ struct PlayerStanding {
 };
 
 // A Lucky Mode run's ticket: issued when the run's first paid spin starts, reported
-// once when the run is over.
+// once when the run is over. The server checks the tickets it issues by their MAC
+// (RunTickets) and does not store them; the store holds the reported ones, and the
+// unreported ones an older server stored when it issued them.
 struct RunTicket {
     std::string id;
     std::string uid;
@@ -107,10 +109,17 @@ public:
     // `now` (and remembers it); false for a replay.
     virtual void useNonce(const std::string& uid, const std::string& nonce, int64_t now,
                           StoreAnswer<std::optional<bool>> done) = 0;
-    virtual void issueRun(const RunTicket& ticket, StoreAnswer<bool> done) = 0;
+    // The key that signs run tickets (RunTickets::kKeyBytes raw bytes): made once when
+    // the store is first opened and kept in it, so tickets outlive a restart and every
+    // server sharing the store accepts the others'. Never logged or answered.
+    virtual const std::string& runTicketKey() const = 0;
+    // The ticket the store holds under `id`: one reported, or one an older server
+    // issued and stored.
     virtual void findRun(const std::string& id, StoreAnswer<RunLookup> done) = 0;
-    // Marks the ticket reported and records the run on its day's board, both or
-    // neither; AlreadyReported, changing nothing, when another report came first.
+    // Keeps the ticket as reported (storing it when the store does not hold it yet)
+    // and records the run on its day's board, both or neither; AlreadyReported,
+    // changing nothing, when another report came first. Reported tickets are kept
+    // past the payment window, so a report of one always finds it reported.
     virtual void recordTicketedRun(const RunTicket& ticket, const std::string& name, int64_t bet, int64_t win,
                                    StoreAnswer<std::optional<RunClaim>> done) = 0;
 };

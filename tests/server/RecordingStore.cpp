@@ -84,14 +84,6 @@ void RecordingStore::useNonce(const std::string& uid, const std::string& nonce, 
     inner_->useNonce(uid, nonce, now, std::move(done));
 }
 
-void RecordingStore::issueRun(const RunTicket& ticket, StoreAnswer<bool> done) {
-    note("issueRun");
-    inner_->issueRun(ticket, [this, done](bool issued) {
-        if (issued) noteChange("issueRun");
-        done(issued);
-    });
-}
-
 void RecordingStore::findRun(const std::string& id, StoreAnswer<RunLookup> done) {
     note("findRun");
     inner_->findRun(id, std::move(done));

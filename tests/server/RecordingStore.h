@@ -33,7 +33,7 @@ public:
     void deviceSecret(const std::string& uid, quillserver::StoreAnswer<std::optional<std::string>> done) override;
     void useNonce(const std::string& uid, const std::string& nonce, int64_t now,
                   quillserver::StoreAnswer<std::optional<bool>> done) override;
-    void issueRun(const quillserver::RunTicket& ticket, quillserver::StoreAnswer<bool> done) override;
+    const std::string& runTicketKey() const override { return inner_->runTicketKey(); }
     void findRun(const std::string& id, quillserver::StoreAnswer<quillserver::RunLookup> done) override;
     void recordTicketedRun(const quillserver::RunTicket& ticket, const std::string& name, int64_t bet, int64_t win,
                            quillserver::StoreAnswer<std::optional<quillserver::RunClaim>> done) override;

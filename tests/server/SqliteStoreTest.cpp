@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/SqliteConnection.h"
 #include "server/SqliteTournamentStore.h"
 #include "tests/server/StoreCalls.h"
 #include "tests/support/TempDir.h"
@@ -164,6 +165,89 @@ TEST(SqliteStore, TheFileKeepsEachPlayersBestAndLatestName) {
     EXPECT_EQ(board->leaders[1].uid, "p1");
     EXPECT_EQ(board->leaders[1].name, "Annie");
     EXPECT_EQ(board->leaders[1].score, 800);
+}
+
+// A file from before run tickets proved themselves: its tables as that server made
+// them, one ticket issued and not reported, one reported.
+TEST(SqliteStore, AFileFromBeforeSignedTicketsOpensAndItsStoredTicketsCountOnce) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("old.db");
+    {
+        auto db = quillserver::SqliteConnection::open(path);
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(db->execute(R"sql(
+CREATE TABLE players(uid TEXT PRIMARY KEY, name TEXT NOT NULL, last_day INTEGER NOT NULL) WITHOUT ROWID;
+CREATE TABLE scores(day INTEGER NOT NULL, uid TEXT NOT NULL, best INTEGER NOT NULL, PRIMARY KEY(day, uid))
+  WITHOUT ROWID;
+CREATE INDEX scores_by_rank ON scores(day, best DESC, uid DESC);
+CREATE TABLE days(day INTEGER PRIMARY KEY, total_bet INTEGER NOT NULL DEFAULT 0, settled INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE prizes(day INTEGER NOT NULL, uid TEXT NOT NULL, amount INTEGER NOT NULL, paid INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY(day, uid)) WITHOUT ROWID;
+CREATE TABLE devices(uid TEXT PRIMARY KEY, secret TEXT NOT NULL, registered_at INTEGER NOT NULL) WITHOUT ROWID;
+CREATE TABLE runs(id TEXT PRIMARY KEY, uid TEXT NOT NULL, issued_at INTEGER NOT NULL, day INTEGER NOT NULL,
+  reported INTEGER NOT NULL DEFAULT 0) WITHOUT ROWID;
+CREATE INDEX runs_by_day ON runs(day);
+INSERT INTO runs VALUES('6b49d2000123456789abcdef01234567', 'p1', 1800000000, 20833, 0);
+INSERT INTO runs VALUES('6b49d20089abcdef0123456789abcdef', 'p1', 1800000000, 20833, 1);
+)sql"));
+    }
+    const quillserver::RunTicket waiting{"6b49d2000123456789abcdef01234567", "p1", 1800000000, 20833, false};
+    std::string key;
+    {
+        auto store = SqliteTournamentStore::open(path, 2);
+        ASSERT_TRUE(store) << "the old file opens as it is";
+        key = store->runTicketKey();
+        EXPECT_EQ(key.size(), 32u);
+        auto found =
+            servertest::awaitStore<quillserver::RunLookup>([&](auto done) { store->findRun(waiting.id, done); });
+        ASSERT_TRUE(found.ok);
+        ASSERT_TRUE(found.ticket);
+        EXPECT_EQ(found.ticket->uid, "p1");
+        EXPECT_EQ(found.ticket->issuedAt, 1800000000);
+        EXPECT_FALSE(found.ticket->reported);
+        using Claim = std::optional<quillserver::RunClaim>;
+        auto claim = [&](const quillserver::RunTicket& ticket) {
+            return servertest::awaitStore<Claim>(
+                [&](auto done) { store->recordTicketedRun(ticket, "Ann", 100, 40, done); });
+        };
+        EXPECT_EQ(claim(waiting), quillserver::RunClaim::Recorded);
+        EXPECT_EQ(claim(waiting), quillserver::RunClaim::AlreadyReported);
+        quillserver::RunTicket reported = waiting;
+        reported.id = "6b49d20089abcdef0123456789abcdef";
+        EXPECT_EQ(claim(reported), quillserver::RunClaim::AlreadyReported) << "reported before the upgrade";
+        auto board = servertest::awaitStore<std::optional<quillserver::DayBoard>>(
+            [&](auto done) { store->board(20833, "p1", 50, std::nullopt, done); });
+        ASSERT_TRUE(board);
+        EXPECT_EQ(board->totalBet, 100) << "one run counted";
+    }
+    auto reopened = SqliteTournamentStore::open(path, 2);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->runTicketKey(), key) << "the key is made once and kept";
+    auto fresh = SqliteTournamentStore::open(dir.file("other.db"), 2);
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh->runTicketKey(), key) << "every file its own key";
+}
+
+// A key damaged in the file cannot check the tickets issued under it; the store
+// refuses to open rather than silently making a new one.
+TEST(SqliteStore, ADamagedRunTicketKeyKeepsTheFileFromOpening) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("t.db");
+    ASSERT_TRUE(SqliteTournamentStore::open(path, 2));
+    for (const char* damaged : {"not hex", "abcd"}) {
+        SCOPED_TRACE(damaged);
+        {
+            auto db = quillserver::SqliteConnection::open(path);
+            ASSERT_TRUE(db);
+            auto update = db->statement("UPDATE meta SET value = ? WHERE name = 'run_ticket_key'");
+            update.bind(std::string(damaged));
+            while (update.next()) {
+            }
+            ASSERT_TRUE(update.ok());
+            ASSERT_EQ(db->changes(), 1);
+        }
+        EXPECT_FALSE(SqliteTournamentStore::open(path, 2));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The tournament attacked as a cheating player or a hostile network would: every
 // attack against a real server on loopback, over both stores, answered with its
 // status and leaving the boards, prizes, names and tickets as they were.
+#include <cstdio>
 #include <functional>
 #include <future>
 
@@ -44,6 +45,13 @@ protected:
         // The time left is the only thing that may differ between two reads.
         size_t at = body.find("<key>RemainTime</key>");
         return at == std::string::npos ? body : body.erase(at, body.find("</integer>", at) - at);
+    }
+
+    // A ticket of the current form with the issue time `seconds` and the 24 digits `rest`.
+    static std::string issuedAt(long long seconds, const std::string& rest) {
+        char digits[9];
+        std::snprintf(digits, sizeof digits, "%08llx", seconds);
+        return digits + rest;
     }
 
     std::string victimTicket_, attackerTicket_, reportedTicket_;
@@ -95,8 +103,22 @@ TEST_P(Attacks, EveryAttackIsRefusedAndChangesNothing) {
          [&] { return sign(reportFields("attacker", "Mallory", bet, win, ""), "attacker"); }, 422},
         {"a made-up ticket", "reportscore.php",
          [&] { return sign(reportFields("attacker", "Mallory", bet, win, std::string(32, 'a')), "attacker"); }, 422},
+        {"a forged ticket: this second's time and a made-up tail", "reportscore.php",
+         [&] {
+             return sign(reportFields("attacker", "Mallory", bet, win, issuedAt(now(), "0badc0de0badc0de0badc0de")),
+                         "attacker");
+         },
+         422},
+        {"a ticket whose time digits were moved an hour back", "reportscore.php",
+         [&] {
+             const std::string edited = issuedAt(now() - kRunAge - 3600, attackerTicket_.substr(8));
+             return sign(reportFields("attacker", "Mallory", bet, win, edited), "attacker");
+         },
+         422},
         {"another device's ticket", "reportscore.php",
          [&] { return sign(reportFields("attacker", "Mallory", bet, win, victimTicket_), "attacker"); }, 422},
+        {"another device's ticket after its report", "reportscore.php",
+         [&] { return sign(reportFields("victim", "Victor", bet, win, reportedTicket_), "victim"); }, 422},
         {"a ticket reported twice", "reportscore.php",
          [&] { return sign(reportFields("attacker", "Mallory", 400, 100, reportedTicket_), "attacker"); }, 422},
         {"a bet above what the run's time allows", "reportscore.php",
