@@ -134,21 +134,35 @@ void PaidSpins(benchmark::State& state) {
 }
 BENCHMARK(PaidSpins)->UseRealTime();
 
+// How many of a kind of draw each timed paid spin takes, so that over a round of
+// kSchedule spins they add up to the average: integer counts, so the reference loops
+// carry no floating-point sum from one spin to the next.
+constexpr size_t kSchedule = 1024;
+std::vector<uint32_t> drawSchedule(double perSpin) {
+    std::vector<uint32_t> counts(kSchedule);
+    for (size_t i = 0; i < kSchedule; ++i)
+        counts[i] = static_cast<uint32_t>(std::floor(static_cast<double>(i + 1) * perSpin) -
+                                          std::floor(static_cast<double>(i) * perSpin));
+    return counts;
+}
+
 // The same generator drawing a paid spin's numbers the way the spin draws them.
 void DrawsAsASpinTakesThem(benchmark::State& state) {
     const DrawsPerPaidSpin& draws = drawsPerPaidSpin();
+    const std::vector<uint32_t> batches = drawSchedule(draws.batches), singles = drawSchedule(draws.single);
     const size_t steps = shippedConfig().strips[0].size() - 1;
     std::vector<uint32_t> buffer(MachineConfig::kReels * steps);
     SeededRandomSource generator(5);
     RandomSource& random = generator;
-    double batchesOwed = 0, singlesOwed = 0;
     uint32_t sink = 0;
+    size_t spin = 0;
     for (auto _ : state) {
-        for (batchesOwed += draws.batches; batchesOwed >= 1; batchesOwed -= 1) {
+        const size_t at = spin++ % kSchedule;
+        for (uint32_t b = 0; b < batches[at]; ++b) {
             random.fillInterleaved(buffer.data(), MachineConfig::kReels, steps);
             sink += buffer[steps];
         }
-        for (singlesOwed += draws.single; singlesOwed >= 1; singlesOwed -= 1) sink += random.next32();
+        for (uint32_t d = 0; d < singles[at]; ++d) sink += random.next32();
         benchmark::DoNotOptimize(sink);
     }
     state.SetItemsProcessed(state.iterations());
@@ -157,13 +171,13 @@ BENCHMARK(DrawsAsASpinTakesThem)->UseRealTime();
 
 // The same generator drawing as many numbers, every one alone.
 void DrawsOneAtATime(benchmark::State& state) {
-    const double perSpin = drawsPerPaidSpin().total();
+    const std::vector<uint32_t> counts = drawSchedule(drawsPerPaidSpin().total());
     SeededRandomSource generator(5);
-    RandomSource& random = generator;
-    double owed = 0;
     uint32_t sink = 0;
+    size_t spin = 0;
     for (auto _ : state) {
-        for (owed += perSpin; owed >= 1; owed -= 1) sink += random.next32();
+        const uint32_t n = counts[spin++ % kSchedule];
+        for (uint32_t d = 0; d < n; ++d) sink += generator.next32();
         benchmark::DoNotOptimize(sink);
     }
     state.SetItemsProcessed(state.iterations());

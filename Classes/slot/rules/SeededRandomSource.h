@@ -2,13 +2,21 @@
 // A small, fast generator with a state of its own: one per simulator thread,
 // reproducible from its seed. Each 64-bit splitmix output gives two draws; the outputs
 // depend only on a counter, so a batch of draws computes in parallel.
+#include <cstddef>
 #include <cstdint>
 
 #include "Classes/slot/rules/RandomSource.h"
 
 class SeededRandomSource final : public RandomSource {
 public:
-    explicit SeededRandomSource(uint64_t seed) : counter_(seed) {}
+    // How interleaved batches are drawn: one output at a time, or eight side by side
+    // with AVX-512 (the same numbers either way).
+    enum class Way { plain, avx512 };
+    static bool has(Way way);
+    static Way fastestWay();
+
+    explicit SeededRandomSource(uint64_t seed, Way way = fastestWay())
+        : counter_(seed), vectors_(way == Way::avx512 && has(Way::avx512)) {}
 
     uint32_t next32() override {
         if (hasSpare_) {
@@ -24,11 +32,15 @@ public:
     // The same numbers as n calls of next32(), in order.
     void fill(uint32_t* out, size_t n) override { fillStrided(out, n, 1); }
 
-    void fillInterleaved(uint32_t* out, size_t runs, size_t runLength) override {
-        for (size_t k = 0; k < runs; ++k) fillStrided(out + k, runLength, runs);
-    }
+    void fillInterleaved(uint32_t* out, size_t runs, size_t runLength) override;
 
 private:
+    static constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
+    static uint64_t mix(uint64_t z) {
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
     // n draws in order into out[0], out[stride], out[2 * stride], ...
     void fillStrided(uint32_t* out, size_t n, size_t stride) {
         size_t i = 0;
@@ -48,15 +60,11 @@ private:
         i += 2 * pairs;
         if (i < n) out[i * stride] = next32();
     }
-
-    static constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
-    static uint64_t mix(uint64_t z) {
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
+    // Runs of at least two draws, two to eight runs side by side.
+    void fillInterleavedAvx512(uint32_t* out, size_t runs, size_t runLength);
 
     uint64_t counter_;
     uint32_t spare_ = 0;
     bool hasSpare_ = false;
+    bool vectors_;
 };

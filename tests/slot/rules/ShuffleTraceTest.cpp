@@ -290,18 +290,25 @@ TEST(SeededRandomSource, BatchesGiveTheSameNumbersAsSingleDraws) {
             for (size_t i = 0; i < n; ++i) ASSERT_EQ(got[i], single.next32()) << skip << " " << n << " " << i;
             ASSERT_EQ(batched.next32(), single.next32());
         }
-        for (size_t runs : {1u, 2u, 5u}) {
-            for (size_t runLength : {0u, 1u, 3u, 43u}) {
-                SeededRandomSource single(5), batched(5);
-                for (size_t i = 0; i < skip; ++i) {
-                    single.next32();
-                    batched.next32();
+        for (auto way : {SeededRandomSource::Way::plain, SeededRandomSource::Way::avx512}) {
+            if (!SeededRandomSource::has(way)) continue;
+            for (size_t runs : {1u, 2u, 5u, 8u}) {
+                for (size_t runLength : {0u, 1u, 2u, 3u, 43u, 44u}) {
+                    SeededRandomSource single(5), batched(5, way);
+                    for (size_t i = 0; i < skip; ++i) {
+                        single.next32();
+                        batched.next32();
+                    }
+                    // One entry past the batch shows a store that runs over.
+                    std::vector<uint32_t> got(runs * runLength + 1, 0xA5A5A5A5u);
+                    batched.fillInterleaved(got.data(), runs, runLength);
+                    for (size_t k = 0; k < runs; ++k)
+                        for (size_t s = 0; s < runLength; ++s)
+                            ASSERT_EQ(got[s * runs + k], single.next32()) << runs << "x" << runLength << " " << k;
+                    ASSERT_EQ(got.back(), 0xA5A5A5A5u);
+                    // The generator goes on where the batch left it, spare draw and all.
+                    for (int i = 0; i < 3; ++i) ASSERT_EQ(batched.next32(), single.next32());
                 }
-                std::vector<uint32_t> got(runs * runLength);
-                batched.fillInterleaved(got.data(), runs, runLength);
-                for (size_t k = 0; k < runs; ++k)
-                    for (size_t s = 0; s < runLength; ++s) ASSERT_EQ(got[s * runs + k], single.next32());
-                ASSERT_EQ(batched.next32(), single.next32());
             }
         }
     }
