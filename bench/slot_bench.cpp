@@ -2,17 +2,20 @@
 // shipped machine (with its cascades, free spins and special symbols, played as
 // `slotsim simulate` plays it) is timed beside the same generator drawing the same
 // numbers a paid spin draws and nothing else; the ratio of paid spins per second is
-// printed beside its target of 0.5. The target's reference is every draw taken alone;
-// the draws taken the way a spin takes them (the five shuffles in one interleaved batch,
-// drawn in vectors where the processor has AVX-512, the rest one at a time) are timed
-// and shown beside it.
+// printed beside its target of 0.5, each rate the fastest of seven interleaved
+// repetitions unless --benchmark_repetitions says otherwise. The target's reference is
+// every draw taken alone; the draws taken the way a spin takes them (the five shuffles
+// in one interleaved batch, drawn in vectors where the processor has AVX-512, the rest
+// one at a time) are timed and shown beside it.
 //
 // Also: one 20-line grid evaluated, the first positions of a batch of shuffles found,
 // and spin cycles on all threads.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <thread>
@@ -237,7 +240,9 @@ void SpinCycles(benchmark::State& state) {
 BENCHMARK(SpinCycles)->Threads(1)->UseRealTime();
 BENCHMARK(SpinCycles)->Threads(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))->UseRealTime();
 
-// Keeps each benchmark's rate so the ratios can be printed after all ran.
+// Keeps each benchmark's fastest rate over the repetitions, so the ratios can be printed
+// after all ran: on a shared machine the fastest repetition is the one the other work
+// disturbed least.
 class RateReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -245,7 +250,9 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration) continue;
             auto rate = run.counters.find("items_per_second");
-            if (rate != run.counters.end()) perSecond[run.run_name.function_name] = rate->second;
+            if (rate == run.counters.end()) continue;
+            double& fastest = perSecond[run.run_name.function_name];
+            fastest = std::max(fastest, static_cast<double>(rate->second));
         }
     }
     std::map<std::string, double> perSecond;
@@ -254,7 +261,16 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // Several repetitions, interleaved, unless asked otherwise: the spins and their
+    // references then meet the same moments of the machine's load.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=7", interleaved = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(args.begin(), args.end(), [](const char* a) { return std::strstr(a, "repetitions"); })) {
+        args.push_back(repetitions.data());
+        args.push_back(interleaved.data());
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto rate = [&](const char* name) {
