@@ -1,6 +1,5 @@
 #include "Classes/slot/rules/SeededRandomSource.h"
 
-
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -33,6 +32,7 @@ namespace {
 typedef uint64_t Lanes __attribute__((vector_size(64)));
 typedef int64_t SignedLanes __attribute__((vector_size(64)));
 typedef int32_t Dwords __attribute__((vector_size(64)));
+typedef uint32_t UnsignedDwords __attribute__((vector_size(64)));
 
 __attribute__((target("avx512f,avx512dq"), always_inline)) inline Lanes mixLanes(Lanes z) {
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -60,13 +60,16 @@ __attribute__((target("avx512f,avx512dq"))) void SeededRandomSource::fillInterle
     const auto runsOf = static_cast<int32_t>(runs);
     const Dwords slot = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     const Dwords lane = slot < runsOf ? slot : slot - runsOf;
-    const Dwords high = (lane * static_cast<int32_t>(runLength) - static_cast<int32_t>(spare)) & 1;
+    // Only the parity of the run's first draw counts, which wrapping arithmetic keeps.
+    const auto start = reinterpret_cast<UnsignedDwords>(lane) * static_cast<uint32_t>(runLength) -
+                       static_cast<uint32_t>(spare);
+    const auto high = reinterpret_cast<Dwords>(start & 1u);
     const Dwords pick = slot < runsOf ? 2 * lane + high : (high != 0 ? 16 + 2 * lane : 2 * lane + 1);
     const auto picks = reinterpret_cast<__m512i>(pick);
     const __mmask16 both = static_cast<__mmask16>((1u << (2 * runs)) - 1);
     const __mmask16 one = static_cast<__mmask16>((1u << runs) - 1);
-    // Rounds are stored last first: a trace reads a shuffle's last steps first, and by then
-    // their stores have left the store queue.
+    // Rounds are stored last first: a trace reads a shuffle's last steps first, so those
+    // stores are the oldest when it reads them, and it need not wait for them.
     const size_t rounds = (runLength + 1) / 2;
     counter += (rounds - 1) * kGolden;
     Lanes next = mixLanes(counter + kGolden);
