@@ -15,10 +15,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <vector>
 
+#include "bench/Repetitions.h"
 #include "engine/render/OpacityRuns.h"
 #include "engine/render/QuadFiller.h"
 #include "engine/render/SdlTexture.h"
@@ -216,11 +216,7 @@ public:
 int main(int argc, char** argv) {
     // Several repetitions, interleaved, unless asked otherwise.
     std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=7", interleaved = "--benchmark_enable_random_interleaving=true";
-    if (std::none_of(args.begin(), args.end(), [](const char* a) { return std::strstr(a, "repetitions"); })) {
-        args.push_back(repetitions.data());
-        args.push_back(interleaved.data());
-    }
+    bench::addDefaultRepetitions(args, 7, true);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     RatioReporter reporter;

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <string>
 #include <thread>
@@ -26,6 +25,7 @@
 #include "Classes/slot/rules/ShuffleTrace.h"
 #include "Classes/slot/rules/SlotRules.h"
 #include "Classes/slot/rules/SpinCycle.h"
+#include "bench/Repetitions.h"
 #include "tools/slotsim/MachineFiles.h"
 #include "tools/slotsim/Simulator.h"
 
@@ -264,11 +264,7 @@ int main(int argc, char** argv) {
     // Several repetitions, interleaved, unless asked otherwise: the spins and their
     // references then meet the same moments of the machine's load.
     std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=7", interleaved = "--benchmark_enable_random_interleaving=true";
-    if (std::none_of(args.begin(), args.end(), [](const char* a) { return std::strstr(a, "repetitions"); })) {
-        args.push_back(repetitions.data());
-        args.push_back(interleaved.data());
-    }
+    bench::addDefaultRepetitions(args, 7, true);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     RateReporter reporter;

@@ -5,5 +5,6 @@ if(TARGET quillreels)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_bench.cpp
     LIBS SDL2::SDL2)
   target_compile_definitions(window_bench PRIVATE QUILL_GAME_BINARY="$<TARGET_FILE:quillreels>")
+  target_include_directories(window_bench PRIVATE ${PROJECT_SOURCE_DIR})
   add_dependencies(window_bench quillreels)
 endif()

@@ -33,6 +33,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/Repetitions.h"
+
 extern char** environ;
 
 namespace {
@@ -310,9 +312,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("load average at the start %s\n", loadAverage().c_str());
-    std::string repetitions = "--benchmark_repetitions=3";
-    if (std::none_of(rest.begin(), rest.end(), [](const char* a) { return std::strstr(a, "repetitions"); }))
-        rest.push_back(repetitions.data());
+    bench::addDefaultRepetitions(rest, 3, false);
     int restCount = static_cast<int>(rest.size());
     benchmark::Initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();
