@@ -49,8 +49,7 @@ __attribute__((target("avx512f,avx512dq"), always_inline)) inline Lanes mixLanes
 // run, which come either from the lane's output m alone or, where run k starts on a high
 // half, from its outputs m and m + 1. One permutation of two rounds' outputs lays both
 // steps of every run side by side, as they are stored.
-__attribute__((target("avx512f,avx512dq"))) void SeededRandomSource::fillInterleavedAvx512(uint32_t* out,
-                                                                                           size_t runs,
+__attribute__((target("avx512f,avx512dq"))) void SeededRandomSource::fillInterleavedAvx512(uint32_t* out, size_t runs,
                                                                                            size_t runLength) {
     const int64_t spare = hasSpare_ ? 1 : 0;
     const auto length = static_cast<int64_t>(runLength);
@@ -61,8 +60,8 @@ __attribute__((target("avx512f,avx512dq"))) void SeededRandomSource::fillInterle
     const Dwords slot = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     const Dwords lane = slot < runsOf ? slot : slot - runsOf;
     // Only the parity of the run's first draw counts, which wrapping arithmetic keeps.
-    const auto start = reinterpret_cast<UnsignedDwords>(lane) * static_cast<uint32_t>(runLength) -
-                       static_cast<uint32_t>(spare);
+    const auto start =
+        reinterpret_cast<UnsignedDwords>(lane) * static_cast<uint32_t>(runLength) - static_cast<uint32_t>(spare);
     const auto high = reinterpret_cast<Dwords>(start & 1u);
     const Dwords pick = slot < runsOf ? 2 * lane + high : (high != 0 ? 16 + 2 * lane : 2 * lane + 1);
     const auto picks = reinterpret_cast<__m512i>(pick);
@@ -75,8 +74,8 @@ __attribute__((target("avx512f,avx512dq"))) void SeededRandomSource::fillInterle
     Lanes next = mixLanes(counter + kGolden);
     for (size_t m = rounds; m-- > 0; counter -= kGolden) {
         const Lanes now = mixLanes(counter);
-        const __m512i steps = _mm512_permutex2var_epi32(reinterpret_cast<__m512i>(now), picks,
-                                                        reinterpret_cast<__m512i>(next));
+        const __m512i steps =
+            _mm512_permutex2var_epi32(reinterpret_cast<__m512i>(now), picks, reinterpret_cast<__m512i>(next));
         _mm512_mask_storeu_epi32(out + 2 * m * runs, 2 * m + 1 < runLength ? both : one, steps);
         next = now;
     }
